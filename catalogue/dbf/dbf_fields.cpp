@@ -3,6 +3,7 @@
 #include "catalogue/dbf/dbf_internal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -85,8 +86,10 @@ int FieldGet(int table, int field, char *text, size_t size)
     size_t length = hasText ? descriptor->length : 0;
     if (!text || size <= length)
         return FieldValueError(dbf, descriptor);
-    std::memcpy(text, dbf->record.data() + descriptor->offset, length);
-    text[length] = '\0';
+    // Exactly the field's width: bytes up to a NUL, right-aligned as the record's text.
+    int width = int(length);
+    std::snprintf(text, size, "%*.*s", width, width,
+                  reinterpret_cast<const char *>(dbf->record.data()) + descriptor->offset);
     return 1;
 }
 

@@ -194,7 +194,7 @@ int dbFind(int table, int index, const char *key, int nearest)
         return 0;
     // The index holds one entry per record: never search past the records or the entries read.
     size_t count = std::min<size_t>(EntriesInUse(ndx), dbf->recordCount);
-    if (count == 0)
+    if (count == 0 || !key)
         return DBF_NOT_FOUND;
     size_t compared = std::min(ndx->keyLength, std::strlen(key));
 

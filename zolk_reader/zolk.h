@@ -345,4 +345,10 @@ int ir_locate_ex(uint32_t key, const char *exten, int16_t version, char create);
 // CREATE_ZOX_NO_MEMORY / _NO_LIST / _NO_EXPANSION.
 int create_zox_data_structure(ZOX_DATA **out);
 
+// Writes the message of a reader status into buffer (at most size bytes, always terminated
+// when size > 0). Only the low 16 bits of code count. Messages that name a file take it from the
+// current source (empty when there is none); a code without a text gives
+// "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.".
+void zolk_error_message_str(int code, char *buffer, size_t size);
+
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "catalogue/util/textutil.h"
 
@@ -71,14 +72,15 @@ void DestroyStrHier(StrHierNode *block)
 
 void StrHierFreeLevels(LinkNode_s *list)
 {
-    for (LinkNode_s *link = list; link; link = link->next)
-        StrHierFreeLevels(static_cast<StrHierNode *>(link->data)->children);
-    // Blocks are freed after the whole level is walked: a block holds later siblings too.
+    std::vector<StrHierNode *> blocks; // first nodes of the blocks this level's nodes lie in
     for (LinkNode_s *link = list; link; link = link->next) {
         StrHierNode *node = static_cast<StrHierNode *>(link->data);
+        StrHierFreeLevels(node->children);
         if (node->block)
-            DestroyStrHier(node);
+            blocks.push_back(node);
     }
+    for (StrHierNode *block : blocks)
+        DestroyStrHier(block);
     LinkListFree(list);
 }
 

@@ -138,9 +138,9 @@ StrHierNode *StrHierFindByStr(StrHierNode *node, const char *name)
     return StrHierFind(node, name, StrHierCompareStr);
 }
 
-void StrHierNamer(char *buffer, const StrHierNode *node)
+void StrHierNamer(char *buffer, void *node, int)
 {
-    std::strcpy(buffer, node->name);
+    std::snprintf(buffer, STRHIER_NAMER_SIZE, "%s", static_cast<StrHierNode *>(node)->name);
 }
 
 void StrHierPrint(const StrHierNode *node)

@@ -46,8 +46,11 @@ StrHierNode *StrHierFind(StrHierNode *node, const void *key, LinkCompareFn compa
 StrHierNode *StrHierFindByStr(StrHierNode *node, const char *name);
 // strcmp(key, node's name): key is a text, node a StrHierNode*.
 int StrHierCompareStr(const void *key, const void *node);
-// Copies the node's name into buffer (which must be large enough for it).
-void StrHierNamer(char *buffer, const StrHierNode *node);
+// Size of the item-text buffer a list filler hands to its naming callback.
+enum { STRHIER_NAMER_SIZE = 80 };
+// The naming callback of list fillers: copies the name of node (a StrHierNode*) into buffer,
+// cut to STRHIER_NAMER_SIZE bytes with the terminator. index (the item's position) is unused.
+void StrHierNamer(char *buffer, void *node, int index);
 // Prints the node's name on stdout after three blanks per level of depth, then its children.
 void StrHierPrint(const StrHierNode *node);
 

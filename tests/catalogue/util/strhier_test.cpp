@@ -58,9 +58,12 @@ TEST(StrHier, ChildPairsSetParentNumberAndDepth)
     EXPECT_EQ(loose->number, 0);
     StrHierAssignStr(loose, "renamed");
     EXPECT_STREQ(loose->name, "renamed");
-    char name[16];
-    StrHierNamer(name, b1);
+    char name[STRHIER_NAMER_SIZE];
+    StrHierNamer(name, b1, 0);
     EXPECT_STREQ(name, "b1");
+    StrHierAssignStr(b1, std::string(200, 'n').c_str());
+    StrHierNamer(name, b1, 1);
+    EXPECT_EQ(std::string(name), std::string(STRHIER_NAMER_SIZE - 1, 'n'));
     EXPECT_EQ(StrHierCompareStr("a", a), 0);
     FreeTree(root);
 }

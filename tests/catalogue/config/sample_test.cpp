@@ -15,7 +15,9 @@ namespace {
 TEST(SampleInstallation, ReadsWithoutMessages)
 {
     ScratchDir dir;
-    std::string maker = std::string(std::getenv("ZOLK_BINARY_DIR")) + "/tools/fixtures/zolk_make_sample";
+    const char *binaryDir = std::getenv("ZOLK_BINARY_DIR");
+    ASSERT_NE(binaryDir, nullptr) << "ZOLK_BINARY_DIR is set by ctest";
+    std::string maker = std::string(binaryDir) + "/tools/fixtures/zolk_make_sample";
     std::string home = (dir / "sample").string();
     ASSERT_EQ(std::system((maker + " '" + home + "'").c_str()), 0);
     ScopedEnv ormakHome("ORMAK_HOME", home.c_str());

@@ -68,9 +68,9 @@ TEST_F(SensorConversion, RawValuesDecodeByTheSensorsKind) {
 
 TEST_F(SensorConversion, SkippedTablesLeaveTheValues) {
   EXPECT_EQ(sensor_values({{0, 0}}, {1, 1}), (std::vector<float>{0, 1, 2}));  // no combination
-  src.set_tables({1, 0, 0}, {0, 4, 0});                      // type 1; mode variable
-  src.add_combination({look_up({5}), look_up({5}), {}}, {0});  // table 2 holds no values
-  for (int table : {0, 1, 2}) {
+  src.set_tables({1, 0, 0, 0}, {0, 4, 0, 6});  // type 1; mode variable; ...; no such variable
+  src.add_combination({look_up({5}), look_up({5}), {}, look_up({5}, 6)}, {0});  // 2: no values
+  for (int table : {0, 1, 2, 3}) {
     SCOPED_TRACE(table);
     EXPECT_EQ(sensor_values({{table, 0}}), (std::vector<float>{0, 1, 2}));
   }

@@ -2,7 +2,6 @@
 // reporter behind k_error / m_error, and the tree-building actions of the parsers.
 #include "desc/desc_language.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +35,6 @@ int32_t FloatToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-long long ParseInteger(const char* text, int base) {
-  errno = 0;
-  return std::strtoll(text, nullptr, base);
-}
-
 bool IsHexForm(const char* text) { return text[0] == '0' && text[1] == 'x'; }
 
 bool IsFloatForm(const char* text) {
@@ -50,18 +44,21 @@ bool IsFloatForm(const char* text) {
 // The declared type of a leaf, as a cell of that type made from a parsed value. A value of
 // another form is converted: numbers by value, texts read as numbers, numbers written as text.
 DescValue CellFor(DescNodeType type, const DescScalar& value) {
-  double number = value.form == DescScalar::INTEGER ? value.integer
-                  : value.form == DescScalar::REAL  ? static_cast<double>(value.real)
-                                                    : std::strtod(value.text, nullptr);
   switch (type) {
     case DESC_INT:
-      return DescIntValue(value.form == DescScalar::INTEGER ? value.integer : FloatToInt32(number));
+      if (value.form == DescScalar::INTEGER) return DescIntValue(value.integer);
+      return DescIntValue(FloatToInt32(value.form == DescScalar::REAL
+                                           ? static_cast<double>(value.real)
+                                           : std::strtod(value.text, nullptr)));
     case DESC_FLOAT:
-      return DescFloatValue(static_cast<float>(number));
+      if (value.form == DescScalar::INTEGER) return DescFloatValue(static_cast<float>(value.integer));
+      if (value.form == DescScalar::REAL) return DescFloatValue(value.real);
+      return DescFloatValue(std::strtof(value.text, nullptr));
     case DESC_CHAR:
       if (value.form == DescScalar::TEXT) return DescCharValue(value.text[0]);
       return DescCharValue(static_cast<char>(
-          value.form == DescScalar::INTEGER ? value.integer : FloatToInt32(number)));
+          value.form == DescScalar::INTEGER ? value.integer
+                                            : FloatToInt32(static_cast<double>(value.real))));
     case DESC_STRING:
       if (value.form == DescScalar::TEXT) return DescStringValue(value.text);
       if (value.form == DescScalar::INTEGER) return DescStringValue(std::to_string(value.integer));
@@ -124,7 +121,7 @@ DescNumberToken desc_scan_number(DescLanguage& lang, const char* text, DescScala
     }
     as_float = lang.number_type == DESC_NUMBER_FLOAT;
     if (!as_float) {
-      out->integer = ToInt32(ParseInteger(text, 0));
+      out->integer = ToInt32(std::strtoll(text, nullptr, 0));
       return DESC_NUMBER_INTEGER;
     }
   }
@@ -133,7 +130,7 @@ DescNumberToken desc_scan_number(DescLanguage& lang, const char* text, DescScala
     out->real = std::strtof(text, nullptr);
     return DESC_NUMBER_REAL;
   }
-  out->integer = ToInt32(ParseInteger(text, IsHexForm(text) ? 16 : 10));
+  out->integer = ToInt32(std::strtoll(text, nullptr, IsHexForm(text) ? 16 : 10));
   return DESC_NUMBER_INTEGER;
 }
 

@@ -125,6 +125,12 @@ const std::vector<SnippetCase>& SnippetCases() {
        {"MUBE.a int 17", "MUBE.b int 31", "MUBE.f float 3", "MUBE.g float 25", "MUBE.h int 2",
         "MUBE.i float -0.5", "MUBE.j int 100"},
        "", true},
+      {"values of another form convert to the declared type", MUBE,
+       "mube M { int a = \"0x10\"; float f = \"2.5\"; float g = \"1e300\"; string s = 17;"
+       " string t = 0.5; char c = 66.9; int i = 3e10; }",
+       {"MUBE.a int 16", "MUBE.c char 66", "MUBE.f float 2.5", "MUBE.g float inf",
+        "MUBE.i int 2147483647", "MUBE.s string \"17\"", "MUBE.t string \"0.5\""},
+       "", true},
       {"MUBE float arrays; mube in lower case", MUBE,
        "mube M { float t[2] = {0.5, 2}; }", {"MUBE.t float 0.5", "MUBE.t float 2"}, "", true},
       {"MUBE has no dollar comments", MUBE, "mube M {\n$ comment\n int a = 1;\n}\n", {},

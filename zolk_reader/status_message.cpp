@@ -1,0 +1,37 @@
+// The message of a reader status code: its text from the table, with the current source's
+// file name where the text names one, or the fallback line for a code without a text.
+#include <algorithm>
+#include <cstdio>
+
+#include "zolk_reader/status_table.h"
+#include "zolk_reader/zolk.h"
+
+namespace {
+
+const StatusText *find_status_text(int16_t code) {
+  const StatusText *end = ir_status_texts + ir_status_text_count;
+  const StatusText *entry = std::lower_bound(
+      ir_status_texts, end, code,
+      [](const StatusText &text, int16_t wanted) { return text.code < wanted; });
+  return entry != end && entry->code == code ? entry : nullptr;
+}
+
+const char *current_file_name(MessageFile file) {
+  if (ginfo.cur_ex == nullptr) return "";
+  return file == MessageFile::header ? ginfo.cur_ex->hdr_name : ginfo.cur_ex->data_name;
+}
+
+}  // namespace
+
+void zolk_error_message_str(int code, char *buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return;
+  const int16_t status = static_cast<int16_t>(static_cast<uint16_t>(code));
+  const StatusText *entry = find_status_text(status);
+  if (entry == nullptr) {
+    std::snprintf(buffer, size, "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.", status);
+  } else if (entry->file == MessageFile::none) {
+    std::snprintf(buffer, size, "%s", entry->text);
+  } else {
+    std::snprintf(buffer, size, entry->text, current_file_name(entry->file));
+  }
+}

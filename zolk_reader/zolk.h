@@ -1,0 +1,354 @@
+// The ZOLK data reader's public interface: its time forms, the records of an open source
+// (EX_INFO with its PTR_REC) and of one sensor read (ZOX_DATA), the reader's process-wide state,
+// its status codes and the calls the conversion engine makes.
+#ifndef ZOLK_READER_ZOLK_H
+#define ZOLK_READER_ZOLK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+// ---------------------------------------------------------------------------------------------
+// Status codes. Every public call returns 1 for success, a positive condition or a negative
+// error code; zolk_error_message_str gives the text of an error code.
+// ---------------------------------------------------------------------------------------------
+enum reader_status_code : int {
+  ZOLK_SUCCESS = 1,
+  ZOLK_SENSOR_NOT_IN_SET = 2,   // the sensor is not in the current sensor set
+  ZOLK_NO_DATA_YET = 3,         // real time: the next record is not there yet
+  ZOLK_NO_MORE_DATA_YET = 6,    // real time: as 3, met while advancing after values were delivered
+  ZOLK_LOS = 9,                 // loss of signal
+  ZOLK_NEXT_FILE = 12,          // the data continue in the next file
+  ZOLK_NOT_ON_LINE = 1200,      // the catalogue's "files must be promoted first", passed through
+
+  LOCATE_EX_NOT_FOUND = -3,       // no record for the triple and no create asked
+  LOCATE_EX_NO_MEMORY = -4,       // the first record could not be allocated
+  LOCATE_EX_NO_PTR_REC = -5,      // the new record's PTR_REC could not be allocated
+  LOCATE_EX_NO_EXPANSION = -6,    // the registry could not grow
+  CREATE_ZOX_NO_MEMORY = -272,    // no memory for a ZOX_DATA record
+  CREATE_ZOX_NO_LIST = -273,      // no memory for the list of ZOX_DATA records
+  CREATE_ZOX_NO_EXPANSION = -274, // the list of ZOX_DATA records could not grow
+};
+
+// ---------------------------------------------------------------------------------------------
+// Time forms.
+// ---------------------------------------------------------------------------------------------
+
+// A time passed to or returned by the public calls. Seconds -1 or -2 in a begin time select
+// real-time mode (-1: first record of the real-time file, -2: its last).
+struct request_time {
+  int16_t year;
+  int16_t day;   // day of year
+  int32_t sec;   // seconds of day
+  int32_t nsec;  // nanoseconds within the second
+};
+
+// A time as the ZOLK files and ZOX_DATA hold it.
+struct record_time {
+  int16_t year;
+  int16_t day;   // day of year
+  int32_t msec;  // milliseconds of day
+  int32_t nsec;  // nanoseconds within the millisecond
+};
+
+// A time span or offset: milliseconds and nanoseconds within the millisecond.
+struct ms_ns_time {
+  int32_t msec;
+  int32_t nsec;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Records owned by other parts of the reader and by the engine; EX_INFO holds them by pointer.
+// ---------------------------------------------------------------------------------------------
+struct SENSOR_COMBO;    // one sensor combination with its tables and critical actions
+struct MODE_INFO;       // one mode (status) record with its tables
+struct PITCH_INFO;      // the pitch-angle companion source
+struct SPIN_SRC_INFO;   // the start-of-spin companion source
+struct POTENTIAL_INFO;  // the spacecraft-potential companion source
+struct tab_data;        // the engine's row record; the engine defines it as a struct
+
+enum { ZOLK_PATH_LEN = 4096, ZOLK_MAX_RANK = 10 };
+
+// View of the variable part of a plain-format header record: the sweep steps.
+struct HDR_FORMAT_ONE {
+  uint16_t *n_steps;  // M, the number of sweep steps
+  int16_t *steps;     // the M sweep steps (one when smp_id is 2)
+};
+
+// View of the variable part of a tensor-format header record.
+struct HDR_FORMAT_TWO {
+  int16_t *rank;         // R
+  uint32_t *n_elements;  // E
+  int32_t *indices;      // E x R rank indices
+};
+
+// The parsed view of the current header record and data record of one source, and the cursors
+// that walk the data record. The views point into EX_INFO's hdr_buf and data_buf.
+struct PTR_REC {
+  int32_t data_len;  // bytes of one data record
+  int32_t hdr_len;   // length of the header record in hdr_buf; -1 until one has been read
+
+  // Fixed fields of the header record.
+  int16_t *year;
+  int16_t *day;
+  int8_t *time_units;         // unit exponent of the accumulation time
+  uint8_t *n_status_bytes;    // S
+  uint32_t *accum_time;
+  uint32_t *lat_time;
+  uint32_t *swp_reset_time;
+  uint32_t *sen_reset_time;
+  uint16_t *n_sensors;        // N
+  // Variable fields of the header record.
+  int16_t *sensor_list;       // N sensor numbers
+  uint8_t *qualities;         // N data quality bytes
+  uint8_t *status_bytes;      // S status (mode) bytes
+
+  // Fixed fields of the data record.
+  uint32_t *rec_time;         // milliseconds of the header's day
+  uint32_t *spin_period;
+  uint32_t *spin_start;
+  int32_t *hdr_offsets;       // max_nss header-record offsets
+  int32_t *n_sets;            // sensor-set count C
+  int32_t *nsec;              // nanoseconds word, null unless nano_defined
+  uint8_t *packed;            // start of the packed sensor sets
+
+  // Where the four calibration groups begin in the data record (null: no elements).
+  uint8_t *cal_pos[4];
+  int32_t cal_bit_off[2];
+  int32_t cal_elements[4];    // calibration elements per group
+
+  uint8_t hdr_pending;   // a new header record was read while this data record is current
+  uint8_t set_advanced;  // the last advance moved to a new sensor set (the engine reads it)
+  int32_t hdr_off;       // file offset of the header record in hdr_buf; -1 none
+  int32_t set_index;     // current sensor set in the data record; -1 on creation
+  int32_t smp_index;     // current sample (sweep step) within the sweep
+  int32_t sen_index;     // position of the current sensor in the header's sensor list
+  uint8_t advancing;     // set while read_drec advances
+
+  HDR_FORMAT_ONE *hdr_fmt_one;  // allocated view of a plain-format header
+  HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
+};
+
+// The record of one open source instance, found by its triple (data key, extension, version).
+// Records stay where they are until free_experiment_info, but callers keep the triple and
+// locate the record again (ir_locate_ex) rather than keep a pointer to it. Arrays are owned by
+// the record and null when absent.
+struct EX_INFO {
+  uint8_t *hdr_buf;          // the current header record
+  uint8_t *data_buf;         // the current data record, data_len bytes
+  int16_t *cal_block;        // storage of cal_use and cal_count
+  PTR_REC *ptrs;             // allocated with the record
+  SENSOR_COMBO *combos;      // n_combos sensor combinations
+  MODE_INFO *modes;          // n_status mode records
+  tab_data *tab_data_alloc;  // the engine's row array as allocated; the reader only clears it
+  int32_t *sen_time_off;     // per sensor: time offset, ms
+  int16_t *combo_of;         // per sensor: its combination, -1 when not wanted
+  float *consts;             // 4 (6 when phi_method is 1) blocks of n_sensors constants
+  PITCH_INFO *pitch_info;    // non-null once the pitch-angle source is set up
+  SPIN_SRC_INFO *spin_info;  // non-null once the start-of-spin source is set up
+  int32_t *spin_time_off;    // per sensor: spin time offset
+  POTENTIAL_INFO *pot_info;  // non-null once the potential source is set up
+  tab_data *tab_data_list;   // the engine's row array as used
+
+  int hdr_fd;                // open header file, -1 when closed
+  int data_fd;               // open data file, -1 when closed
+  ino_t hdr_inode;           // header file last opened in real-time mode
+  ino_t data_inode;          // data file last opened in real-time mode
+  uint32_t data_key;
+
+  request_time btime;        // begin of the requested range; negative seconds: real time
+  request_time etime;        // end of the requested range
+
+  ms_ns_time smp_begin_off;  // begin of the current sample relative to the record's day
+  ms_ns_time smp_end_off;    // end of the current sample
+  ms_ns_time set_off;        // offset of the current sensor set from the record time
+
+  int32_t tab_data_count;    // the engine's row count
+  int32_t e_msec;            // end of the description's time span, ms of day
+  int32_t fill;              // raw value that marks missing data (when fill_flag is 1)
+  int32_t bit_off;           // bit position of the current sensor set in the packed data
+
+  // Timing of the current header record, and the steps derived from it.
+  ms_ns_time accum_time;
+  ms_ns_time lat_time;
+  ms_ns_time swp_reset_time;
+  ms_ns_time sen_reset_time;
+  ms_ns_time smp_step;
+  ms_ns_time sen_step;
+  ms_ns_time smp_period;
+
+  int16_t e_year;            // end of the description's span; -1: no end
+  int16_t e_day;
+  int16_t e_usec;
+  int16_t swp_len;           // steps in a sweep
+  int16_t *cal_use;          // per calibration set (in cal_block)
+  int16_t *cal_count;        // per calibration set: elements in the current header (in cal_block)
+  int16_t last_num_sample;   // samples of the sensor read last
+  int16_t n_sensors;
+  int16_t n_combos;
+  int16_t max_packing;
+  int16_t max_nss;           // sensor sets per data record
+
+  int16_t version;           // version of this instance
+  int16_t mode_version;      // version of the mode-data companion; equal to version when none
+  int16_t pitch_version;
+  int16_t spin_version;
+  int16_t pot_version;
+
+  char hdr_name[ZOLK_PATH_LEN];   // path of the open header file
+  char data_name[ZOLK_PATH_LEN];  // path of the open data file
+  char exten[3];                  // the extension's first two characters
+
+  uint8_t positioned;        // file_pos leaves a positioned instance alone
+  uint8_t first_open;        // 1 until the first set-up made the sensor selection flags
+  uint8_t fill_flag;
+  uint8_t n_tbls;
+  uint8_t n_consts;
+  uint8_t max_tdw_len;       // largest word length; 255: description not read yet
+  uint8_t *sen_tdw_len;      // per sensor
+  uint8_t *sen_status;       // per sensor
+  uint8_t n_cal_sets;
+  uint8_t *cal_word_len;     // per calibration set
+  uint8_t smp_id;
+  uint8_t *sen_d_type;       // per sensor
+  uint8_t sen_mode;
+  uint8_t sen_mode_bits[3];  // s1, s2, s3 derived from sen_mode
+  uint8_t *hdr_rec;          // the current header record (start of hdr_buf)
+  uint8_t *data_rec;         // the current data record (start of data_buf)
+  uint8_t sel_untouched;     // 1 until the first select_sensor
+  uint8_t los_flag;          // no more data from this source
+  uint8_t *sensor_sel;       // per sensor: 1 when wanted
+  uint8_t new_data_rec;      // 0 no, 1 yes, 2 yes (met while advancing)
+  uint8_t new_hdr_rec;       // as new_data_rec, for the header record
+  uint8_t da_method;
+  uint8_t *tbl_types;        // per table
+  uint8_t *tbl_vars;         // per table
+  uint8_t *tbl_expands;      // per table
+  uint8_t *cal_target;       // per calibration set
+  uint8_t *cal_scope;        // per calibration set
+  uint8_t *cal_d_type;       // per calibration set
+  uint8_t combo_tbls;        // tables with a critical action
+  uint8_t n_status;          // mode records
+  uint8_t mode_role;         // 0 plain, 1 has a mode companion, 2 is one, 3 pitch, 4 spin, 5 potential
+  uint8_t pitch_wanted;
+  uint8_t spin_wanted;
+  uint8_t pot_wanted;
+  uint8_t phi_method;
+  uint8_t nano_defined;
+  uint8_t data_lat_units;
+  uint8_t swp_reset_units;
+  uint8_t sen_reset_units;
+  int16_t last_sensor;       // sensor of the last read_drec, -1 none
+  uint8_t header_format;     // 1 plain, 2 tensor, 255 unset
+  int16_t rank;              // tensor rank, -1 unset
+  int32_t rank_lengths[ZOLK_MAX_RANK];
+};
+
+// Per-sample work area of the pitch-angle computation of one read.
+struct PITCH_SAMPLE {
+  float unit_field[3];    // unit vector of the averaged field
+  float averages[4][3];   // start azimuth, stop azimuth and the two constants, per component
+};
+struct PITCH_WORK {
+  PITCH_SAMPLE *samples;
+  size_t capacity;        // samples allocated
+};
+
+// The values of one sensor of one source as the last read delivered them. Created only by
+// create_zox_data_structure and freed only by free_experiment_info; callers keep the pointer.
+// Capacities count the elements allocated.
+struct ZOX_DATA {
+  uint32_t data_key;       // source of the last read
+  int16_t sensor;          // sensor of the last read
+  record_time smp_begin;   // begin and end of the sample
+  record_time smp_end;
+  record_time set_begin;   // begin and end of the sensor set
+  record_time set_end;
+  ms_ns_time accum_time;   // timing of the current header
+  ms_ns_time lat_time;
+  ms_ns_time swp_reset_time;
+  ms_ns_time sen_reset_time;
+  float *start_az;         // per sample; one block with stop_az as its second half
+  float *stop_az;
+  float consts[2];         // the sensor's constants of ids 4 and 5
+  float *pitch;            // pitch angle per sample
+  float *potential;        // spacecraft potential per sample
+  int32_t n_hdr_vals;      // entries of hdr_vals
+  uint16_t num_sample;     // values of the sensor in this sweep
+  int32_t n_cal;           // calibration values: capacity after sizing, delivered after a read
+  uint16_t n_angles;
+  uint16_t n_pitch;
+  uint16_t n_potential;
+  uint32_t spin_start;
+  uint32_t spin_period;
+  uint32_t *cal_data;      // calibration values
+  uint32_t *data;          // the sensor's raw values
+  int32_t *hdr_vals;       // the header's sweep steps
+  uint32_t *hdr_bytes;     // the header's status (mode) bytes
+  int32_t quality;         // the sensor's data quality, -1 when not in the record
+  size_t cal_data_cap;
+  size_t data_cap;
+  size_t hdr_vals_cap;
+  size_t hdr_bytes_cap;
+  size_t angle_cap;        // samples of each half of the start_az block
+  size_t pitch_cap;
+  size_t potential_cap;
+  uint8_t n_hdr_bytes;
+  uint8_t hdr_change;      // a new header record was applied at this read
+  char exten[3];           // extension of the last read
+  uint8_t filled;          // this read filled data values for the sensor
+  int16_t version;         // version of the last read
+  int16_t *cal_counts;     // per calibration set: elements delivered
+  PITCH_WORK *pitch_work;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide state.
+// ---------------------------------------------------------------------------------------------
+struct READER_STATE {
+  int32_t n_ex;           // number of EX_INFO records
+  int32_t cur_index;      // index of the current record
+  EX_INFO **ex_list;      // the records, in order of creation
+  EX_INFO *cur_ex;        // the current record; every reader routine works on it
+  uint8_t in_call;        // a public call is working on the record it located
+  uint16_t next_version;  // next version number get_version_number hands out
+  ZOX_DATA **zox_list;    // every ZOX_DATA record created
+  int32_t zox_count;
+};
+extern READER_STATE ginfo;
+
+// ---------------------------------------------------------------------------------------------
+// Calls.
+// ---------------------------------------------------------------------------------------------
+
+// Initialises the reader for a conversion: an empty registry, version numbers from 0, the
+// scratch space, and the soft open-file limit raised to the hard one (the process ends with
+// status -1 after printing the system error when the limit cannot be read or set). Does nothing
+// when the reader is already initialised.
+void init_zolk();
+
+// Releases every record, every ZOX_DATA record, the scratch space and every open MUBE
+// description, and closes the sources' files; the next init_zolk starts afresh.
+void free_experiment_info();
+
+// Stores in *version a version number for a new source instance: one lent back by a released
+// record (data key 0) when there is one, else the next unused number.
+void get_version_number(int16_t *version);
+
+// Makes the record of the triple current (ginfo.cur_ex, ginfo.cur_index). The extension counts
+// by its first two characters. With create set, a missing record is appended. Returns 1,
+// LOCATE_EX_NOT_FOUND (no match, no create) or LOCATE_EX_NO_MEMORY / _NO_PTR_REC /
+// _NO_EXPANSION; a record that cannot be completed is not registered.
+int ir_locate_ex(uint32_t key, const char *exten, int16_t version, char create);
+
+// Creates one ZOX_DATA record (all zero), registers it and stores it in *out. Returns 1 or
+// CREATE_ZOX_NO_MEMORY / _NO_LIST / _NO_EXPANSION.
+int create_zox_data_structure(ZOX_DATA **out);
+
+// Writes the message of a reader status into buffer (at most size bytes, always terminated
+// when size > 0). Only the low 16 bits of code count. Messages that name a file take it from the
+// current source (empty when there is none); a code without a text gives
+// "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.".
+void zolk_error_message_str(int code, char *buffer, size_t size);
+
+#endif

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -335,6 +336,34 @@ TEST_F(KeboCacheTest, SingleFileModeReadsOneFileForEveryKey) {
   EXPECT_EQ(Mark(0, "Only"), 4);
   EXPECT_EQ(ReloadKEBOandGetVirtual(9, &vinst), 1);
   EXPECT_EQ(ReloadKEBOandGetVirtual(8, &vinst), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Until the data catalogue is wired, the installation names no source; the home directory
+// already comes from the environment.
+TEST(KeboCacheInstallation, SearchesTheUsersHomeDirectory) {
+  TempDir home;
+  const char* saved = std::getenv("HOME");
+  std::string saved_home = saved != nullptr ? saved : "";
+  setenv("HOME", home.path().c_str(), 1);
+  SetKeboSources(nullptr);
+  KeboCacheReset();
+
+  testing::internal::CaptureStdout();
+  std::string vinst;
+  EXPECT_EQ(ReloadKEBOandGetVirtual(5, &vinst), KEBO_LOAD_NOT_FOUND);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR - can not use this data key!\n");
+  EXPECT_EQ(std::string(KeboCurrentPath()), home.File("QVT/.kebo.v2"));
+
+  KeboCacheReset();
+  if (saved != nullptr) {
+    setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ TEST_F(VexorSearch, RealTimeFilesNeedNoCatalogue)
     EXPECT_STREQ(dataPath, "/rt/ABCDX");
     ASSERT_EQ(dbZOLKGetRealTimeFile(testinst::InsKey(ABD), _I_, "", path, dataPath), 1);
     EXPECT_STREQ(path, "/rt/ABDI");
+    ASSERT_EQ(Vexor_dbZOLKGetRealTimeFile(testinst::InsKey(ABD), _D_, "X", path, dataPath), 1);
+    EXPECT_STREQ(path, "/rt/ABDD");
 }
 
 TEST_F(VexorSearch, MissingItemsAndFiles)

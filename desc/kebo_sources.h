@@ -3,12 +3,10 @@
 // an off-line KEBO file. One table of functions, so tests can stand in for the installation.
 #pragma once
 
-#include <cstdint>
-
-typedef uint32_t DataKey;
+#include "catalogue/db/data_key.h"
 
 // Capacity of each level-name buffer handed to key_to_strings.
-constexpr int kKeboLevelNameSize = 256;
+constexpr int kKeboLevelNameSize = DB_NAME_SIZE;
 
 struct KeboSources {
   // The virtual instrument's name of key (dbVirtualName); never null.

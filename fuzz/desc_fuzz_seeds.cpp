@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace fixtures;
+using namespace zolk::fixtures;
 
 std::vector<DescBlock> SeedBlocks(bool kebo) {
   DescField sensor = StructField("Sensor0", {IntField("kebo_sensor_num", 0),

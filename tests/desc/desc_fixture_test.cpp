@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace fixtures;
+using namespace zolk::fixtures;
 using desc_test::RenderStore;
 using desc_test::TempDir;
 

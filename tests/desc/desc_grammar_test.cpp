@@ -9,12 +9,13 @@
 #include "desc/desc_parse.h"
 #include "desc/desc_store.h"
 #include "tests/desc/desc_test_support.h"
+#include "tools/fixtures/config_writer.h"
 
 namespace {
 
 using desc_test::RenderStore;
 using desc_test::TempDir;
-using desc_test::WriteFile;
+using zolk::fixtures::WriteTextFile;
 
 struct ParseOutcome {
   int status = 0;
@@ -42,7 +43,7 @@ ParseOutcome ParseFile(DescLanguageId language, const std::string& path) {
 
 ParseOutcome ParseText(DescLanguageId language, const TempDir& dir, const std::string& text,
                        const std::string& name = "desc.txt") {
-  WriteFile(dir.File(name), text);
+  WriteTextFile(dir.File(name), text);
   return ParseFile(language, dir.File(name));
 }
 
@@ -273,7 +274,7 @@ TEST(DescParser, EachFileStartsWithFreshScannerState) {
 
 TEST(DescParser, ParseMubeBuildsAStoreOrFails) {
   TempDir dir;
-  WriteFile(dir.File("good"), "mube Whatever { int n = 3; struct Sensor0 { string name = \"s\"; }; }");
+  WriteTextFile(dir.File("good"), "mube Whatever { int n = 3; struct Sensor0 { string name = \"s\"; }; }");
   DescStore* store = nullptr;
   EXPECT_EQ(ParseMUBE(&store, dir.File("good").c_str()), DESC_PARSE_OK);
   ASSERT_NE(store, nullptr);
@@ -281,7 +282,7 @@ TEST(DescParser, ParseMubeBuildsAStoreOrFails) {
             (std::vector<std::string>{"MUBE.Sensor0.name string \"s\"", "MUBE.n int 3"}));
   DeleteMUBEMap(store);
 
-  WriteFile(dir.File("bad"), "mube M { int n = ; }");
+  WriteTextFile(dir.File("bad"), "mube M { int n = ; }");
   testing::internal::CaptureStdout();
   EXPECT_EQ(ParseMUBE(&store, dir.File("bad").c_str()), DESC_PARSE_FAILED);
   testing::internal::GetCapturedStdout();

@@ -2,21 +2,8 @@
 #include "tests/desc/desc_test_support.h"
 
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 
 namespace desc_test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zolk_desc_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::vector<std::string> RenderStore(const DescStore& store) {
   std::vector<std::string> lines;
@@ -39,12 +26,6 @@ std::vector<std::string> RenderStore(const DescStore& store) {
     lines.push_back(key + " " + text);
   }
   return lines;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace desc_test

@@ -14,11 +14,12 @@
 
 #include "desc/kebo_cache.h"
 #include "tests/desc/desc_test_support.h"
+#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/kebo_writer.h"
 
 namespace {
 
-using namespace fixtures;
+using namespace zolk::fixtures;
 using desc_test::TempDir;
 
 // A stand-in installation: names and paths of data keys, and a promotion that may fetch.
@@ -61,7 +62,7 @@ int Promote(DataKey key) {
   auto it = installation->promoted_file.find(key);
   if (it == installation->promoted_file.end()) return 0;
   auto text = installation->promoted_text.find(key);
-  if (text != installation->promoted_text.end()) desc_test::WriteFile(it->second, text->second);
+  if (text != installation->promoted_text.end()) WriteTextFile(it->second, text->second);
   return 1;
 }
 
@@ -100,7 +101,7 @@ class KeboCacheTest : public testing::Test {
   std::string WriteHomeKebo(const std::string& vinst, int mark) {
     std::filesystem::create_directories(dir_.File("QVT"));
     std::string path = dir_.File("QVT/" + KeboFileName(vinst));
-    desc_test::WriteFile(path, KeboWithMark(vinst, mark));
+    WriteTextFile(path, KeboWithMark(vinst, mark));
     return path;
   }
 
@@ -158,17 +159,17 @@ TEST_F(KeboCacheTest, ReloadsOnlyWhenTheFileGetsNewer) {
   EXPECT_EQ(Load(1, &mark), 0);
   EXPECT_EQ(mark, 1);
   // The second query records the time: a change before it goes unseen.
-  desc_test::WriteFile(path, KeboWithMark("A", 2));
+  WriteTextFile(path, KeboWithMark("A", 2));
   SetMtime(path, 1000000);
   Load(1, &mark);
   EXPECT_EQ(mark, 1);
   // Newer: reparsed.
-  desc_test::WriteFile(path, KeboWithMark("A", 3));
+  WriteTextFile(path, KeboWithMark("A", 3));
   SetMtime(path, 1000010);
   Load(1, &mark);
   EXPECT_EQ(mark, 3);
   // Replaced by an older file: kept.
-  desc_test::WriteFile(path, KeboWithMark("A", 4));
+  WriteTextFile(path, KeboWithMark("A", 4));
   SetMtime(path, 999000);
   Load(1, &mark);
   EXPECT_EQ(mark, 3);
@@ -184,7 +185,7 @@ TEST_F(KeboCacheTest, AReusedSlotForgetsTheRecordedTime) {
   for (DataKey key = 2; key <= 6; ++key) Load(key);  // key 6 takes slot 0
   Load(6);  // records key 6's own time, 1000000
   std::string path = dir_.File("QVT/" + KeboFileName("V6"));
-  desc_test::WriteFile(path, KeboWithMark("V6", 2));
+  WriteTextFile(path, KeboWithMark("V6", 2));
   SetMtime(path, 1000005);  // newer than key 6's time, older than key 1's
   int mark = 0;
   EXPECT_EQ(Load(6, &mark), 0);
@@ -199,9 +200,9 @@ TEST_F(KeboCacheTest, SearchesTheThreePlacesInOrder) {
   std::filesystem::create_directories(kebo_dir);
   fake_.kebo_path[1] = kebo_dir;
 
-  desc_test::WriteFile(kebo_dir + "/A.kebo.v2", KeboWithMark("A", 3));
+  WriteTextFile(kebo_dir + "/A.kebo.v2", KeboWithMark("A", 3));
   EXPECT_STREQ(FindKebo(1, "A"), (kebo_dir + "/A.kebo.v2").c_str());
-  desc_test::WriteFile(hierarchy_dir + "/A.kebo.v2", KeboWithMark("A", 2));
+  WriteTextFile(hierarchy_dir + "/A.kebo.v2", KeboWithMark("A", 2));
   EXPECT_STREQ(FindKebo(1, "A"), (hierarchy_dir + "/A.kebo.v2").c_str());
   std::string home_file = WriteHomeKebo("A", 1);
   EXPECT_STREQ(FindKebo(1, "A"), home_file.c_str());
@@ -260,12 +261,12 @@ TEST_F(KeboCacheTest, PromotesAnOffLineFileAndRetriesAFailedPromotion) {
 TEST_F(KeboCacheTest, AFileThatFailsToParseFailsTheLoadUntilMended) {
   Name(1, "A");
   std::string path = WriteHomeKebo("A", 1);
-  desc_test::WriteFile(path, "kebo v2_A { int mark = ; }");
+  WriteTextFile(path, "kebo v2_A { int mark = ; }");
   std::string out;
   EXPECT_EQ(LoadCapturing(1, &out), KEBO_LOAD_PARSE_FAILED);
   EXPECT_EQ(out, "\nError in " + path + ": Line 1 : syntax error at ';'\n\nFix KEBO before continuing...\n\n");
   EXPECT_EQ(Mark(0, "A"), -1);
-  desc_test::WriteFile(path, KeboWithMark("A", 7));
+  WriteTextFile(path, KeboWithMark("A", 7));
   int mark = 0;
   EXPECT_EQ(Load(1, &mark), 0);
   EXPECT_EQ(mark, 7);
@@ -328,7 +329,7 @@ TEST_F(KeboCacheTest, LookUpsShareTheStoresTexts) {
 
 TEST_F(KeboCacheTest, SingleFileModeReadsOneFileForEveryKey) {
   std::string path = dir_.File("Only.kebo.v2");
-  desc_test::WriteFile(path, KeboWithMark("Only", 4));
+  WriteTextFile(path, KeboWithMark("Only", 4));
   SetKeboFile(path.c_str());
   std::string vinst;
   EXPECT_EQ(ReloadKEBOandGetVirtual(8, &vinst), 0);
@@ -336,34 +337,6 @@ TEST_F(KeboCacheTest, SingleFileModeReadsOneFileForEveryKey) {
   EXPECT_EQ(Mark(0, "Only"), 4);
   EXPECT_EQ(ReloadKEBOandGetVirtual(9, &vinst), 1);
   EXPECT_EQ(ReloadKEBOandGetVirtual(8, &vinst), 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Until the data catalogue is wired, the installation names no source; the home directory
-// already comes from the environment.
-TEST(KeboCacheInstallation, SearchesTheUsersHomeDirectory) {
-  TempDir home;
-  const char* saved = std::getenv("HOME");
-  std::string saved_home = saved != nullptr ? saved : "";
-  setenv("HOME", home.path().c_str(), 1);
-  SetKeboSources(nullptr);
-  KeboCacheReset();
-
-  testing::internal::CaptureStdout();
-  std::string vinst;
-  EXPECT_EQ(ReloadKEBOandGetVirtual(5, &vinst), KEBO_LOAD_NOT_FOUND);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR - can not use this data key!\n");
-  EXPECT_EQ(std::string(KeboCurrentPath()), home.File("QVT/.kebo.v2"));
-
-  KeboCacheReset();
-  if (saved != nullptr) {
-    setenv("HOME", saved_home.c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
 }
 
 }  // namespace

@@ -46,17 +46,19 @@ int ReadPort(const std::string &path)
     return 0;
 }
 
-void AppendLines(FILE *log, std::string &pending, const char *data, size_t size)
+// Appends the complete lines of pending to the log, opened afresh for each batch so that a
+// test may remove the log between jobs.
+void AppendLines(const char *logPath, std::string &pending, const char *data, size_t size)
 {
     pending.append(data, size);
-    size_t nl;
-    while ((nl = pending.find('\n')) != std::string::npos) {
-        if (log) {
-            std::fwrite(pending.data(), 1, nl + 1, log);
-            std::fflush(log);
-        }
-        pending.erase(0, nl + 1);
+    size_t end = pending.rfind('\n');
+    if (end == std::string::npos)
+        return;
+    if (FILE *log = logPath ? std::fopen(logPath, "a") : nullptr) {
+        std::fwrite(pending.data(), 1, end + 1, log);
+        std::fclose(log);
     }
+    pending.erase(0, end + 1);
 }
 
 } // namespace
@@ -75,7 +77,6 @@ int main()
     WritePidFile(std::getenv("TAMSRY_PID_FILE"));
 
     const char *logPath = std::getenv("TAMSRY_LOG");
-    FILE *log = logPath ? std::fopen(logPath, "a") : nullptr;
     int idleMs = IdleSeconds("TAMSRY_IDLE_SECONDS", 30) * 1000;
 
     struct Client {
@@ -101,7 +102,7 @@ int main()
             char buffer[512];
             ssize_t n = read(clients[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                AppendLines(log, clients[i].pending, buffer, static_cast<size_t>(n));
+                AppendLines(logPath, clients[i].pending, buffer, static_cast<size_t>(n));
             } else {
                 close(clients[i].fd);
                 clients.erase(clients.begin() + static_cast<long>(i));
@@ -116,7 +117,5 @@ int main()
     for (const Client &c : clients)
         close(c.fd);
     close(server);
-    if (log)
-        std::fclose(log);
     return 0;
 }

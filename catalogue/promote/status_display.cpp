@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,11 +156,13 @@ int StartNewDisplay(int fd, const std::string &portFile)
     return 0;
 }
 
-// The port named by an existing port file; 0 with a message when it names none.
+// The port named by an existing port file; 0 with a message when it names none. Only a
+// regular file is read (never through a link, never waiting on a pipe).
 int PortOfExistingDisplay(const std::string &portFile)
 {
-    int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW);
-    int port = fd >= 0 ? ReadPort(fd) : 0;
+    int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    int port = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadPort(fd) : 0;
     if (fd >= 0)
         close(fd);
     if (!port)

@@ -415,6 +415,107 @@ TEST_F(DbasePromotion, AnEntryWithoutAFileNameIsNeitherFetchedNorRemoved)
     EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
 }
 
+TEST_F(DbasePromotion, EntryNamesForEveryKindOfFile)
+{
+    DataKey abc = Key("INS", "ABC");
+    const std::string home = Root() + "/home";
+    struct KeboCase {
+        shareFileStatusType share;
+        int answer;
+        std::string name;
+    } keboCases[] = {
+        {SHARE_KEBO_PATH, 1, KeboDir() + "/ABC.kebo.v2"},
+        {SHARE_ORMAK_HOME, 1, home + "/QVT/ABC.kebo.v2"},
+        {SHARE_HOME, 1, Root() + "/userhome/QVT/ABC.kebo.v2"},
+        {7, -1, ""},
+    };
+    for (const KeboCase &c : keboCases) {
+        Entry e;
+        EXPECT_EQ(c.answer, e.MakeKEBOEntry(abc, c.share)) << c.share;
+        EXPECT_EQ(c.name, e.GetFName() ? e.GetFName() : "") << c.share;
+        if (c.answer == 1) {
+            EXPECT_EQ(ZOLK_KEBO, e.GetZOLKType());
+            EXPECT_EQ(c.share, e.GetShareStatus());
+            EXPECT_EQ(FILE_OFFLINE, e.GetStatus());
+            EXPECT_STREQ("ABC", e.GetVInst());
+        }
+    }
+    Entry bare;
+    EXPECT_EQ(1, bare.MakeKEBOEntryName(abc, SHARE_HOME));
+    EXPECT_STREQ("ABC.kebo.v2", bare.GetFName());
+
+    Entry qvt, refused;
+    EXPECT_EQ(1, qvt.MakeQVTEntry("x.qvt", SHARE_ORMAK_HOME));
+    EXPECT_EQ(home + "/QVT/x.qvt", qvt.GetFName());
+    EXPECT_EQ(ZOLK_QVT, qvt.GetZOLKType());
+    EXPECT_EQ(FILE_ONLINE, qvt.GetOldStatus());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, refused.MakeQVTEntry("x.qvt", SHARE_KEBO_PATH));
+    EXPECT_EQ("Illegal call to MakeQVTEntry!\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(nullptr, refused.GetFName());
+
+    // A binary description switches to its text form when only that one is on line.
+    Entry mube;
+    mube.SetSource(abc);
+    mube.SetVirtualName("ABC");
+    mube.SetBTime(2004, 5, Msec(1, 2));
+    mube.FillEntry(ZOLK_MUBE_BINARY);
+    EXPECT_EQ(Archive() + "/ABC20040050102I", mube.GetFName());
+    EXPECT_EQ('4', mube.GetPostProc());
+    Touch(Archive() + "/ABC20040050102V.v3");
+    mube.CheckMUBEEntry();
+    EXPECT_EQ(Archive() + "/ABC20040050102V.v3", mube.GetFName());
+    EXPECT_EQ(FILE_ONLINE, mube.GetStatus());
+    fs::remove(Archive() + "/ABC20040050102V.v3");
+    Touch(Archive() + "/ABC20040050102I");
+    mube.CheckMUBEEntry();
+    EXPECT_EQ(Archive() + "/ABC20040050102I", mube.GetFName());
+
+    // The partner of a header has its own status; a bare name has no on-line test.
+    Entry header;
+    header.SetSource(abc);
+    header.SetVirtualName("ABC");
+    header.SetBTime(2004, 5, Msec(1, 2));
+    header.FillEntry(ZOLK_HEADER_AND_DATA);
+    Touch(Archive() + "/ABC20040050102D");
+    std::unique_ptr<Entry> data(header.ConvertEntry());
+    EXPECT_EQ(ZOLK_HEADER, header.GetZOLKType());
+    EXPECT_EQ(ZOLK_DATA, data->GetZOLKType());
+    EXPECT_EQ(Archive() + "/ABC20040050102D", data->GetFName());
+    EXPECT_EQ(FILE_OFFLINE, header.GetStatus());
+    EXPECT_EQ(FILE_ONLINE, data->GetStatus());
+    EXPECT_EQ(FILE_ONLINE, data->GetOldStatus());
+    EXPECT_EQ(0, data->GetBegTime()->CompareWith(header.GetBegTime()));
+    EXPECT_NE(data->GetBegTime(), header.GetBegTime());
+    Entry named;
+    named.SetVirtualName("ABC");
+    named.SetBTime(2004, 5, Msec(1, 2));
+    named.FillEntryName(ZOLK_DATA);
+    EXPECT_STREQ("ABC20040050102D", named.GetFName());
+    EXPECT_EQ(FILE_OFFLINE, named.GetStatus());
+}
+
+TEST_F(DbasePromotion, SourcesByNames)
+{
+    DataKey abc = Key("INS", "ABC");
+    WriteCatalogue(abc, {Row("ABC", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0))});
+    auto job = Job({});
+    job->AddSource("SPACE", "M1", "E1", "INS", "ABC");
+    job->AddSource(abc);
+    EXPECT_EQ(1, job->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000));
+
+    // The dBase catalogue cannot take new names: reported, nothing added.
+    auto unknown = Job({});
+    testing::internal::CaptureStderr();
+    unknown->AddSource("SPACE", "M1", "E1", "INS", "NOPE");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("failed to insert SPACE, M1, E1, INS, NOPE")) << err;
+    EXPECT_EQ(0, std::string(unknown->GetLastError()).find("failed to insert SPACE, M1, E1, INS, NOPE\nPromote::AddSource - error: "));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, unknown->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000));
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(DbasePromotion, ListingWithoutASourceFails)
 {
     Promote job("ZOLKtoPDS", 1);

@@ -130,6 +130,13 @@ TEST_F(StatusDisplay, APortFileThatIsALinkIsNotFollowed)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::vector<std::string>{"4242"}, harness::ReadLines(target));
     EXPECT_TRUE(fs::is_symlink(PortFile()));
+
+    // Nor does a pipe in its place make the job wait.
+    fs::remove(PortFile());
+    ASSERT_EQ(0, mkfifo(PortFile().c_str(), 0600));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, job.StartTamsry());
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(StatusDisplay, AMissingDisplayProgramIsReportedAndThePortFileRemoved)

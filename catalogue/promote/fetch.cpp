@@ -181,7 +181,7 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *, DataKey, const
     return META_NOT_COPIED;
 }
 
-int Promote::DemoteAllData(int all)
+int Promote::DemoteAllData(ORMAK_BOOL all)
 {
     int rc = 0;
     for (size_t i = 0; i < entryList_.size() && rc != -1; ++i) {

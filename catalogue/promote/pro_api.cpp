@@ -31,7 +31,8 @@ void *pro_InitPromote(int beginYear, int beginDay, long beginMsec, int endYear, 
 }
 
 void *pro_InitPromoteNamed(int beginYear, int beginDay, long beginMsec, int endYear,
-                           int endDay, long endMsec, int xstatus, const char *name, int flag)
+                           int endDay, long endMsec, int xstatus, const char *name,
+                           ORMAK_BOOL flag)
 {
     Promote *job = new Promote(name, flag);
     job->SetBTime(beginYear, beginDay, beginMsec);

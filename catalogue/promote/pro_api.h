@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/db/data_key.h"
+#include "catalogue/util/ormak_types.h"
 
 extern "C" {
 
@@ -14,7 +15,8 @@ void *pro_InitPromote(int beginYear, int beginDay, long beginMsec, int endYear, 
                       long endMsec, int xstatus);
 // The same with the job's name and fetch flag.
 void *pro_InitPromoteNamed(int beginYear, int beginDay, long beginMsec, int endYear,
-                           int endDay, long endMsec, int xstatus, const char *name, int flag);
+                           int endDay, long endMsec, int xstatus, const char *name,
+                           ORMAK_BOOL flag);
 // Adds a source to the job (nothing for a null handle or key 0).
 void pro_AddSource(void *handle, DataKey key);
 // 1 when the job's sources have header, data, description or KEBO files of the span that are

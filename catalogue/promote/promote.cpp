@@ -24,7 +24,7 @@ long MsecOfDay(int hour, int minute, int second, long msec)
 
 } // namespace
 
-Promote::Promote(const char *name, int fetchFlag)
+Promote::Promote(const char *name, ORMAK_BOOL fetchFlag)
     : name_(name ? name : "UNKNOWN"), fetchFlag_(fetchFlag)
 {
     Require(CfgProjects() != nullptr, "Projects != __null");

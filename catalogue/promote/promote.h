@@ -13,6 +13,7 @@
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/entry.h"
 #include "catalogue/promote/time_obj.h"
+#include "catalogue/util/ormak_types.h"
 
 // BuildDBList flags (bits combined); 2 and 4 together list header and data pairs.
 enum {
@@ -34,7 +35,7 @@ class Promote {
 public:
     // A job named name ("UNKNOWN" for null) whose fetch flag is passed to the data fetch
     // program. The configuration must have been loaded (CfgInit): otherwise the process stops.
-    Promote(const char *name, int fetchFlag);
+    Promote(const char *name, ORMAK_BOOL fetchFlag);
     virtual ~Promote();
     Promote(const Promote &) = delete;
     Promote &operator=(const Promote &) = delete;
@@ -54,7 +55,7 @@ public:
     void SetXStatus(XFileStatusType status) { xStatus_ = status; }
     // 1: a source without catalogue rows gets its catalogue data fetched once, then is
     // searched again.
-    void SetAutoPromoteMeta(int on) { autoMeta_ = on; }
+    void SetAutoPromoteMeta(ORMAK_BOOL on) { autoMeta_ = on; }
 
     // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
     // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
@@ -90,7 +91,7 @@ public:
                                                const char *virtualInstrument);
     // Removes the fetched files (every listed file when all is 1): 1 when every removal
     // succeeded or none was needed; 0 at the first failure (the later files stay).
-    int DemoteAllData(int all);
+    int DemoteAllData(ORMAK_BOOL all);
 
     // Status display link: connect and announce count entries (when the display flag is 1),
     // send one protocol line (while connected), close the connection.
@@ -162,7 +163,7 @@ private:
     XFileStatusType xStatus_ = 1;
     int currentSource_ = 0;
     int statusSocket_ = 0;
-    int autoMeta_ = 1;
-    int fetchFlag_;
+    ORMAK_BOOL autoMeta_ = ORMAK_TRUE;
+    ORMAK_BOOL fetchFlag_;
     bool continueListing_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/status_protocol.h"
 #include "catalogue/util/textutil.h"
 
 namespace {
@@ -45,16 +46,6 @@ struct SourceNames {
     }
 };
 
-// A progress line: state '+' before and '-' after an attempt, mark 'P' (pending), 'C'
-// (fetched) or 'E' (failed).
-std::string StatusLine(char state, int index, const char *file, const char *server, char mark)
-{
-    char head[64];
-    std::snprintf(head, sizeof head, "List %c %8ld %3d %c - ", state, static_cast<long>(getpid()),
-                  index, mark);
-    return std::string(head) + file + " from " + server + "\n";
-}
-
 } // namespace
 
 int Promote::PromoteList()
@@ -79,17 +70,17 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source)
     int result = 0;
     while (result == 0 && c != -1) {
         const char *server = servers->GetServerIPFromID(c);
-        WritePipeMessage(StatusLine('+', index, file, server, 'P').c_str());
+        WritePipeMessage(ListLine('+', getpid(), index, 'P', file, server).c_str());
         std::printf("Promoting %s from %s...\n", file, server);
         result = PromoteHDI(entry, server);
-        std::string done = StatusLine('-', index, file, server, result == 1 ? 'C' : 'E');
+        std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', file, server);
         if (result == 0)
             c = servers->NextAfterFailure(c);
         WritePipeMessage(done.c_str());
     }
     if (result == 1)
         entry->SetFetched();
-    WritePipeMessage("PercentDec\n");
+    WritePipeMessage(kPercentDecLine);
     return result;
 }
 

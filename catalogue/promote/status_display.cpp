@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/status_protocol.h"
 #include "catalogue/util/environment.h"
 #include "catalogue/util/userinfo.h"
 
@@ -207,9 +208,7 @@ void Promote::InitializeTamsry(int count)
     if (xStatus_ != 1)
         return;
     statusSocket_ = StartTamsry();
-    char line[32];
-    std::snprintf(line, sizeof line, "PercentSetup %3d\n", count);
-    WritePipeMessage(line);
+    WritePipeMessage(PercentSetupLine(count).c_str());
 }
 
 void Promote::WritePipeMessage(const char *text)

@@ -10,6 +10,7 @@
 
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/status_protocol.h"
 #include "catalogue/promote/time_obj.h"
 #include "tests/catalogue/promote/harness.h"
 
@@ -190,6 +191,23 @@ TEST(CServer, NextAfterFailureDoesNotSkipTheServerThatMovesUp)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(2, t->GetNumServers());
     EXPECT_EQ(0, t->GetCurrentServer());
+}
+
+TEST(StatusProtocol, Lines)
+{
+    EXPECT_EQ("PercentSetup   0\n", PercentSetupLine(0));
+    EXPECT_EQ("PercentSetup 1234\n", PercentSetupLine(1234));
+    EXPECT_STREQ("PercentDec\n", kPercentDecLine);
+    EXPECT_EQ("List +      123   7 P - ABC20040050102H from alpha\n",
+              ListLine('+', 123, 7, 'P', "ABC20040050102H", "alpha"));
+    EXPECT_EQ("List - 12345678 999 C - f from s\n", ListLine('-', 12345678, 999, 'C', "f", "s"));
+    // Past entry 999 and past an 8-digit process id the state and the mark stay whole.
+    EXPECT_EQ("List - 123456789 1000 E - f from s\n",
+              ListLine('-', 123456789, 1000, 'E', "f", "s"));
+    // Long names are not cut.
+    std::string name(300, 'n');
+    std::string line = ListLine('+', 1, 0, 'P', name.c_str(), "server");
+    EXPECT_EQ(name + " from server\n", line.substr(line.find(" - ") + 3));
 }
 
 TEST(Process, PassesEachArgumentAsItStandsWithoutAShell)

@@ -7,6 +7,7 @@
 
 #include "catalogue/db/db.h"
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/sql_text.h"
 
 namespace {
 
@@ -39,21 +40,6 @@ bool RowTimes(char **row, long times[6])
     return true;
 }
 
-// A text for an SQL string literal: quotes doubled, and backslashes doubled for MySQL, which
-// reads them as escapes.
-std::string SqlLiteral(const char *text)
-{
-    std::string out = "'";
-    for (const char *p = text ? text : ""; *p; ++p) {
-        if (*p == '\'')
-            out += '\'';
-        else if (*p == '\\' && dbIsMySQL())
-            out += '\\';
-        out += *p;
-    }
-    return out + "'";
-}
-
 } // namespace
 
 void Promote::AddSource(const char *project, const char *mission, const char *experiment,
@@ -61,9 +47,11 @@ void Promote::AddSource(const char *project, const char *mission, const char *ex
 {
     DataKey key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
     if (key == 0) {
-        std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + SqlLiteral(project) + ", " +
-                          SqlLiteral(mission) + ", " + SqlLiteral(experiment) + ", " +
-                          SqlLiteral(instrument) + ", " + SqlLiteral(virtualInstrument) + ");";
+        bool mysql = dbIsMySQL() == 1;
+        std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + SqlLiteral(project, mysql) +
+                          ", " + SqlLiteral(mission, mysql) + ", " + SqlLiteral(experiment, mysql) +
+                          ", " + SqlLiteral(instrument, mysql) + ", " +
+                          SqlLiteral(virtualInstrument, mysql) + ");";
         if (dbQueryExec(sql.c_str()) == 0) {
             SetLastError(std::string("failed to insert ") + project + ", " + mission + ", " +
                          experiment + ", " + instrument + ", " + virtualInstrument +

@@ -10,6 +10,7 @@
 
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/sql_text.h"
 #include "catalogue/promote/status_protocol.h"
 #include "catalogue/promote/time_obj.h"
 #include "tests/catalogue/promote/harness.h"
@@ -208,6 +209,25 @@ TEST(StatusProtocol, Lines)
     std::string name(300, 'n');
     std::string line = ListLine('+', 1, 0, 'P', name.c_str(), "server");
     EXPECT_EQ(name + " from server\n", line.substr(line.find(" - ") + 3));
+}
+
+TEST(SqlText, NamesBecomeLiteralsThatCannotEndEarly)
+{
+    const struct {
+        const char *text;
+        bool backslashEscapes;
+        const char *literal;
+    } cases[] = {
+        {"ABC", false, "'ABC'"},
+        {"", false, "''"},
+        {nullptr, false, "''"},
+        {"O'Brien", false, "'O''Brien'"},
+        {"x'); DROP TABLE hierarchy; --", false, "'x''); DROP TABLE hierarchy; --'"},
+        {"a\\'b", false, "'a\\''b'"},
+        {"a\\'b", true, "'a\\\\''b'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.literal, SqlLiteral(c.text, c.backslashEscapes)) << (c.text ? c.text : "null");
 }
 
 TEST(Process, PassesEachArgumentAsItStandsWithoutAShell)

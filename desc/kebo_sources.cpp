@@ -1,19 +1,17 @@
 // The installation's functions behind the KEBO file cache: the data catalogue's names and
-// paths and the utility library's home directory.
-//
-// Promotion is not part of this build yet: until it is, no KEBO file can be promoted.
+// paths, the utility library's home directory and the promotion of an off-line KEBO file.
 #include "desc/kebo_sources.h"
 
 #include "catalogue/db/db.h"
+#include "catalogue/promote/pro_api.h"
 #include "catalogue/util/userinfo.h"
 
 namespace {
 
 const char* HomeDirectory() { return GetHomeDirectory(); }
-int CannotPromote(DataKey) { return 0; }
 
 const KeboSources kInstallation = {dbVirtualName, dbKeyToStrings, dbCfgPath, HomeDirectory,
-                                   CannotPromote};
+                                   pro_PromoteKEBO};
 
 const KeboSources* current_sources = &kInstallation;
 

@@ -1,5 +1,6 @@
 // The KEBO file cache over a real installation: the configuration hierarchy names the key's
-// levels and its KeboPath, the home directory comes from HOME, and promotion is not there.
+// levels and its KeboPath, the home directory comes from HOME, and promotion finds nothing to
+// fetch in an installation without catalogue files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,7 @@ class KeboInstallationTest : public testing::Test {
     installation.writeOrmakCfg = false;
     installation.projects = {
         {"SPACE", {{"M1", {{"E1", {{"INS", {{"ABC", {}}, {"ABD", {}}, {"ABE", {}}}}}}}}}}};
-    installation.db.items = {{"KeboPath", {}}};
+    installation.db.items = {{"KeboPath", {(root_ / "elsewhere%").string()}}};
     installation.db.levels = {{"SPACE:M1:E1:INS", {{"KeboPath", {kebo_dir_ + "%"}}}}};
     WriteInstallation(root_.path(), installation);
     CfgResetForTests();

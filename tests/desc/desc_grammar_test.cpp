@@ -280,6 +280,9 @@ TEST(DescParser, ParseMubeBuildsAStoreOrFails) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(RenderStore(*store),
             (std::vector<std::string>{"MUBE.Sensor0.name string \"s\"", "MUBE.n int 3"}));
+  testing::internal::CaptureStdout();
+  DumpMUBE(store);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nMUBE:\nMUBE.Sensor0.name - s\nMUBE.n - 3\n");
   DeleteMUBEMap(store);
 
   WriteTextFile(dir.File("bad"), "mube M { int n = ; }");

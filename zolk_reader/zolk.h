@@ -44,6 +44,8 @@ enum reader_status_code : int {
   CONVERT_MODE_BAD_NUMBER = -241,    // mode number outside the record's status bytes
   CONVERT_MODE_NO_TABLE = -242,      // the table is not among the mode's tables
   CONVERT_MODE_BAD_VARIABLE = -32,   // a mode table not over raw or processed mode data
+
+  PITCH_STATUS_NEVER_OPENED = -207,  // pitch_angle_source_status on a source never opened
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -330,6 +332,88 @@ struct ZOX_DATA {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Companion sources. A source whose description names them reads other sources in step with
+// itself: a magnetic-field source for pitch angles, a spacecraft-potential source and a
+// start-of-spin source. Each companion is an extra instance of its source with a version of
+// its own, and its record hangs on the primary's EX_INFO. The engine finds the pitch-angle
+// instance by the triple PITCH_INFO::src.data_key, .exten, .version.
+// ---------------------------------------------------------------------------------------------
+
+// One sensor of a companion source whose values are averaged over each primary sample.
+struct COMPANION_COMPONENT {
+  int16_t sensor;       // the companion's sensor
+  ZOX_DATA *record;     // the companion's record for the sensor
+  uint8_t need_record;  // a new record must be read before the component is used again
+  uint8_t done;         // the current primary sample is complete for this component
+};
+
+// What the pitch-angle and potential records share: the companion instance, the primary's
+// sample intervals and the state of reading the companion in step with the primary, whose
+// values are averaged over each primary sample weighted by how much of it each companion
+// record covers. The per-sample arrays hold `capacity` samples.
+struct COMPANION_SOURCE {
+  uint32_t data_key;           // the companion's data key; 0 none
+  char exten[3];               // the companion's extension: the primary's
+  int16_t version;             // version of the companion instance
+  int16_t status;              // outcome of the last set-up or acquisition: 1 usable
+  uint8_t mode_role;           // the companion's mode_role: 3 pitch angle, 5 potential
+  request_time requested_end;  // end of the primary's range, for re-opening the companion
+  uint8_t num_tbls;            // the tables that turn the companion's raw values into units
+  int8_t *tbls;
+  int32_t *opers;
+  uint8_t record_kept;         // rec_begin and rec_end hold the times of a record read
+  record_time rec_begin;       // times of the companion records in use
+  record_time rec_end;
+  uint8_t times_needed;        // intervals and averages are made afresh at the next read
+  uint8_t all_equal;           // every sample interval begins where sample 0's begins
+  int32_t capacity;            // primary samples the per-sample arrays hold
+  record_time *smp_begin;      // per primary sample: the interval it is averaged over
+  record_time *smp_end;
+  uint8_t n_components;        // 3 for the field, 1 for the potential
+  COMPANION_COMPONENT comp[3];
+};
+
+// The pitch-angle source of a primary (EX_INFO::pitch_info).
+enum { PITCH_COMPONENTS = 3, PITCH_EXTRA_SUMS = 4 };
+struct PITCH_INFO {
+  COMPANION_SOURCE src;      // the field source; components x, y, z
+  int16_t format;            // 1 computed from the field source, 0 constant angles, else none
+  // Per sample and component (index 3 x sample + component), the time-weighted sums of the
+  // field value and of the component record's first start azimuth, first stop azimuth and
+  // two constants; after an acquisition, their averages. Below -3e38: missing.
+  double *field_sums;
+  double *extra_sums[PITCH_EXTRA_SUMS];
+  float *weights;            // the time fractions summed into them; -1 none yet
+  int16_t n_normals;         // sensors of the primary the next two arrays hold
+  double *normals;           // per sensor the x, y, z of its aperture normal; with constant
+                             // angles one value per sensor, its angle in degrees
+  double *normal_lengths;    // per sensor the length of its normal
+};
+
+// The spacecraft-potential source of a primary (EX_INFO::pot_info).
+struct POTENTIAL_INFO {
+  COMPANION_SOURCE src;      // the potential source; one component
+  float replace_value;       // the potential of a sample that no potential value covers
+  double *sums;              // per sample, the time-weighted potential; its average after an
+                             // acquisition
+  float *weights;            // per sample, the time fractions summed; -1 none yet
+};
+
+// The start-of-spin source of a primary (EX_INFO::spin_info): set up, positioned and released
+// with the primary; nothing reads its records.
+struct SPIN_SRC_INFO {
+  uint32_t data_key;         // the start-of-spin source's data key; 0 none
+  int32_t msec_adj;          // the description's adjustments, kept only
+  int32_t nsec_adj;
+  int16_t version;           // version of the companion instance
+  int16_t sensor;            // the companion's sensor
+  int16_t status;            // outcome of the set-up: 1 usable
+  uint8_t need_record;       // 1; positioning is due while it is set
+  char exten[3];             // the primary's extension
+  ZOX_DATA *record;          // the companion's record
+};
+
+// ---------------------------------------------------------------------------------------------
 // Process-wide state.
 // ---------------------------------------------------------------------------------------------
 struct READER_STATE {
@@ -387,6 +471,13 @@ int convert_to_units(uint32_t data_key, const char *exten, int16_t version, ZOX_
                      int16_t sensor, int8_t data_type, uint8_t cal_set, uint8_t num_tbls,
                      const int8_t *tbls, const int32_t *opers, float *out, uint8_t fill_flag,
                      int32_t fill);
+
+// The pitch-angle source of an opened source: *state is 0 (the source has none), 1 (usable),
+// 2 (the catalogue failed), 3 (its files must be fetched first) or 4 (any other failure), and
+// *pitch_key its data key whenever the description computes angles from one (else 0).
+// Returns 1 or PITCH_STATUS_NEVER_OPENED.
+int pitch_angle_source_status(uint32_t key, const char *exten, int16_t version, int16_t *state,
+                              uint32_t *pitch_key);
 
 // Writes the message of a reader status into buffer (at most size bytes, always terminated
 // when size > 0). Only the low 16 bits of code count. Messages that name a file take it from the

@@ -1,8 +1,6 @@
-// The companion averager shared by the pitch-angle and potential sources: the companion
-// instance's record, keeping the primary current around work on the companion, and the
-// release of a companion instance.
-#include <cmath>
-
+// The companion records shared by the pitch-angle and potential sources, and what every
+// companion needs: keeping the primary current around work on a companion, the version of a
+// companion instance, and its release.
 #include "zolk_reader/companions.h"
 
 ir_current_source_keeper::ir_current_source_keeper() : key_(0), exten_{}, version_(0) {
@@ -19,6 +17,11 @@ void ir_current_source_keeper::restore() const { ir_locate_ex(key_, exten_, vers
 
 int ir_locate_companion(const COMPANION_SOURCE &src) {
   return ir_locate_ex(src.data_key, src.exten, src.version, 0);
+}
+
+bool ir_companion_positioned(const COMPANION_SOURCE &src) {
+  const ir_current_source_keeper current;
+  return ir_locate_companion(src) == ZOLK_SUCCESS && ginfo.cur_ex->positioned;
 }
 
 void ir_companion_init(COMPANION_SOURCE *src, const EX_INFO *primary, const request_time &end,
@@ -57,6 +60,11 @@ bool ir_companion_reserve(COMPANION_SOURCE *src, int32_t n) {
 int32_t ir_companion_samples(const EX_INFO *primary) {
   const int32_t samples = primary->smp_id == 2 ? primary->max_packing : primary->swp_len;
   return samples > 0 ? samples : 1;
+}
+
+int16_t ir_companion_version(int16_t *kept) {
+  if (!ir_inside_reset_exp) get_version_number(kept);
+  return *kept;
 }
 
 void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t version,

@@ -47,8 +47,51 @@ enum : uint8_t { ROLE_PITCH_SOURCE = 3, ROLE_SPIN_SOURCE = 4, ROLE_POTENTIAL_SOU
 enum : int16_t { PITCH_CONSTANT = 0, PITCH_FROM_FIELD = 1 };
 
 // ---------------------------------------------------------------------------------------------
-// The pitch-angle source (pitch_angle.cpp).
+// What file_open, file_pos, read_drec and ir_new_zox_file call (companion_calls.cpp). Each
+// works on the current source, the primary, and leaves it current.
 // ---------------------------------------------------------------------------------------------
+
+// Sets up, each when its section is wanted and its record is missing, the pitch-angle, then
+// the potential, then the start-of-spin source for the range. A set-up's outcome stays in its
+// record's status; the answer is 1 or the first allocation failure.
+int ir_set_up_companions(const request_time &begin, const request_time &end);
+
+// The same on a change to a description that begins at `begin`, up to the primary's requested
+// end: the pitch-angle, start-of-spin and potential sources are set up and each usable one is
+// positioned at that begin. Answers 1, an allocation failure or file_pos's status.
+int ir_new_zox_companions(const request_time &begin);
+
+// Positions the companions with the primary (file_pos): a usable companion that has read no
+// record yet is positioned at the range with file_pos; one that is not usable is marked
+// positioned. Answers 1, PITCH_POSITIONING, SPIN_POSITIONING or POTENTIAL_POSITIONING.
+int ir_position_companions(const request_time &begin, const request_time &end);
+
+// Fills rec's pitch angles and potential for the samples of sensor just read (read_drec,
+// whose advance and full arguments these are). A companion that fails switches itself off
+// (its status) and leaves n_pitch or n_potential 0 from then on. Answers 1, TENSOR_MIX_UP,
+// an end-before-begin status or an allocation failure.
+int ir_fill_companion_values(char advance, char full, int16_t sensor, ZOX_DATA *rec);
+
+// ---------------------------------------------------------------------------------------------
+// The pitch-angle source (pitch_angle.cpp, pitch_angle_source.cpp).
+// ---------------------------------------------------------------------------------------------
+
+// Sets up the pitch-angle source of the current source for the description range begin .. end
+// (the companion is opened for that range): allocates the record when missing (the answer is
+// then an allocation failure or 1), takes a version for the companion, and keeps the outcome
+// of the set-up in the record's status. May leave the companion current.
+int ir_get_pitch_info(const request_time &begin, const request_time &end);
+
+// As ir_get_pitch_info for a new description beginning at begin; a usable field source is
+// positioned there. Answers 1, an allocation failure or file_pos's status.
+int ir_new_zox_pitch_angle(const request_time &begin);
+
+// The pitch angles of rec's samples for sensor (the primary current), computed from the field
+// source averaged over each sample, or the sensor's constant angle. With the record's status
+// not 1 (or its companion not positioned) n_pitch is 0. A failed acquisition sets the status.
+// Answers 1, TENSOR_MIX_UP, PITCH_END_BEFORE_BEGIN or an allocation failure.
+int ir_zolk_pitch_angles(char advance, char full, int16_t sensor, ZOX_DATA *rec);
+int ir_constant_pitch_angles(char full, int16_t sensor, ZOX_DATA *rec);
 
 // The angle and unit field vector of samples 0 .. n-1 of rec for sensor s, from the averages
 // in pi. A sample with a field average missing, a zero field or a sensor without a usable
@@ -67,8 +110,23 @@ int ir_pitch_reserve(PITCH_INFO *pi, int32_t n);
 void ir_free_pitch_angle_data(EX_INFO *ex);
 
 // ---------------------------------------------------------------------------------------------
-// The potential and start-of-spin sources (potential_spin_sources.cpp).
+// The potential and start-of-spin sources (potential_spin_sources.cpp, potential_source.cpp,
+// spin_source.cpp).
 // ---------------------------------------------------------------------------------------------
+
+// Set-ups as ir_get_pitch_info, of the potential and of the start-of-spin source.
+int ir_get_potential_info(const request_time &begin, const request_time &end);
+int ir_get_spin_src_info(const request_time &begin, const request_time &end);
+
+// As ir_new_zox_pitch_angle, for the potential and the start-of-spin source.
+int ir_new_zox_potential(const request_time &begin);
+int ir_new_zox_spin_src(const request_time &begin);
+
+// The potential of rec's samples (the primary current), averaged from the potential source.
+// A sample no potential value covers gets the description's replace value. With the record's
+// status not 1 (or its companion not positioned) n_potential is 0. A failed acquisition sets
+// the status. Answers 1, TENSOR_MIX_UP, POTENTIAL_END_BEFORE_BEGIN or an allocation failure.
+int ir_zolk_potential_values(char advance, char full, int16_t sensor, ZOX_DATA *rec);
 
 // Makes the primary's POTENTIAL_INFO (1, POTENTIAL_NO_RECORD, _NO_TIMES or _NO_SUMS) and
 // SPIN_SRC_INFO (1 or SPIN_NO_RECORD); nothing is kept on failure.
@@ -83,7 +141,7 @@ void ir_free_potential_data(EX_INFO *ex);
 void ir_free_spin_src_data(EX_INFO *ex);
 
 // ---------------------------------------------------------------------------------------------
-// The companion averager shared by the pitch-angle and potential sources (companion_source.cpp).
+// What every companion needs (companion_source.cpp).
 // ---------------------------------------------------------------------------------------------
 
 // Grows array from old_n to new_n elements through the reader's allocator, setting the new ones
@@ -117,6 +175,9 @@ class ir_current_source_keeper {
 // Makes the companion current; 1 or LOCATE_EX_NOT_FOUND.
 int ir_locate_companion(const COMPANION_SOURCE &src);
 
+// 1 when the companion instance exists and has been positioned; the current source stays.
+bool ir_companion_positioned(const COMPANION_SOURCE &src);
+
 // Puts src into its state before a set-up for a companion of n_components components read as
 // mode_role, owned by the primary `primary` whose requested end is `end`; no per-sample room.
 void ir_companion_init(COMPANION_SOURCE *src, const EX_INFO *primary, const request_time &end,
@@ -131,6 +192,10 @@ bool ir_companion_reserve(COMPANION_SOURCE *src, int32_t n);
 // Per-sample room a primary's companion records start with: max_packing for a single-step
 // primary (smp_id 2), else swp_len.
 int32_t ir_companion_samples(const EX_INFO *primary);
+
+// The version for a companion instance: the primary's kept one (*kept) while the primary is
+// being re-opened, else a new one, which is kept in *kept.
+int16_t ir_companion_version(int16_t *kept);
 
 // Marks a companion that will not be read as positioned, with mode_role `role`, when it
 // exists.

@@ -1,6 +1,6 @@
-// The pitch-angle source of a source: the record that holds the field averages and the
-// sensors' aperture normals (or constant angles), the angle between the field and each
-// sensor's reversed normal, the state the engine asks for, and the release.
+// The pitch-angle record of a source: its allocation and release, the angle between the
+// averaged field and each sensor's reversed aperture normal, and the state the engine asks
+// for.
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double RADIANS_PER_DEGREE = 0.017453292519943;
+
 constexpr size_t C = PITCH_COMPONENTS;
 
 // The angle state pitch_angle_source_status answers for a set-up status.

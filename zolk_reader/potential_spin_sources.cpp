@@ -1,5 +1,5 @@
-// The spacecraft-potential and start-of-spin companion sources of a source: their records,
-// the potential averaged over each primary sample, and the release.
+// The spacecraft-potential and start-of-spin records of a source: their allocation and
+// release with the companion instance.
 #include "zolk_reader/companions.h"
 
 namespace {

@@ -1,0 +1,5 @@
+// The MySQL column of the catalogue's dispatch table. This program has no MySQL catalogue yet:
+// the column is empty, so choosing it fails with a message and the operations answer 0 or null.
+#include "catalogue/db/backend.h"
+
+const DbBackend dbMySQLColumn = {"MySQL"};

@@ -1,0 +1,127 @@
+// The installation the catalogue tests run on (see test_installation.h).
+#include "tests/catalogue/db/test_installation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "catalogue/config/config_hierarchy.h"
+#include "catalogue/db/db.h"
+#include "tools/fixtures/catalogue_writer.h"
+#include "tools/fixtures/scratch_dir.h"
+
+namespace testinst {
+
+namespace {
+
+using zolk::fixtures::HierarchyNode;
+
+std::unique_ptr<zolk::fixtures::ScratchDir> scratch;
+std::string root;
+
+// Names "<prefix>1" .. "<prefix><count>", or zero-padded to three digits.
+std::vector<HierarchyNode> Numbered(const char *prefix, int count, bool padded,
+                                    const std::vector<HierarchyNode> &children = {})
+{
+    std::vector<HierarchyNode> nodes;
+    for (int n = 1; n <= count; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, padded ? "%s%03d" : "%s%d", prefix, n);
+        nodes.push_back({name, children});
+    }
+    return nodes;
+}
+
+zolk::fixtures::Installation Description()
+{
+    zolk::fixtures::Installation installation;
+    installation.writeOrmakCfg = false;
+    HierarchyNode space{"SPACE",
+                        {{"M1", {{"E1", {{"INS", {{"ABB", {}}, {"ABC", {}}, {"ABD", {}}}},
+                                         {"BARE", {{"XYZ", {}}}}}}}}}};
+    std::vector<HierarchyNode> wideMissions =
+        Numbered("W", 16, false, {{"X1", {{"Y1", Numbered("V", 128, true)}}}});
+    installation.projects = {space, {"WIDE", wideMissions}};
+    installation.db.items = {{"DatabasePath", {}}, {"PostTimePath", {}}, {"RealTimePath", {}}};
+    installation.db.levels = {
+        {"SPACE:M1:E1:INS",
+         zolk::fixtures::CatalogueItems(root + "/db", root + "/post", "/rt%")}};
+    return installation;
+}
+
+} // namespace
+
+void Install()
+{
+    if (scratch)
+        return;
+    scratch = std::make_unique<zolk::fixtures::ScratchDir>();
+    root = scratch->path().string();
+    zolk::fixtures::WriteInstallation(root, Description());
+    setenv("ORMAK_HOME", root.c_str(), 1);
+    unsetenv("ORMAK_CONFIG");
+    unsetenv("ORMAK_DB_TYPE");
+    CfgResetForTests();
+    CfgInit();
+    dbInitialize();
+}
+
+const std::string &Root() { return root; }
+
+std::string InsStem()
+{
+    return zolk::fixtures::CatalogueStem(root + "/db", {"SPACE", "M1", "E1", "INS"}).string();
+}
+
+std::string InsPostPath() { return root + "/post/SPACE/M1/E1/INS"; }
+
+DataKey InsKey(int virtualNumber)
+{
+    DataKeyFields fields = {1, 1, 1, 1, static_cast<int16_t>(virtualNumber)};
+    DataKey key = 0;
+    fields_to_key(&fields, &key);
+    return key;
+}
+
+DataKey BareKey()
+{
+    DataKeyFields fields = {1, 1, 1, 2, 1};
+    DataKey key = 0;
+    fields_to_key(&fields, &key);
+    return key;
+}
+
+void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries)
+{
+    zolk::fixtures::WriteInstrumentCatalogue(InsStem(), entries);
+}
+
+void RemoveInsCatalogue()
+{
+    for (const char *suffix : {".HD.DBF", ".HD.NDX", ".I.DBF", ".I.NDX"})
+        std::remove((InsStem() + suffix).c_str());
+}
+
+fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                               long beginMsec, int endYear, int endDay, long endMsec,
+                               bool description)
+{
+    fixtures::CatalogueEntry entry;
+    entry.virtualName = virtualName;
+    entry.beginYear = beginYear;
+    entry.beginDay = beginDay;
+    entry.beginMsec = beginMsec;
+    entry.endYear = endYear;
+    entry.endDay = endDay;
+    entry.endMsec = endMsec;
+    entry.kind = description ? fixtures::CatalogueFileKind::Description
+                             : fixtures::CatalogueFileKind::HeaderAndData;
+    return entry;
+}
+
+long Msec(int hour, int minute, int second)
+{
+    return ((hour * 60L + minute) * 60L + second) * 1000L;
+}
+
+} // namespace testinst

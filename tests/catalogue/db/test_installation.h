@@ -1,0 +1,45 @@
+// The installation the catalogue tests run on: a temporary ORMAK_HOME with a configuration
+// hierarchy and catalogue items, read into the process with CfgInit and the dBase back end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue/db/data_key.h"
+#include "tools/fixtures/dbf_writer.h"
+
+namespace testinst {
+
+// Hierarchy of the installation:
+//   SPACE / M1 / E1 / INS   virtual instruments ABB, ABC, ABD: DatabasePath, PostTimePath
+//                           and RealTimePath ("/rt%") set
+//   SPACE / M1 / E1 / BARE  virtual instrument XYZ: no items at all
+//   WIDE  / W1 .. W16       mission W16 does not fit the key; W1 / X1 / Y1 holds V001 .. V128,
+//                           and V128 does not fit the key
+// Made once per process in a fresh temporary directory.
+void Install();
+
+// The installation's directory.
+const std::string &Root();
+// Stem of the INS catalogue files, and the PostTimePath path of INS's sources.
+std::string InsStem();
+std::string InsPostPath();
+
+// Keys of SPACE/M1/E1/INS/<name> and SPACE/M1/E1/BARE/XYZ.
+DataKey InsKey(int virtualNumber);
+DataKey BareKey();
+
+// Writes INS's catalogue pair from entries (the directories are made as needed).
+void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries);
+// Removes INS's catalogue files.
+void RemoveInsCatalogue();
+
+// A catalogue entry of INS (header/data unless description is set).
+fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                               long beginMsec, int endYear, int endDay, long endMsec,
+                               bool description = false);
+
+// Milliseconds of day of a clock time.
+long Msec(int hour, int minute, int second = 0);
+
+} // namespace testinst

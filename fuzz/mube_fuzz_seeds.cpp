@@ -7,8 +7,8 @@
 
 namespace {
 
-fixtures::MubeDescription Seed() {
-  using namespace fixtures;
+zolk::fixtures::MubeDescription Seed() {
+  using namespace zolk::fixtures;
   MubeDescription d;
   d.mission = "M";
   d.contact = {"C1", "C2"};
@@ -45,11 +45,11 @@ fixtures::MubeDescription Seed() {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::string dir = argv[1];
-  fixtures::MubeDescription d = Seed();
-  fixtures::WriteMubeBinaryFile(dir + "/sample", d);
+  zolk::fixtures::MubeDescription d = Seed();
+  zolk::fixtures::WriteMubeBinaryFile(dir + "/sample", d);
   d.tables[0].type = 1;
   d.tables[0].text_values = {"A", "B", "C"};
-  fixtures::WriteMubeBinaryFile(dir + "/text_table", d);
-  fixtures::WriteMubeBinaryFile(dir + "/empty", fixtures::MubeDescription());
+  zolk::fixtures::WriteMubeBinaryFile(dir + "/text_table", d);
+  zolk::fixtures::WriteMubeBinaryFile(dir + "/empty", zolk::fixtures::MubeDescription());
   return 0;
 }

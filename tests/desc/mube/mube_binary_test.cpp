@@ -10,6 +10,7 @@
 #include "desc/mube/mube_binary.h"
 #include "desc/mube/mube_codes.h"
 #include "tests/desc/mube/mube_test_support.h"
+#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/mube_binary_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 
@@ -21,7 +22,7 @@ class BinaryMube : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = (dir_ / "ION20040100100I").string();
-    fixtures::WriteMubeBinaryFile(path_, mube_test::SampleDescription());
+    zolk::fixtures::WriteMubeBinaryFile(path_, mube_test::SampleDescription());
     ASSERT_EQ(1, create_mube_structure(&image_));
     ASSERT_EQ(1, ParseOldMUBE(image_, path_.c_str()));
   }
@@ -43,8 +44,8 @@ TEST_F(BinaryMube, LoadsVersionAndAccountsEveryByte) {
   EXPECT_STREQ("V2.1", std::string(image_->version, 4).c_str());
   EXPECT_EQ(2, image_->n_tables);
   EXPECT_EQ(2, image_->n_constants);
-  std::string bytes = fixtures::MubeBinaryBytes(
-      fixtures::MubeBinaryImageOf(mube_test::SampleDescription()));
+  std::string bytes = zolk::fixtures::MubeBinaryBytes(
+      zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription()));
   EXPECT_EQ(static_cast<int32_t>(bytes.size()), image_->loaded_size);
 }
 
@@ -191,12 +192,12 @@ TEST_F(BinaryMube, FromDiskIsRefused) {
 }
 
 TEST(BinaryMubeTable, TextValuesOfATypeOneTable) {
-  fixtures::MubeDescription d = mube_test::SampleDescription();
+  zolk::fixtures::MubeDescription d = mube_test::SampleDescription();
   d.tables[1].type = 1;
   d.tables[1].text_values = {"ALPHA", "BETA", "GAMMA"};
   zolk::fixtures::ScratchDir dir;
   std::string path = (dir / "T").string();
-  fixtures::WriteMubeBinaryFile(path, d);
+  zolk::fixtures::WriteMubeBinaryFile(path, d);
   OldMubeStruct image;
   ASSERT_EQ(1, ParseOldMUBE(&image, path.c_str()));
   const char* texts[4] = {};
@@ -209,15 +210,15 @@ TEST(BinaryMubeTable, TextValuesOfATypeOneTable) {
 // Malformed files: each is the sample's bytes with one change.
 struct Malformed {
   const char* what;
-  std::function<void(std::string*, const fixtures::MubeBinaryPositions&)> change;
+  std::function<void(std::string*, const zolk::fixtures::MubeBinaryPositions&)> change;
   int status;
 };
 
 void PutInt(std::string* bytes, size_t at, int32_t value) { std::memcpy(&(*bytes)[at], &value, 4); }
 
 TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
-  fixtures::MubeBinaryImage sample = fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
-  fixtures::MubeBinaryPositions at = fixtures::MubeBinaryPositionsOf(sample);
+  zolk::fixtures::MubeBinaryImage sample = zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
+  zolk::fixtures::MubeBinaryPositions at = zolk::fixtures::MubeBinaryPositionsOf(sample);
   const int32_t data_size = static_cast<int32_t>(sample.data.size());
   const Malformed cases[] = {
       {"version V2.0", [](std::string* b, auto&) { (*b)[3] = '0'; }, MUBE_BAD_VERSION},
@@ -259,9 +260,9 @@ TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
   zolk::fixtures::ScratchDir dir;
   std::string path = (dir / "broken").string();
   for (const Malformed& c : cases) {
-    std::string bytes = fixtures::MubeBinaryBytes(sample);
+    std::string bytes = zolk::fixtures::MubeBinaryBytes(sample);
     c.change(&bytes, at);
-    mube_test::WriteBytes(path, bytes);
+    zolk::fixtures::WriteTextFile(path, bytes);
     OldMubeStruct image;
     EXPECT_EQ(c.status, ParseOldMUBE(&image, path.c_str())) << c.what;
     char out[64];
@@ -272,12 +273,12 @@ TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
 }
 
 TEST(BinaryMubeMalformed, ShortOffsetTablesAndBackwardOffsetsReadAsEmpty) {
-  fixtures::MubeBinaryImage sample = fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
+  zolk::fixtures::MubeBinaryImage sample = zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
   sample.offsets.resize(10);  // fields 0..8 only
   std::swap(sample.offsets[2], sample.offsets[3]);  // field 2 runs backwards
   zolk::fixtures::ScratchDir dir;
   std::string path = (dir / "short").string();
-  fixtures::WriteMubeBinaryFile(path, sample);
+  zolk::fixtures::WriteMubeBinaryFile(path, sample);
   OldMubeStruct image;
   ASSERT_EQ(1, ParseOldMUBE(&image, path.c_str()));
   char out[128];

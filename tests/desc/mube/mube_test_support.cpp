@@ -1,12 +1,9 @@
 // The sample description of the MUBE reader tests.
 #include "tests/desc/mube/mube_test_support.h"
 
-#include <fstream>
-#include <stdexcept>
-
 namespace mube_test {
 
-using namespace fixtures;
+using namespace zolk::fixtures;
 
 MubeDescription SampleDescription() {
   MubeDescription d;
@@ -84,12 +81,6 @@ MubeDescription SampleDescription() {
 
   MubeSetCounts(&d);
   return d;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace mube_test

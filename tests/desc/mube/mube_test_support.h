@@ -13,10 +13,7 @@ namespace mube_test {
 // A description with 4 sensors, 2 calibration sets, 3 status entries, 2 quality names, two
 // tables (one per sensor with a scale of -3, one per status entry), two constants and a
 // pitch-angle source; its counts agree with its lists.
-fixtures::MubeDescription SampleDescription();
-
-// Writes bytes to path (replacing the file).
-void WriteBytes(const std::string& path, const std::string& bytes);
+zolk::fixtures::MubeDescription SampleDescription();
 
 // The value of type T at the start of bytes.
 template <typename T>

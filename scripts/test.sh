@@ -31,3 +31,13 @@ for language in kebo mube; do
     exit 1
   fi
 done
+
+# Short libFuzzer run of the binary MUBE loader over seeds from the binary description writer.
+cmake --build "$fuzz" -j4 --target mube_binary_fuzz mube_fuzz_seeds >/dev/null
+corpus="$fuzz/corpus/mube_binary"
+mkdir -p "$corpus"
+"$fuzz/fuzz/mube_fuzz_seeds" "$corpus"
+if ! "$fuzz/fuzz/mube_binary_fuzz" -max_total_time=30 "$corpus" >"$fuzz/mube_binary.log" 2>&1; then
+  tail -n 60 "$fuzz/mube_binary.log"
+  exit 1
+fi

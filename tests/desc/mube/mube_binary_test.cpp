@@ -165,8 +165,8 @@ TEST_F(BinaryMube, ZeroWindowsOverCalibrationSetsAndSensors) {
   std::vector<unsigned char> out(32, 0xEE);
   ASSERT_EQ(1, Read(out.data(), MUBE_CAL_SCOPE, 0, 0, -1));
   EXPECT_EQ(0, out[0]);
-  EXPECT_EQ(0, out[1]);
-  EXPECT_EQ(0xEE, out[2]);  // two calibration sets
+  EXPECT_EQ(0, out[2]);
+  EXPECT_EQ(0xEE, out[3]);  // three calibration sets
   out.assign(32, 0xEE);
   ASSERT_EQ(1, Read(out.data(), MUBE_SPIN_TIME_OFF, 0, 1, 10));
   EXPECT_EQ(0, As<int32_t>(out.data() + 8));

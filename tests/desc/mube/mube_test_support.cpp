@@ -33,7 +33,9 @@ MubeDescription SampleDescription() {
                {"SENSOR B", 1, 12, 0, 10, {}},
                {"SENSOR C", 0, 16, 1, 20, {}},
                {"SENSOR D", 1, 8, 1, 30, {}}};
-  d.cal_sets = {{{"GAIN"}, 3, 8, 0, {}, {}}, {{"OFFSET"}, 5, 16, 1, {}, {}}};
+  d.cal_sets = {{{"GAIN"}, 3, 8, 0, {}, {}},
+                {{"OFFSET"}, 5, 16, 1, {}, {}},
+                {{"TEMPERATURE"}, 7, 12, 2, {}, {}}};
   d.statuses = {{"MODE LOW", 2}, {"MODE MID", 4}, {"MODE HIGH", 6}};
 
   MubeTableDesc per_sensor;
@@ -41,10 +43,10 @@ MubeDescription SampleDescription() {
   per_sensor.ele_sz = 5;
   per_sensor.type = 0;
   per_sensor.var = 0;
-  per_sensor.crit_act_sz = 2;
+  per_sensor.crit_act_sz = 4;
   per_sensor.crit_status = {1, 0, 1, 0};
   per_sensor.crit_offset = {0, 2, 4, 6};
-  per_sensor.crit_table = {7, 8};
+  per_sensor.crit_table = {7, 8, 9, 10};
   per_sensor.format = {1, -1, 2, 0};
   per_sensor.offset = {0, 1, 2, 3};
   per_sensor.scale = {-2, 1, 0};
@@ -56,10 +58,10 @@ MubeDescription SampleDescription() {
   per_status.type = 2;
   per_status.var = 4;
   per_status.expand = 1;
-  per_status.crit_act_sz = 1;
+  per_status.crit_act_sz = 3;
   per_status.crit_status = {0, 0, 0, 0};
   per_status.crit_offset = {1, 1, 1, 1};
-  per_status.crit_table = {-1};
+  per_status.crit_table = {-1, -2, -3};
   per_status.format = {1, 2, 3};
   per_status.offset = {0, 1, 2};
   per_status.scale = {0, -1, 2};

@@ -10,9 +10,10 @@
 
 namespace mube_test {
 
-// A description with 4 sensors, 2 calibration sets, 3 status entries, 2 quality names, two
+// A description with 4 sensors, 3 calibration sets, 3 status entries, 2 quality names, two
 // tables (one per sensor with a scale of -3, one per status entry), two constants and a
-// pitch-angle source; its counts agree with its lists.
+// pitch-angle source; its counts agree with its lists, and every array it windows holds at
+// least 3 elements.
 zolk::fixtures::MubeDescription SampleDescription();
 
 // The value of type T at the start of bytes.

@@ -60,13 +60,13 @@ int ConvertList(const DescValueNode* list, void* out, int max_values) {
   int taken = 0;
   for (const DescValueNode* node = list; node != nullptr; node = node->next, ++taken) {
     if (max_values >= 0 && taken >= max_values) break;
-    T ignored;
+    T ignored{};
     if (!Element(*node, &ignored)) return MUBE_NOT_FOUND;
   }
   char* to = static_cast<char*>(out);
   const DescValueNode* node = list;
   for (int i = 0; i < taken; ++i, node = node->next) {
-    T value;
+    T value{};
     Element(*node, &value);
     std::memcpy(to + static_cast<size_t>(i) * sizeof value, &value, sizeof value);
   }
@@ -76,7 +76,7 @@ int ConvertList(const DescValueNode* list, void* out, int max_values) {
 template <typename T>
 int ConvertScalar(const DescValueNode* list, void* out) {
   if (list == nullptr) return MUBE_NOT_FOUND;
-  T value;
+  T value{};
   if (!Element(*list, &value)) return MUBE_NOT_FOUND;
   std::memcpy(out, &value, sizeof value);
   return 1;

@@ -75,10 +75,12 @@ int Load(MubeFile* file, const char* path, int format) {
 
 // Appends a loaded record as the current description and reads its time span; a record
 // whose times cannot be read is dropped again and the previous one stays current.
-int Keep(MubeFile loaded) {
+int Keep(const MubeFile& loaded) {
   int previous = List().current;
-  *AddMUBE() = std::move(loaded);
-  MakeCurrent(List().current);
+  MubeFile* record = AddMUBE();
+  unsigned long selected = record->selected;
+  *record = loaded;
+  record->selected = selected;
   int status = FillTimes();
   if (status != 1) {
     Unload(List().files.back().get());
@@ -186,7 +188,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
     status = Load(&loaded, path, MUBE_FORMAT_BINARY);
   }
   if (status != 1) return status;
-  return Keep(std::move(loaded));
+  return Keep(loaded);
 }
 
 int InitializeMUBEFromFile(const char* path) {
@@ -201,7 +203,7 @@ int InitializeMUBEFromFile(const char* path) {
   int format = std::strstr(path, "V.v3") != nullptr ? MUBE_FORMAT_TEXT : MUBE_FORMAT_BINARY;
   int status = Load(&loaded, path, format);
   if (status != 1) return status;
-  return Keep(std::move(loaded));
+  return Keep(loaded);
 }
 
 int ReadFromCurrentMUBE(void* out, int field, short index, int start, short count) {

@@ -171,6 +171,90 @@ TEST_F(MubeText, PresenceAnswers) {
   }
 }
 
+// The sections only the text format has: every field code of them answers its value.
+TEST_F(MubeText, TextOnlySections) {
+  MubeDescription d = mube_test::SampleDescription();
+  d.phi_method = 1;
+  d.nano_defined = 1;
+  d.sensors[1].spin_time_offset = 44;
+  d.cal_sets[2].scope = 6;
+  d.cal_sets[0].d_type = 2;
+  d.pmi = zolk::fixtures::MubePmiDesc{3, 2, {"P1", "M1", "E1", "I1", "V1"}, {1, 2}, {0, 1}, 2,
+                                      {4, 5}, {1004, 1005}};
+  d.potential = zolk::fixtures::MubePotentialDesc{2, {"P2", "M2", "E2", "I2", "V2"}, 3, 1, {6},
+                                                  {2006}, -1.25f};
+  d.tensor = zolk::fixtures::MubeTensorDesc{2, {16, 8}, {7, 9}, {0.5f, -1.0f}, {10.0f, 2.5f}};
+  d.start_of_spin = zolk::fixtures::MubeStartOfSpinDesc{{"P3", "M3", "E3", "I3", "V3"}, 12,
+                                                        -40, 500};
+  Open(d);
+  struct Number {
+    int field;
+    int64_t value;
+    int width;
+  };
+  const Number numbers[] = {
+      {MUBE_PHI_METHOD, 1, 1},     {MUBE_NANO_DEFINED, 1, 1},   {MUBE_PMI_NUM_ANGLES, 2, 2},
+      {MUBE_PMI_NUM_TBLS, 2, 2},   {MUBE_PMI_FORMAT, 3, 2},     {MUBE_POT_FORMAT, 2, 2},
+      {MUBE_POT_SENSOR, 3, 2},     {MUBE_POT_NUM_TBLS, 1, 2},   {MUBE_TENSOR_RANK, 2, 2},
+      {MUBE_SPIN_SENSOR, 12, 2},   {MUBE_SPIN_MSEC_ADJ, -40, 4}, {MUBE_SPIN_NSEC_ADJ, 500, 4},
+  };
+  for (const Number& n : numbers) {
+    ASSERT_EQ(1, Read(n.field)) << n.field;
+    int64_t value = n.width == 1 ? At<char>(0) : n.width == 2 ? At<int16_t>(0) : At<int32_t>(0);
+    EXPECT_EQ(n.value, value) << n.field;
+    EXPECT_TRUE(Unwritten(n.width, n.width + 1)) << n.field;
+  }
+  struct Text {
+    int field;
+    const char* value;
+  };
+  const Text texts[] = {{MUBE_PMI_PROJECT, "P1"},     {MUBE_PMI_VINSTRUMENT, "V1"},
+                        {MUBE_POT_MISSION, "M2"},     {MUBE_POT_INSTRUMENT, "I2"},
+                        {MUBE_SPIN_PROJECT, "P3"},    {MUBE_SPIN_EXPERIMENT, "E3"},
+                        {MUBE_SPIN_VINSTRUMENT, "V3"}};
+  for (const Text& t : texts) {
+    ASSERT_EQ(1, Read(t.field)) << t.field;
+    EXPECT_STREQ(t.value, At<const char*>(0)) << t.field;
+  }
+  ASSERT_EQ(1, Read(MUBE_PMI_SENSORS));
+  EXPECT_EQ(2, At<int16_t>(1));
+  ASSERT_EQ(1, Read(MUBE_PMI_ROT_AXIS));
+  EXPECT_EQ(1, At<int16_t>(1));
+  ASSERT_EQ(1, Read(MUBE_PMI_TBLS));
+  EXPECT_EQ(5, At<int16_t>(1));
+  ASSERT_EQ(1, Read(MUBE_PMI_OPERS));
+  EXPECT_EQ(1005, At<int32_t>(1));
+  ASSERT_EQ(1, Read(MUBE_POT_TBLS));
+  EXPECT_EQ(6, At<int16_t>(0));
+  ASSERT_EQ(1, Read(MUBE_POT_OPERS));
+  EXPECT_EQ(2006, At<int32_t>(0));
+  ASSERT_EQ(1, Read(MUBE_POT_REPLACE_VALUE));
+  EXPECT_FLOAT_EQ(-1.25f, At<float>(0));
+  ASSERT_EQ(1, Read(MUBE_TENSOR_RANK_LENGTHS));
+  EXPECT_EQ(8, At<int32_t>(1));
+  ASSERT_EQ(1, Read(MUBE_TENSOR_RANK_IDS));
+  EXPECT_EQ(9, At<int16_t>(1));
+  ASSERT_EQ(1, Read(MUBE_TENSOR_RANK_MIN_VALS));
+  EXPECT_FLOAT_EQ(-1.0f, At<float>(1));
+  ASSERT_EQ(1, Read(MUBE_TENSOR_RANK_MAX_VALS));
+  EXPECT_FLOAT_EQ(2.5f, At<float>(1));
+  EXPECT_TRUE(Unwritten(8, 9));
+  ASSERT_EQ(1, Read(MUBE_SPIN_TIME_OFF));
+  EXPECT_EQ((std::vector<int32_t>{0, 44, 0, 0}),
+            (std::vector<int32_t>{At<int32_t>(0), At<int32_t>(1), At<int32_t>(2),
+                                  At<int32_t>(3)}));
+  ASSERT_EQ(1, Read(MUBE_CAL_SCOPE));
+  EXPECT_EQ((std::vector<unsigned char>{0, 0, 6, kUnwritten}),
+            std::vector<unsigned char>(out_.begin(), out_.begin() + 4));
+  ASSERT_EQ(1, Read(MUBE_CAL_D_TYPE));
+  EXPECT_EQ((std::vector<unsigned char>{2, 0, 0, kUnwritten}),
+            std::vector<unsigned char>(out_.begin(), out_.begin() + 4));
+  ASSERT_EQ(1, Read(MUBE_STATUS_STATE, 2));
+  EXPECT_EQ(6, At<int16_t>(0));
+  ASSERT_EQ(1, Read(MUBE_PA_BY));
+  EXPECT_EQ(1, At<int16_t>(0));
+}
+
 TEST_F(MubeText, FieldsWithoutSupport) {
   ASSERT_EQ(1, Read(MUBE_NUM_COMNTS));
   EXPECT_EQ(0, out_[0]);

@@ -52,7 +52,8 @@ TEST_F(KeboErrorsTest, EveryCodeGetsAText) {
     EXPECT_NE(text.find(" --> " + path_), std::string::npos) << code;
   }
   for (int code : {-500, -585, -586, -587, -613, -150, 0, 1}) {
-    EXPECT_EQ(ErrorText(code), "KEBO: Unknown error code " + std::to_string(code) + " --> " + path_);
+    EXPECT_EQ(ErrorText(code),
+              "KEBO: Unknown error code " + std::to_string(code) + " --> " + path_);
   }
   EXPECT_EQ(KeboErrorText(-586), nullptr);
   EXPECT_STREQ(KeboErrorText(-501), "KEBO: open %s.");

@@ -160,7 +160,8 @@ TEST_F(KeboListsTest, FlagsHaveDefaults) {
 TEST_F(KeboListsTest, FlagQueriesNeverFail) {
   KeboInstrumentDesc in;
   in.vinst = "MOM";
-  in.extra_fields = {zolk::fixtures::StructField("Moments", {zolk::fixtures::FloatField("moment_mass", 2.0f)})};
+  in.extra_fields = {zolk::fixtures::StructField(
+      "Moments", {zolk::fixtures::FloatField("moment_mass", 2.0f)})};
   const DataKey with = installation_.Add(in);
   const DataKey without = installation_.AddWithoutFile("NONE");
   int defined = -1;

@@ -192,7 +192,8 @@ TEST_F(KeboReadTest, RefusesABufferThatCannotHoldAScalar) {
 TEST_F(KeboReadTest, ConvertsNumbersAndTreatsOtherMismatchesAsAbsent) {
   KeboInstrumentDesc in;
   in.vinst = "MIX";
-  in.extra_fields = {zolk::fixtures::IntField("version", 3), zolk::fixtures::IntField("institution", 1),
+  in.extra_fields = {zolk::fixtures::IntField("version", 3),
+                     zolk::fixtures::IntField("institution", 1),
                      zolk::fixtures::FloatField("data_type_mask", 6.75f),
                      zolk::fixtures::StringField("flow_into", "yes")};
   const DataKey key = installation_.Add(in);

@@ -75,7 +75,9 @@ std::vector<std::pair<short, int>> Windows() {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> table(0, kTables - 1), start(0, kValues - kWindow);
   std::vector<std::pair<short, int>> windows;
-  for (int i = 0; i < 1024; ++i) windows.push_back({static_cast<short>(table(random)), start(random)});
+  for (int i = 0; i < 1024; ++i) {
+    windows.push_back({static_cast<short>(table(random)), start(random)});
+  }
   return windows;
 }
 

@@ -56,12 +56,13 @@ int ReadOldMUBE(OldMubeStruct* image, int from_disk, void* out, int field, short
                 int start, short count);
 
 // Copies fields 0..71 out of the data block. Window: start elements into the field; count
-// below 1 means the rest of the field (MUBE_EMPTY_FIELD when nothing is there), else count
-// elements, which must fit the field (MUBE_TOO_LONG otherwise; also for a negative start or a
-// start beyond the field). Tables and constants are chosen by index (MUBE_BAD_TABLE /
-// MUBE_BAD_CONSTANT outside them). Text fields (0..4, 30, 32..34 with 80-character texts,
-// 36..40 with 21-character ones, and the values of a table whose type is 1, 21 characters)
-// write one const char* per text; for text header fields index counts whole texts too, and
-// a count of n writes n pointers.
+// below 1 means the rest of the field (MUBE_EMPTY_FIELD when nothing is there), one element
+// for the fields that hold one (every field but the lists 4, 6, 31, 34, 43..51, 60..66, 70,
+// 71), else count elements, which must fit the field (MUBE_TOO_LONG otherwise; also for a
+// negative start or a start beyond the field). Tables and constants are chosen by index
+// (MUBE_BAD_TABLE / MUBE_BAD_CONSTANT outside them). Text fields (0..4, 30, 32..34 with
+// 80-character texts, 36..40 with 21-character ones, and the values of a table whose type is
+// 1, 21 characters) write one const char* per text; for text header fields index counts whole
+// texts too, and a count of n writes n pointers.
 int read_zox_memory(OldMubeStruct* image, void* out, int field, short index, int start,
                     short count);

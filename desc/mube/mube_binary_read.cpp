@@ -47,6 +47,20 @@ int HeaderTextWidth(int field) {
   }
 }
 
+// True for the fields that hold one element (one text for the named texts): a request for
+// the whole of one reads that element only, so a field stated longer in a malformed file never
+// overruns the caller's single value.
+bool IsScalar(int field) {
+  switch (field) {
+    case 4: case 6: case 31: case 34: case 43: case 44: case 45: case 46: case 47: case 48:
+    case 49: case 50: case 51: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
+    case 70: case 71:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The bytes of one field in the data block: [begin, begin + length).
 struct FieldBytes {
   int64_t begin = 0;
@@ -161,6 +175,10 @@ int read_zox_memory(OldMubeStruct* image, void* out, int field, short index, int
   if (count < 1) {
     if (bytes.length == 0 || first == bytes.length) return MUBE_EMPTY_FIELD;
     size = bytes.length - first;
+    if (IsScalar(field)) {
+      size = text_width > 0 ? text_width : element;
+      if (first + size > bytes.length) return MUBE_TOO_LONG;
+    }
   } else {
     size = static_cast<int64_t>(count) * (text_width > 0 ? text_width : element);
     if (first + size > bytes.length) return MUBE_TOO_LONG;

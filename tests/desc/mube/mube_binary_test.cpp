@@ -184,6 +184,27 @@ TEST_F(BinaryMube, PitchOpersWidenToLongs) {
   EXPECT_EQ(MUBE_TOO_LONG, Read(opers, MUBE_PA_OPERS, 0, 0, 3));
 }
 
+TEST(BinaryMubeScalars, AWholeScalarFieldIsOneElementHoweverLongTheFileStatesIt) {
+  zolk::fixtures::MubeBinaryImage image =
+      zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
+  image.offsets[1] = image.offsets[0] + 4 * 80;  // mission runs over four texts
+  image.offsets[8] = image.offsets[7] + 40;      // s_year runs over 40 bytes
+  zolk::fixtures::ScratchDir dir;
+  std::string path = (dir / "long").string();
+  zolk::fixtures::WriteMubeBinaryFile(path, image);
+  OldMubeStruct loaded;
+  ASSERT_EQ(1, ParseOldMUBE(&loaded, path.c_str()));
+  std::vector<unsigned char> out(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&loaded, 0, out.data(), MUBE_S_YEAR, 0, 0, -1));
+  EXPECT_EQ(2004, As<int16_t>(out.data()));
+  EXPECT_EQ(std::vector<unsigned char>(62, 0xEE),
+            std::vector<unsigned char>(out.begin() + 2, out.end()));
+  out.assign(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&loaded, 0, out.data(), MUBE_MISSION, 0, 0, -1));
+  EXPECT_STREQ("ORBITER", As<const char*>(out.data()));
+  EXPECT_EQ(0xEE, out[sizeof(const char*)]);
+}
+
 TEST_F(BinaryMube, FromDiskIsRefused) {
   char out[4];
   testing::internal::CaptureStderr();
@@ -217,7 +238,8 @@ struct Malformed {
 void PutInt(std::string* bytes, size_t at, int32_t value) { std::memcpy(&(*bytes)[at], &value, 4); }
 
 TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
-  zolk::fixtures::MubeBinaryImage sample = zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
+  zolk::fixtures::MubeBinaryImage sample =
+      zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
   zolk::fixtures::MubeBinaryPositions at = zolk::fixtures::MubeBinaryPositionsOf(sample);
   const int32_t data_size = static_cast<int32_t>(sample.data.size());
   const Malformed cases[] = {
@@ -273,7 +295,8 @@ TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
 }
 
 TEST(BinaryMubeMalformed, ShortOffsetTablesAndBackwardOffsetsReadAsEmpty) {
-  zolk::fixtures::MubeBinaryImage sample = zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
+  zolk::fixtures::MubeBinaryImage sample =
+      zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
   sample.offsets.resize(10);  // fields 0..8 only
   std::swap(sample.offsets[2], sample.offsets[3]);  // field 2 runs backwards
   zolk::fixtures::ScratchDir dir;

@@ -23,10 +23,9 @@ struct WindowCase {
   short count;
 };
 
-// The windows a field is asked with: scalars and lists from their start, window fields also
+// The windows a field is asked with: scalars and lists whole and by one, window fields also
 // inside the array.
 const std::vector<WindowCase> kWhole = {{0, -1}, {0, 1}};
-const std::vector<WindowCase> kOne = {{0, 1}};
 const std::vector<WindowCase> kWindows = {{0, -1}, {0, 1}, {1, 2}, {2, -1}, {1, 1}};
 
 struct SharedField {
@@ -39,17 +38,16 @@ std::vector<SharedField> SharedFields(const zolk::fixtures::MubeDescription& d) 
   const int sensors = d.n_sensors, cal_sets = d.n_cal_sets, statuses = d.n_status;
   const int tables = d.n_tbls, constants = d.n_consts;
   std::vector<SharedField> shared;
-  for (int f : {0, 1, 2, 3}) shared.push_back({f, 1, &kOne});
+  for (int f : {0, 1, 2, 3}) shared.push_back({f, 1, &kWhole});
   shared.push_back({MUBE_CONTACT, 1, &kWhole});
   for (int f = MUBE_S_YEAR; f <= MUBE_DA_METHOD; ++f) shared.push_back({f, 1, &kWhole});
-  shared.push_back({MUBE_STATUS_NAME, statuses, &kOne});
+  shared.push_back({MUBE_STATUS_NAME, statuses, &kWhole});
   shared.push_back({MUBE_STATES, 1, &kWindows});
-  shared.push_back({MUBE_SENSOR_NAME, sensors, &kOne});
-  shared.push_back({MUBE_CAL_NAMES, cal_sets, &kOne});
+  shared.push_back({MUBE_SENSOR_NAME, sensors, &kWhole});
+  shared.push_back({MUBE_CAL_NAMES, cal_sets, &kWhole});
   shared.push_back({MUBE_QUAL_NAMES, 1, &kWhole});
   for (int f = MUBE_PA_FORMAT; f <= MUBE_PA_OPERS; ++f) {
-    bool text = MubeFieldAnswer(f) == MUBE_ANSWER_TEXT;
-    shared.push_back({f, 1, text ? &kOne : &kWhole});
+    shared.push_back({f, 1, &kWhole});
   }
   for (int f = MUBE_D_TYPE; f <= MUBE_CAL_TARGET; ++f) shared.push_back({f, 1, &kWindows});
   for (int f : {MUBE_TBL_SCA_SZ, MUBE_TBL_ELE_SZ, MUBE_TBL_TYPE, MUBE_TBL_VAR, MUBE_TBL_EXPAND,
@@ -65,7 +63,7 @@ std::vector<SharedField> SharedFields(const zolk::fixtures::MubeDescription& d) 
                 MUBE_SEN_RESET_UNITS, MUBE_PMI_DEFINED, MUBE_REF_SEN_DELAY,
                 MUBE_REF_SEN_DELAY_UNIT, MUBE_ORBITING_BODY, MUBE_POT_DEFINED,
                 MUBE_MAX_PACKING, MUBE_HEADER_FORMAT, MUBE_SPIN_DEFINED}) {
-    shared.push_back({f, 1, &kOne});
+    shared.push_back({f, 1, &kWhole});
   }
   for (int f : {MUBE_CAL_SCOPE, MUBE_SPIN_TIME_OFF, MUBE_CAL_D_TYPE}) {
     shared.push_back({f, 1, &kWindows});

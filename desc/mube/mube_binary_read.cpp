@@ -9,6 +9,13 @@
 
 namespace {
 
+template <typename T>
+T ValueAt(const unsigned char* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
 enum { kFirstTableField = 52, kFirstConstField = 67, kLastField = 71 };
 enum { kLongText = 80, kShortText = 21 };
 
@@ -100,18 +107,47 @@ int TableType(OldMubeStruct* image, short index) {
   return type;
 }
 
-// Reads a count field of the header into an int (1 or 2 bytes wide).
-int ReadHeaderCount(OldMubeStruct* image, int field, int* value) {
-  if (ElementSize(field) == 2) {
-    int16_t count = 0;
-    int status = read_zox_memory(image, &count, field, 0, 0, 1);
-    *value = count;
-    return status;
+// Reads a count field (1 byte unsigned, 2 or 4 bytes) of the header or of table index into an
+// int: 1 or its status.
+int ReadCount(OldMubeStruct* image, int field, short index, int* value) {
+  unsigned char bytes[4] = {};
+  int status = read_zox_memory(image, bytes, field, index, 0, 1);
+  if (status != 1) return status;
+  switch (ElementSize(field)) {
+    case 1: *value = bytes[0]; break;
+    case 2: *value = ValueAt<int16_t>(bytes); break;
+    default: *value = ValueAt<int32_t>(bytes); break;
   }
-  unsigned char count = 0;
-  int status = read_zox_memory(image, &count, field, 0, 0, 1);
-  *value = count;
-  return status;
+  return 1;
+}
+
+// The number of elements the description states for a list field, which a whole-field read
+// never exceeds (in a well-formed file the field holds exactly that many). False when the
+// field has no count or its count cannot be read.
+bool StatedCount(OldMubeStruct* image, int field, short index, int* count) {
+  int count_field = -1;
+  short count_index = 0;
+  switch (field) {
+    case 6: count_field = 5; break;
+    case 31: count_field = 21; break;
+    case 34: count_field = 17; break;
+    case 43: case 44: count_field = 42; break;
+    case 45: case 46: case 47: case 48: case 60: case 61: case 70: case 71: count_field = 23; break;
+    case 49: case 50: case 51: count_field = 18; break;
+    case 62: count_field = 59; count_index = index; break;
+    case 65: count_field = 52; count_index = index; break;
+    case 66: count_field = 53; count_index = index; break;
+    case 63: case 64: {
+      int variable = 0;
+      if (ReadCount(image, 57, index, &variable) != 1) return false;
+      count_field = variable < 4 ? 23 : 21;
+      break;
+    }
+    default: return false;
+  }
+  if (ReadCount(image, count_field, count_index, count) != 1) return false;
+  if (*count < 0) *count = -*count;  // a table's scale size is signed
+  return true;
 }
 
 // Writes zero elements of `width` bytes over the window of an array of `total` elements.
@@ -124,7 +160,7 @@ int WriteZeroWindow(void* out, int width, int total, int start, short count) {
 }
 
 // Field 44: the opers are stored in 2 bytes and answered in 4. The whole field (count below
-// 1) widens PitchAngle.num_tbls of them, never more than were read.
+// 1) widens the values read: PitchAngle.num_tbls of them at most.
 int ReadPitchOpers(OldMubeStruct* image, void* out, short index, int start, short count) {
   FieldBytes bytes;
   Locate(*image, 44, index, &bytes);
@@ -134,10 +170,9 @@ int ReadPitchOpers(OldMubeStruct* image, void* out, short index, int start, shor
   int64_t widened = count;
   if (count < 1) {
     widened = (bytes.length - static_cast<int64_t>(start) * 2) / 2;
-    int16_t num_tbls = 0;
-    if (read_zox_memory(image, &num_tbls, 42, 0, 0, 1) == 1 && num_tbls >= 0 &&
-        num_tbls < widened) {
-      widened = num_tbls;
+    int stated = 0;
+    if (StatedCount(image, 44, index, &stated) && stated - start < widened) {
+      widened = stated > start ? stated - start : 0;
     }
   }
   int32_t* longs = static_cast<int32_t*>(out);
@@ -175,9 +210,13 @@ int read_zox_memory(OldMubeStruct* image, void* out, int field, short index, int
   if (count < 1) {
     if (bytes.length == 0 || first == bytes.length) return MUBE_EMPTY_FIELD;
     size = bytes.length - first;
+    int stated = 0;
     if (IsScalar(field)) {
       size = text_width > 0 ? text_width : element;
       if (first + size > bytes.length) return MUBE_TOO_LONG;
+    } else if (StatedCount(image, field, index, &stated) &&
+               static_cast<int64_t>(stated - start) * element < size) {
+      size = stated > start ? static_cast<int64_t>(stated - start) * element : 0;
     }
   } else {
     size = static_cast<int64_t>(count) * (text_width > 0 ? text_width : element);
@@ -224,11 +263,11 @@ int ReadOldMUBE(OldMubeStruct* image, int from_disk, void* out, int field, short
     case 89: case 90: case 92: case 107:
       return Answer(out, '\0');
     case 110: case 128: {
-      int status = ReadHeaderCount(image, 18, &total);
+      int status = ReadCount(image, 18, 0, &total);
       return status != 1 ? status : WriteZeroWindow(out, 1, total, start, count);
     }
     case 118: {
-      int status = ReadHeaderCount(image, 23, &total);
+      int status = ReadCount(image, 23, 0, &total);
       return status != 1 ? status : WriteZeroWindow(out, 4, total, start, count);
     }
     default:

@@ -54,6 +54,38 @@ int PresenceOf(int field) {
   }
 }
 
+// The count field that bounds a list answer read whole; -1 for lists without one. In a
+// well-formed description the list holds exactly that many values, and callers size their
+// buffers by it.
+int StatedCountOf(int field) {
+  switch (field) {
+    case MUBE_QUAL_NAMES: return MUBE_N_QUAL;
+    case MUBE_PA_TBLS:
+    case MUBE_PA_OPERS: return MUBE_PA_NUM_TBLS;
+    case MUBE_PMI_SENSORS:
+    case MUBE_PMI_ROT_AXIS: return MUBE_PMI_NUM_ANGLES;
+    case MUBE_PMI_TBLS:
+    case MUBE_PMI_OPERS: return MUBE_PMI_NUM_TBLS;
+    case MUBE_POT_TBLS:
+    case MUBE_POT_OPERS: return MUBE_POT_NUM_TBLS;
+    case MUBE_TENSOR_RANK_LENGTHS:
+    case MUBE_TENSOR_RANK_IDS:
+    case MUBE_TENSOR_RANK_MIN_VALS:
+    case MUBE_TENSOR_RANK_MAX_VALS: return MUBE_TENSOR_RANK;
+    default: return -1;
+  }
+}
+
+// The most values a list answer writes: count when it is 1 or more, else the stated count of
+// the list when it has one (0 for a negative one), else all (-1).
+int ListLimit(DescStore* store, int field, short count) {
+  if (count >= 1) return count;
+  int stated = 0;
+  int count_field = StatedCountOf(field);
+  if (count_field < 0 || GetMubeCount(store, count_field, 0, &stated) != 1) return -1;
+  return stated > 0 ? stated : 0;
+}
+
 // The default of an optional field, in its answer width; false for fields without one.
 bool DefaultOf(int field, char* value) {
   auto put = [value](auto v) { std::memcpy(value, &v, sizeof v); };
@@ -86,6 +118,28 @@ int GetFromNewMUBE(DescStore* store, void* out, int field, short index, int max_
   return status;
 }
 
+int GetMubeCount(DescStore* store, int field, short index, int* value) {
+  char bytes[4] = {};
+  int status = GetFromNewMUBE(store, bytes, field, index);
+  if (status != 1) return status;
+  switch (MubeAnswerWidth(MubeFieldAnswer(field))) {
+    case 1: *value = static_cast<unsigned char>(bytes[0]); break;
+    case 2: {
+      int16_t count;
+      std::memcpy(&count, bytes, sizeof count);
+      *value = count;
+      break;
+    }
+    default: {
+      int32_t count;
+      std::memcpy(&count, bytes, sizeof count);
+      *value = count;
+      break;
+    }
+  }
+  return 1;
+}
+
 int ReadNewMUBE(DescStore* store, void* out, int field, short index, int start, short count) {
   if (WindowReader reader = WindowReaderOf(field)) return reader(store, out, index, start, count);
   int presence = PresenceOf(field);
@@ -111,6 +165,6 @@ int ReadNewMUBE(DescStore* store, void* out, int field, short index, int start, 
     case MUBE_CONST_DESC: return MUBE_NOT_FOUND;
     default: break;
   }
-  int max_values = MubeAnswerIsList(MubeFieldAnswer(field)) && count >= 1 ? count : -1;
+  int max_values = MubeAnswerIsList(MubeFieldAnswer(field)) ? ListLimit(store, field, count) : -1;
   return GetFromNewMUBE(store, out, field, index, max_values);
 }

@@ -22,3 +22,7 @@ int ReadNewMUBE(DescStore* store, void* out, int field, short index, int start, 
 // key is absent or its values do not convert. A code without a key of its own writes
 // "Unknown what!!!!" on standard output and answers MUBE_NOT_FOUND.
 int GetFromNewMUBE(DescStore* store, void* out, int field, short index, int max_values = -1);
+
+// Reads a count field (a char one unsigned, a short or a long) with index into *value as an
+// int: 1 or GetFromNewMUBE's status.
+int GetMubeCount(DescStore* store, int field, short index, int* value);

@@ -30,36 +30,13 @@ Window Clamp(int total, int start, short count) {
   return window;
 }
 
-// Reads a count field (char fields unsigned) into an int: 1 or its status.
-int ReadCount(DescStore* store, int field, short index, int* total) {
-  char value[4] = {};
-  int status = GetFromNewMUBE(store, value, field, index);
-  if (status != 1) return status;
-  switch (MubeFieldAnswer(field)) {
-    case MUBE_ANSWER_CHAR: *total = static_cast<unsigned char>(value[0]); break;
-    case MUBE_ANSWER_SHORT: {
-      int16_t count;
-      std::memcpy(&count, value, sizeof count);
-      *total = count;
-      break;
-    }
-    default: {
-      int32_t count;
-      std::memcpy(&count, value, sizeof count);
-      *total = count;
-      break;
-    }
-  }
-  return 1;
-}
-
 enum Absent { kAbsentEnds, kAbsentSkipped, kAbsentZero };
 
 // One key per element (the element number as <i>), over the elements the count field holds.
 int PerElement(DescStore* store, void* out, int field, int count_field, Absent absent,
                int start, short count) {
   int total = 0;
-  int status = ReadCount(store, count_field, 0, &total);
+  int status = GetMubeCount(store, count_field, 0, &total);
   if (status != 1) return status;
   if (start < 0) return MUBE_TOO_LONG;
   Window window = Clamp(total, start, count);
@@ -124,7 +101,7 @@ int WholeArray(DescStore* store, void* out, int field, short index, int total, i
 int CountedArray(DescStore* store, void* out, int field, int count_field, short count_index,
                  short index, int start, short count) {
   int total = 0;
-  int status = ReadCount(store, count_field, count_index, &total);
+  int status = GetMubeCount(store, count_field, count_index, &total);
   if (status != 1) return status;
   return WholeArray(store, out, field, index, total, start, count);
 }
@@ -201,7 +178,7 @@ int HandleCONST(DescStore* store, void* out, short index, int start, short count
 
 int HandleTBL_SCA(DescStore* store, void* out, short index, int start, short count) {
   int size = 0;
-  int status = ReadCount(store, MUBE_TBL_SCA_SZ, index, &size);
+  int status = GetMubeCount(store, MUBE_TBL_SCA_SZ, index, &size);
   if (status != 1) return status;
   if (size == 0) return 1;
   return WholeArray(store, out, MUBE_TBL_SCA, index, size < 0 ? -size : size, start, count);
@@ -213,7 +190,7 @@ int HandleTBL(DescStore* store, void* out, short index, int start, short count) 
   const CacheValue* cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
   if (cached == nullptr || cached_count == nullptr) {
     int total = 0;
-    int status = ReadCount(store, MUBE_TBL_ELE_SZ, index, &total);
+    int status = GetMubeCount(store, MUBE_TBL_ELE_SZ, index, &total);
     if (status != 1) return status;
     if (total < 0) total = 0;
     std::vector<char> bytes;

@@ -181,6 +181,10 @@ TEST_F(BinaryMube, PitchOpersWidenToLongs) {
   EXPECT_EQ(-7, opers[2]);
   ASSERT_EQ(1, Read(opers, MUBE_PA_OPERS, 0, 1, 1));
   EXPECT_EQ(2001, opers[0]);
+  opers[1] = -7;
+  ASSERT_EQ(1, Read(opers, MUBE_PA_OPERS, 0, 1, -1));
+  EXPECT_EQ(2001, opers[0]);
+  EXPECT_EQ(-7, opers[1]);
   EXPECT_EQ(MUBE_TOO_LONG, Read(opers, MUBE_PA_OPERS, 0, 0, 3));
 }
 
@@ -203,6 +207,37 @@ TEST(BinaryMubeScalars, AWholeScalarFieldIsOneElementHoweverLongTheFileStatesIt)
   ASSERT_EQ(1, ReadOldMUBE(&loaded, 0, out.data(), MUBE_MISSION, 0, 0, -1));
   EXPECT_STREQ("ORBITER", As<const char*>(out.data()));
   EXPECT_EQ(0xEE, out[sizeof(const char*)]);
+}
+
+TEST(BinaryMubeLists, AWholeListStopsAtTheCountTheDescriptionStates) {
+  zolk::fixtures::MubeDescription d = mube_test::SampleDescription();
+  d.n_sensors = 2;  // the per-sensor fields hold 4
+  d.n_qual = 1;
+  d.pitch_angle->num_tbls = 1;
+  zolk::fixtures::ScratchDir dir;
+  std::string path = (dir / "stated").string();
+  zolk::fixtures::WriteMubeBinaryFile(path, d);
+  OldMubeStruct image;
+  ASSERT_EQ(1, ParseOldMUBE(&image, path.c_str()));
+  std::vector<unsigned char> out(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_TDW_LEN, 0, 0, -1));
+  EXPECT_EQ((std::vector<unsigned char>{8, 12, 0xEE}),
+            std::vector<unsigned char>(out.begin(), out.begin() + 3));
+  out.assign(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_TIME_OFF, 0, 1, -1));
+  EXPECT_EQ(10, As<int32_t>(out.data()));
+  EXPECT_EQ(0xEE, out[4]);
+  out.assign(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_QUAL_NAMES, 0, 0, -1));
+  EXPECT_STREQ("GOOD", As<const char*>(out.data()));
+  EXPECT_EQ(0xEE, out[sizeof(const char*)]);
+  out.assign(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_PA_OPERS, 0, 0, -1));
+  EXPECT_EQ(1000, As<int32_t>(out.data()));
+  EXPECT_EQ(0xEE, out[4]);
+  out.assign(64, 0xEE);
+  ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_TDW_LEN, 0, 3, 1));  // own count
+  EXPECT_EQ(8, out[0]);
 }
 
 TEST_F(BinaryMube, FromDiskIsRefused) {

@@ -119,6 +119,21 @@ TEST_F(MubeText, ListsWriteAtMostTheCallersCount) {
   EXPECT_TRUE(Unwritten(4, 6));
 }
 
+TEST_F(MubeText, WholeListsStopAtTheirStatedCount) {
+  MubeDescription d = mube_test::SampleDescription();
+  d.n_qual = 1;
+  d.pitch_angle->num_tbls = 1;
+  Open(d);
+  ASSERT_EQ(1, Read(MUBE_QUAL_NAMES, 0, 0, -1));
+  EXPECT_STREQ("GOOD", At<const char*>(0));
+  EXPECT_TRUE(Unwritten(sizeof(const char*), 2 * sizeof(const char*)));
+  ASSERT_EQ(1, Read(MUBE_PA_OPERS, 0, 0, -1));
+  EXPECT_EQ(1000, At<int32_t>(0));
+  EXPECT_TRUE(Unwritten(4, 8));
+  ASSERT_EQ(1, Read(MUBE_PA_OPERS, 0, 0, 2));  // the caller's own count
+  EXPECT_EQ(2001, At<int32_t>(1));
+}
+
 TEST_F(MubeText, DefaultsOfAbsentOptionalFields) {
   struct Case {
     int field;

@@ -91,7 +91,7 @@ DataKey BareKey()
     return key;
 }
 
-void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries)
+void WriteInsCatalogue(const std::vector<zolk::fixtures::CatalogueEntry> &entries)
 {
     zolk::fixtures::WriteInstrumentCatalogue(InsStem(), entries);
 }
@@ -102,11 +102,11 @@ void RemoveInsCatalogue()
         std::remove((InsStem() + suffix).c_str());
 }
 
-fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
-                               long beginMsec, int endYear, int endDay, long endMsec,
-                               bool description)
+zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                                     long beginMsec, int endYear, int endDay, long endMsec,
+                                     bool description)
 {
-    fixtures::CatalogueEntry entry;
+    zolk::fixtures::CatalogueEntry entry;
     entry.virtualName = virtualName;
     entry.beginYear = beginYear;
     entry.beginDay = beginDay;
@@ -114,8 +114,8 @@ fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int begin
     entry.endYear = endYear;
     entry.endDay = endDay;
     entry.endMsec = endMsec;
-    entry.kind = description ? fixtures::CatalogueFileKind::Description
-                             : fixtures::CatalogueFileKind::HeaderAndData;
+    entry.kind = description ? zolk::fixtures::CatalogueFileKind::Description
+                             : zolk::fixtures::CatalogueFileKind::HeaderAndData;
     return entry;
 }
 

@@ -30,14 +30,14 @@ DataKey InsKey(int virtualNumber);
 DataKey BareKey();
 
 // Writes INS's catalogue pair from entries (the directories are made as needed).
-void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries);
+void WriteInsCatalogue(const std::vector<zolk::fixtures::CatalogueEntry> &entries);
 // Removes INS's catalogue files.
 void RemoveInsCatalogue();
 
 // A catalogue entry of INS (header/data unless description is set).
-fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
-                               long beginMsec, int endYear, int endDay, long endMsec,
-                               bool description = false);
+zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                                     long beginMsec, int endYear, int endDay, long endMsec,
+                                     bool description = false);
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

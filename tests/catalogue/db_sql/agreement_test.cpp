@@ -17,13 +17,13 @@ using testinst::Msec;
 
 const int ABB = 1, ABC = 2, ABD = 3;
 
-std::vector<fixtures::CatalogueEntry> Entries()
+std::vector<zolk::fixtures::CatalogueEntry> Entries()
 {
     const char *names[] = {"", "ABB", "ABC", "ABD"};
     auto entry = [&](int virtualNumber, int day, long beginMsec, int endDay, long endMsec,
                      bool description = false) {
-        fixtures::CatalogueEntry e = testinst::Entry(names[virtualNumber], 2004, day, beginMsec,
-                                                     2004, endDay, endMsec, description);
+        zolk::fixtures::CatalogueEntry e = testinst::Entry(
+            names[virtualNumber], 2004, day, beginMsec, 2004, endDay, endMsec, description);
         e.dataKey = testinst::InsKey(virtualNumber);
         return e;
     };

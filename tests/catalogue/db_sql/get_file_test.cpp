@@ -18,11 +18,11 @@ using zolk::fixtures::ScopedEnv;
 const int ABB = 1, ABC = 2, ABD = 3;
 const DataKey kQuotedKey = 4242;   // a source only the hierarchy table knows: A'B
 
-fixtures::CatalogueEntry Entry(int virtualNumber, int day, long beginMsec, int endDay,
-                               long endMsec, bool description = false)
+zolk::fixtures::CatalogueEntry Entry(int virtualNumber, int day, long beginMsec, int endDay,
+                                     long endMsec, bool description = false)
 {
     const char *names[] = {"", "ABB", "ABC", "ABD"};
-    fixtures::CatalogueEntry entry =
+    zolk::fixtures::CatalogueEntry entry =
         testinst::Entry(names[virtualNumber], 2004, day, beginMsec, 2004, endDay, endMsec,
                         description);
     entry.dataKey = testinst::InsKey(virtualNumber);
@@ -46,7 +46,7 @@ zolk::fixtures::SqlCatalogue InsCatalogue()
         Entry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
         Entry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
     };
-    fixtures::CatalogueEntry quoted = testinst::Entry("A'B", 2004, 7, 0, 2004, 8, 0);
+    zolk::fixtures::CatalogueEntry quoted = testinst::Entry("A'B", 2004, 7, 0, 2004, 8, 0);
     quoted.dataKey = kQuotedKey;
     catalogue.entries.push_back(quoted);
     return catalogue;

@@ -82,9 +82,9 @@ class MubeFiles : public ::testing::Test {
 
   // Writes the catalogue of ABC's descriptions, one entry per span.
   static void Catalogue(const std::vector<MubeDescription>& spans) {
-    std::vector<fixtures::CatalogueEntry> entries;
+    std::vector<zolk::fixtures::CatalogueEntry> entries;
     for (const MubeDescription& d : spans) {
-      fixtures::CatalogueEntry entry;
+      zolk::fixtures::CatalogueEntry entry;
       entry.virtualName = "ABC";
       entry.beginYear = d.s_year;
       entry.beginDay = d.s_day;
@@ -92,7 +92,7 @@ class MubeFiles : public ::testing::Test {
       entry.endYear = d.e_year;
       entry.endDay = d.e_day;
       entry.endMsec = d.e_msec;
-      entry.kind = fixtures::CatalogueFileKind::Description;
+      entry.kind = zolk::fixtures::CatalogueFileKind::Description;
       entries.push_back(entry);
     }
     zolk::fixtures::WriteInstrumentCatalogue(

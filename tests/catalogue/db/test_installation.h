@@ -38,6 +38,10 @@ void RemoveInsCatalogue();
 zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
                                      long beginMsec, int endYear, int endDay, long endMsec,
                                      bool description = false);
+// An entry of INS's virtual instrument virtualNumber (1 ABB, 2 ABC, 3 ABD) within 2004,
+// carrying its data key for the SQL catalogues.
+zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,
+                                        long endMsec, bool description = false);
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

@@ -10,6 +10,8 @@
 
 namespace {
 
+namespace fixtures = zolk::fixtures;
+
 fixtures::CatalogueEntry Entry(const char* name, int beginYear, int beginDay, long beginMsec,
                                int endYear, int endDay, long endMsec, bool description) {
   fixtures::CatalogueEntry entry;

@@ -11,9 +11,11 @@
 
 namespace {
 
-const std::vector<fixtures::DbfColumn> kColumns = {{"NAME", 'C', 8, 0}, {"YEAR", 'N', 4, 0}};
-const std::vector<fixtures::DbfRow> kRows = {{"FIRST", "2004"}, {"SECOND", "1999"},
-                                             {"THIRD", "1850"}};
+using zolk::fixtures::DbfColumn;
+using zolk::fixtures::DbfRow;
+
+const std::vector<DbfColumn> kColumns = {{"NAME", 'C', 8, 0}, {"YEAR", 'N', 4, 0}};
+const std::vector<DbfRow> kRows = {{"FIRST", "2004"}, {"SECOND", "1999"}, {"THIRD", "1850"}};
 
 std::string Name(int table)
 {
@@ -28,7 +30,7 @@ TEST(DbfCutRecord, FailedMovesKeepTheCurrentRecord)
 {
     dbftest::TempDir dir;
     const std::string path = dir.file("T.DBF");
-    fixtures::WriteDbfTable(path, kColumns, kRows);
+    zolk::fixtures::WriteDbfTable(path, kColumns, kRows);
     const std::string bytes = dbftest::ReadBytes(path);
     const size_t headerLength = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
     const size_t recordLength = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;

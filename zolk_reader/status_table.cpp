@@ -2,6 +2,12 @@
 #include "zolk_reader/status_table.h"
 
 const StatusText ir_status_texts[] = {
+    {-464, MessageFile::none,
+     "IR_TBL_SIZE: A TABLE APPLIES TO A CALIBRATION SET THAT IS NOT DEFINED."},
+    {-463, MessageFile::none,
+     "IR_CHECK_CRITICAL_STATUS: NO TABLE OFFSET IS DEFINED FOR THE CURRENT VALUE OF THE CRITICAL STATUS."},
+    {-462, MessageFile::none,
+     "IR_CHECK_CRITICAL_STATUS: THE CRITICAL STATUS IS NOT AMONGST THE STATUS BYTES OF THE HEADER RECORD."},
     {-461, MessageFile::none,
      "IR_CHECK_DEPENDENT_ON_HEADER: NO MEMORY FOR EXPANSION OF SPACECRAFT POTENTIAL ARRAY."},
     {-460, MessageFile::none,

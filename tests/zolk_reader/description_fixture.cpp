@@ -13,6 +13,7 @@
 #include "tools/fixtures/mube_text_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 #include "zolk_reader/description_values.h"
+#include "zolk_reader/sensor_tables.h"
 
 namespace desc_test {
 
@@ -148,6 +149,16 @@ int DescribedSource::ReadOnceOn(int16_t day) {
 
 int DescribedSource::ReadUpdateOn(int16_t day) {
   return ir_read_zox_update(YEAR, day, BEGIN.sec, BEGIN.nsec, YEAR, day, END.sec, END.nsec);
+}
+
+int DescribedSource::SensorCombo() {
+  return ir_sensor_combo(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day,
+                         END.sec, END.nsec);
+}
+
+int DescribedSource::CheckCritical() {
+  return ir_check_critical_status(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year,
+                                  END.day, END.sec, END.nsec);
 }
 
 int DescribedSource::ModeInfo() {

@@ -50,6 +50,8 @@ class DescribedSource : public ::testing::Test {
   int ReadOnce();
   int ReadOnceOn(int16_t day);
   int ReadUpdateOn(int16_t day);
+  int SensorCombo();
+  int CheckCritical();
   int ModeInfo();
 };
 

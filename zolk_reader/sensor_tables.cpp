@@ -162,6 +162,7 @@ void ir_free_sensor_tables(EX_INFO *ex) {
   std::free(ex->combos);
   ex->combos = nullptr;
   ex->n_combos = 0;
+  ex->combo_tbls = 0;
   std::free(ex->combo_of);
   ex->combo_of = nullptr;
 }

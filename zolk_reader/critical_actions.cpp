@@ -13,7 +13,9 @@ constexpr int32_t NO_OFFSET = -1;
 // header has no such byte.
 int status_byte(const EX_INFO *ex, const CRITICAL_INFO &record) {
   const PTR_REC *ptrs = ex->ptrs;
-  if (ptrs == nullptr || ptrs->status_bytes == nullptr || ptrs->n_status_bytes == nullptr) return -1;
+  if (ptrs == nullptr || ptrs->status_bytes == nullptr || ptrs->n_status_bytes == nullptr) {
+    return -1;
+  }
   if (record.status >= *ptrs->n_status_bytes) return -1;
   return ptrs->status_bytes[record.status];
 }

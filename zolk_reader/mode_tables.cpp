@@ -76,7 +76,9 @@ int ir_mode_tbl_size(int16_t row, int64_t *size, const desc_times &times) {
       count = std::max<int16_t>(states, 0);  // one value per state of the row's status
     } else if (format > 0) {
       count = format;
-      if (ex->tbl_types[mode->tbl_num[j]] != TBL_TYPE_PLAIN) count *= std::max<int16_t>(ex->swp_len, 0);
+      if (ex->tbl_types[mode->tbl_num[j]] != TBL_TYPE_PLAIN) {
+        count *= std::max<int16_t>(ex->swp_len, 0);
+      }
     }
     mode->tbl_count[j] = static_cast<int32_t>(count);
     *size += count;

@@ -8,10 +8,8 @@
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/data_key.h"
 #include "catalogue/db/db.h"
-#include "tools/fixtures/catalogue_writer.h"
-#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/mube_text_writer.h"
-#include "tools/fixtures/scratch_dir.h"
+#include "tools/fixtures/test_installation_writer.h"
 #include "zolk_reader/description_values.h"
 #include "zolk_reader/sensor_tables.h"
 
@@ -41,18 +39,10 @@ std::string ArchivePath(int16_t day, const char *kind) {
 
 // The catalogue lists a description for each of the days DAY and DAY + 1.
 void WriteCatalogue() {
-  std::vector<::fixtures::CatalogueEntry> entries;
-  for (int16_t day : {DAY, static_cast<int16_t>(DAY + 1)}) {
-    ::fixtures::CatalogueEntry entry;
-    entry.virtualName = "ABC";
-    entry.beginYear = YEAR;
-    entry.beginDay = day;
-    entry.beginMsec = 0;
-    entry.endYear = YEAR;
-    entry.endDay = day + 1;
-    entry.endMsec = 0;
-    entry.kind = ::fixtures::CatalogueFileKind::Description;
-    entries.push_back(entry);
+  std::vector<CatalogueEntry> entries;
+  for (int day : {int{DAY}, DAY + 1}) {
+    entries.push_back(
+        SpanEntry("ABC", YEAR, day, 0, YEAR, day + 1, 0, CatalogueFileKind::Description));
   }
   WriteInstrumentCatalogue(
       CatalogueStem(installation_dir->path() / "db", {"SPACE", "M1", "E1", "INS"}), entries);
@@ -101,14 +91,10 @@ MubeTableDesc RawTable(std::vector<int8_t> format, std::vector<int32_t> offset,
 void DescribedSource::SetUpTestSuite() {
   if (installation_dir != nullptr) return;
   installation_dir = new ScratchDir;
-  const std::string root = installation_dir->path().string();
-  Installation installation;
-  installation.writeOrmakCfg = false;
-  installation.projects = {{"SPACE", {{"M1", {{"E1", {{"INS", {{"ABC", {}}}}}}}}}}};
-  installation.db.items = {{"DatabasePath", {}}, {"PostTimePath", {}}};
-  installation.db.levels = {
-      {"SPACE:M1:E1:INS", CatalogueItems(root + "/db", root + "/post", "")}};
-  WriteInstallation(root, installation);
+  const std::filesystem::path &root = installation_dir->path();
+  WriteInstallation(root, CatalogueTestInstallation(
+                              {Chain({"SPACE", "M1", "E1", "INS", "ABC"})},
+                              RootCatalogueItems(root), {"SPACE:M1:E1:INS"}));
   setenv("ORMAK_HOME", root.c_str(), 1);
   unsetenv("ORMAK_CONFIG");
   unsetenv("ORMAK_DB_TYPE");

@@ -24,9 +24,9 @@ enum sensor_table_status_code : int {
   TBL_INFO_FORMAT_0_TYPE_2 = -224,      // format 0 refused for type 2 over non-calibration values
   TBL_INFO_FORMAT_0_PROCESSED = -225,   // format 0 refused for type 0 over processed values
   INIT_NO_CRITICAL = -268,
-  CRITICAL_STATUS_NOT_IN_HEADER = -462, // a critical status number beyond the header's bytes
-  CRITICAL_STATE_WITHOUT_OFFSET = -463, // a status value with no offset among the states read
-  TBL_SIZE_NO_CAL_SET = -464,           // a table over a calibration set that is not described
+  CRITICAL_STATUS_NOT_IN_HEADER = -383, // a critical status number beyond the header's bytes
+  CRITICAL_STATE_WITHOUT_OFFSET = -386, // a status value with no offset among the states read
+  TBL_SIZE_NO_CAL_SET = -457,           // a table over a calibration set that is not described
 };
 
 // A table whose values follow an instrument status byte: per state of the status, where in the

@@ -33,7 +33,8 @@ template <typename Fn> void WithServer(TestServer server, Fn fn)
 void Exec(TestServer server, const std::string &sql)
 {
     WithServer(server, [&](MYSQL *connection) {
-        EXPECT_EQ(0, mysql_query(connection, sql.c_str())) << sql << ": " << mysql_error(connection);
+        EXPECT_EQ(0, mysql_query(connection, sql.c_str()))
+            << sql << ": " << mysql_error(connection);
     });
 }
 

@@ -111,11 +111,11 @@ DataKey Key(const char *instrument, const char *virtualInstrument)
     return dbGetDataKey("SPACE", "M1", "E1", instrument, virtualInstrument);
 }
 
-fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
-                             long beginMsec, int endYear, int endDay, long endMsec,
-                             bool description)
+zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
+                                   long beginMsec, int endYear, int endDay, long endMsec,
+                                   bool description)
 {
-    fixtures::CatalogueEntry row;
+    zolk::fixtures::CatalogueEntry row;
     row.virtualName = virtualName;
     row.beginYear = beginYear;
     row.beginDay = beginDay;
@@ -123,16 +123,16 @@ fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDa
     row.endYear = endYear;
     row.endDay = endDay;
     row.endMsec = endMsec;
-    row.kind = description ? fixtures::CatalogueFileKind::Description
-                           : fixtures::CatalogueFileKind::HeaderAndData;
+    row.kind = description ? zolk::fixtures::CatalogueFileKind::Description
+                           : zolk::fixtures::CatalogueFileKind::HeaderAndData;
     return row;
 }
 
-void WriteCatalogue(DataKey key, const std::vector<fixtures::CatalogueEntry> &rows)
+void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows)
 {
     std::string stem = dbFilename(key);
     fs::create_directories(fs::path(stem).parent_path());
-    fixtures::WriteCataloguePair(stem, rows);
+    zolk::fixtures::WriteCataloguePair(stem, rows);
 }
 
 void RemoveCatalogue(DataKey key)

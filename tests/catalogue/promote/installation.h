@@ -40,11 +40,11 @@ std::string PortFile();
 DataKey Key(const char *instrument, const char *virtualInstrument);
 
 // A catalogue row (header/data unless description is set).
-fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
-                             long beginMsec, int endYear, int endDay, long endMsec,
-                             bool description = false);
+zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
+                                   long beginMsec, int endYear, int endDay, long endMsec,
+                                   bool description = false);
 // Replaces the catalogue of the instrument of key with rows; RemoveCatalogue deletes it.
-void WriteCatalogue(DataKey key, const std::vector<fixtures::CatalogueEntry> &rows);
+void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows);
 void RemoveCatalogue(DataKey key);
 
 // Empties the archive, the KEBO directory and the logs, and clears the stand-ins' switches.

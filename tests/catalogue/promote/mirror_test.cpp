@@ -41,7 +41,7 @@ zolk::fixtures::SqlCatalogue RemoteCatalogue()
                         SourceRow("MIR", "MC", kRemoteMC)};
     auto row = [&](uint32_t key, long from, long to, long size, const std::string &label,
                    const std::string &date) {
-        fixtures::CatalogueEntry e = SqlRow(key, 2004, 5, from, 2004, 5, to);
+        zolk::fixtures::CatalogueEntry e = SqlRow(key, 2004, 5, from, 2004, 5, to);
         e.size = size;
         e.archiveLabel = label;
         e.archiveDate = date;

@@ -47,10 +47,10 @@ zolk::fixtures::HierarchyRow SourceRow(const char *instrument, const char *virtu
             virtualInstrument};
 }
 
-fixtures::CatalogueEntry SqlRow(DataKey key, int beginYear, int beginDay, long beginMsec,
+zolk::fixtures::CatalogueEntry SqlRow(DataKey key, int beginYear, int beginDay, long beginMsec,
                                 int endYear, int endDay, long endMsec, bool description)
 {
-    fixtures::CatalogueEntry row =
+    zolk::fixtures::CatalogueEntry row =
         Row("", beginYear, beginDay, beginMsec, endYear, endDay, endMsec, description);
     row.dataKey = key;
     return row;

@@ -23,7 +23,7 @@ using sqltest::Rows;
 zolk::fixtures::HierarchyRow SourceRow(const char *instrument, const char *virtualInstrument,
                                    uint32_t key = 0, const char *project = "SPACE");
 // A catalogue row of key (header/data unless description is set).
-fixtures::CatalogueEntry SqlRow(DataKey key, int beginYear, int beginDay, long beginMsec,
+zolk::fixtures::CatalogueEntry SqlRow(DataKey key, int beginYear, int beginDay, long beginMsec,
                                 int endYear, int endDay, long endMsec, bool description = false);
 
 // Writes catalogue as the local catalogue of engine and makes it the back end, for this

@@ -44,7 +44,7 @@ protected:
     }
 
     // Writes the catalogue with rows and makes it the back end.
-    void Catalogue(const std::vector<fixtures::CatalogueEntry> &rows)
+    void Catalogue(const std::vector<zolk::fixtures::CatalogueEntry> &rows)
     {
         catalogue_.entries = rows;
         UseLocal(engine_, catalogue_);
@@ -72,7 +72,7 @@ protected:
         return names;
     }
 
-    static fixtures::CatalogueEntry Pair(DataKey key, long from, long to)
+    static zolk::fixtures::CatalogueEntry Pair(DataKey key, long from, long to)
     {
         return SqlRow(key, 2004, 5, from, 2004, 5, to);
     }
@@ -235,7 +235,7 @@ TEST_P(SqlListing, OverlapListsTheRowsOfTheFirstSourceThatOverlapTheOthers)
     DataKey ma = Key("MIR", "MA"), mb = Key("MIR", "MB"), mc = Key("MIR", "MC");
     // MA's first row overlaps only MC's; its second overlaps both MB's and MC's; its third
     // overlaps none. Labels are longer than the answer table's column.
-    fixtures::CatalogueEntry labelled = Pair(ma, Msec(1, 0), Msec(1, 20));
+    zolk::fixtures::CatalogueEntry labelled = Pair(ma, Msec(1, 0), Msec(1, 20));
     labelled.archiveLabel = "TAPE 1";
     Catalogue({labelled, Pair(ma, Msec(1, 30), Msec(1, 40)),
                Pair(ma, Msec(1, 50), Msec(1, 55)), Pair(mb, Msec(1, 35), Msec(1, 36)),

@@ -52,6 +52,8 @@ zolk::fixtures::Installation Description(const std::string &oddGulvane)
         {"NOPOST", {{"NP", {}}}},
         {"ODD", {{"K 'a;b", {}}}},
         {"SOLO", {{"S1", {}}}},
+        {"MIR", {{"MA", {}}, {"MB", {}}, {"O'Q", {}}, {"MC", {}}}},
+        {"MDOWN", {{"MD", {}}}},
     };
     inst.projects = {{"SPACE", {{"M1", {{"E1", instruments}}}}}};
     // Defaults for every item but NetID and PostTimePath, which some levels lack on purpose.
@@ -65,6 +67,8 @@ zolk::fixtures::Installation Description(const std::string &oddGulvane)
         {"SPACE:M1:E1:NOPOST", Items({"alpha"}, false)},
         {"SPACE:M1:E1:ODD", Items({"srv 'x'; touch " + root + "/pwned"}, true, oddGulvane)},
         {"SPACE:M1:E1:SOLO", Items({"alpha"})},
+        {"SPACE:M1:E1:MIR", Items({"127.0.0.1"})},
+        {"SPACE:M1:E1:MDOWN", Items({"127.0.0.2"})},
     };
     return inst;
 }

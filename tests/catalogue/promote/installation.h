@@ -10,6 +10,8 @@
 //   ODD     "K 'a;b"                                NetID "srv 'x'; touch <root>/pwned", its
 //                                                   Gulvane in a directory with a blank
 //   SOLO    S1                                      own catalogue, NetID "alpha"
+//   MIR     MA, MB, "O'Q", MC                       NetID "127.0.0.1" (the remote catalogue)
+//   MDOWN   MD                                      NetID "127.0.0.2" (no server answers)
 #pragma once
 
 #include <string>

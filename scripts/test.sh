@@ -16,3 +16,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+
+# Short libFuzzer runs of every fuzz target (clang).
+"$root/scripts/fuzz.sh"

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include "zolk_reader/mube_link.h"
+#include "zolk_reader/units.h"
 #include "zolk_reader/zolk_internal.h"
 
 READER_STATE ginfo;
@@ -30,6 +31,7 @@ void ir_set_fd_limit() {
 void init_zolk() {
   if (InitZolkEntry == ZOLK_INIT_MARK) return;
   ginfo = READER_STATE{};
+  ir_oper_asgn();
   ir_tmp_space = nullptr;
   ir_tmp_bytes = ZOLK_TMP_BYTES_INITIAL;
   ir_swap_data = 0;

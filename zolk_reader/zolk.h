@@ -28,7 +28,34 @@ enum reader_status_code : int {
   CREATE_ZOX_NO_MEMORY = -272,    // no memory for a ZOX_DATA record
   CREATE_ZOX_NO_LIST = -273,      // no memory for the list of ZOX_DATA records
   CREATE_ZOX_NO_EXPANSION = -274, // the list of ZOX_DATA records could not grow
+
+  // convert_to_units
+  CONVERT_NEVER_OPENED = -65,        // the source has no record
+  CONVERT_BAD_DATA_TYPE = -291,      // data type above 9
+  CONVERT_BAD_TABLE = -229,          // table number outside the description's tables
+  CONVERT_NO_OPERATION = -226,       // code 2000, an FTXX0 code, or a code outside every range
+  CONVERT_NO_INTERMEDIATE = -227,    // 2001-2999 without any 1000-1999
+  CONVERT_NO_BUFFER_SPACE = -228,    // the conversion buffers cannot be sized
+  CONVERT_NO_ADVANCED = -442,        // a buffer combination reads a buffer nothing writes
+  CONVERT_RESERVED_BUFFER = -443,    // a buffer combination names buffer 2
+  CONVERT_SAME_BUFFERS = -444,       // a buffer combination names one buffer twice
+  CONVERT_CAL_NO_MEMORY = -47,       // no samples, or no memory for the calibration work array
+  CONVERT_CAL_DIMENSION = -118,      // a calibration table over data of another dimension
+  CONVERT_MODE_BAD_NUMBER = -241,    // mode number outside the record's status bytes
+  CONVERT_MODE_NO_TABLE = -242,      // the table is not among the mode's tables
+  CONVERT_MODE_BAD_VARIABLE = -32,   // a mode table not over raw or processed mode data
 };
+
+// ---------------------------------------------------------------------------------------------
+// Values the reader writes in place of a number.
+// ---------------------------------------------------------------------------------------------
+// A missing value. Callers treat every value below -3e38 or above +3e38 as missing, which
+// covers the two constants below as well.
+constexpr float ZOLK_FILL_VALUE = -3.4e38f;
+// The preset of the conversion buffers.
+constexpr float ZOLK_BUFFER_PRESET = 3.4e38f;
+// The instrument float formats' two special codes decode to +/- this value.
+constexpr float ZOLK_FLOAT_SPECIAL = 3.402823e38f;
 
 // ---------------------------------------------------------------------------------------------
 // Time forms.
@@ -362,6 +389,22 @@ int ir_locate_ex(uint32_t key, const char *exten, int16_t version, char create);
 // Creates one ZOX_DATA record (all zero), registers it and stores it in *out. Returns 1 or
 // CREATE_ZOX_NO_MEMORY / _NO_LIST / _NO_EXPANSION.
 int create_zox_data_structure(ZOX_DATA **out);
+
+// Converts the values of one kind that the last read_drec left in zd into physical units and
+// writes them to out. data_type: 1 sensor data (num_sample values), 2 sweep steps (n_hdr_vals),
+// 3 calibration set cal_set spread over num_sample values, 4 the status byte of mode `sensor`
+// (1 value), 5 data quality (1), 6 pitch angles (n_pitch, or num_sample fill values), 7 start
+// and 8 stop azimuths (n_angles), 9 spacecraft potential (n_potential, or num_sample fill
+// values); 0 and below convert nothing. The caller sizes out for that many values; nothing past
+// them is written. For each of the num_tbls entries, tbls[i] names a description table and
+// opers[i] the operator code that applies it (or a buffer combination). With fill_flag set, raw
+// sensor and calibration values equal to fill become ZOLK_FILL_VALUE. Types 5 to 9 apply no
+// table, but their list is checked like the others. Returns 1 or a CONVERT_ status; every check
+// of the list happens before out is written. No value written is NaN.
+int convert_to_units(uint32_t data_key, const char *exten, int16_t version, ZOX_DATA *zd,
+                     int16_t sensor, int8_t data_type, uint8_t cal_set, uint8_t num_tbls,
+                     const int8_t *tbls, const int32_t *opers, float *out, uint8_t fill_flag,
+                     int32_t fill);
 
 // Writes the message of a reader status into buffer (at most size bytes, always terminated
 // when size > 0). Only the low 16 bits of code count. Messages that name a file take it from the

@@ -1,0 +1,42 @@
+// Typed value cells of parsed description files: the cells a parse tree leaf holds and the
+// cells a keyed store keeps, and the node of a value list returned by a look-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Kind of a cell, as stored and as reported by look-ups.
+enum DescKind { DESC_KIND_FLOAT = 0, DESC_KIND_INT = 1, DESC_KIND_STRING = 2, DESC_KIND_CHAR = 3 };
+
+// The value of one cell as a look-up hands it out. Numbers and characters are copies; a text
+// points into the store that owns it and stays valid until that store is cleared.
+union DescCell {
+  float f;
+  int32_t i;
+  char c;
+  const char* text;
+};
+
+// One value cell that owns its text.
+struct DescValue {
+  int kind = DESC_KIND_INT;
+  DescCell number{};  // float, int or char cells
+  std::string text;   // string cells
+
+  // The cell as a look-up hands it out; for a string cell the text points into this value.
+  DescCell Cell() const;
+};
+
+// Makers of cells of each kind.
+DescValue DescIntValue(int32_t value);
+DescValue DescFloatValue(float value);
+DescValue DescCharValue(char value);
+DescValue DescStringValue(std::string value);
+
+// One node of a value list (a pointer to the first node; null is the empty list). The caller
+// owns the nodes, never the texts they point to.
+struct DescValueNode {
+  DescCell value;
+  int kind;
+  DescValueNode* next;
+};

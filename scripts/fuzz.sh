@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang (build/fuzz) and runs each one briefly, in parallel,
+# over the seed corpus its SEEDS program writes. Fails when any target finds a crash or a leak.
+# ZOLK_FUZZ_SECONDS sets the time per target (default 30).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+fuzz="$root/build/fuzz"
+seconds=${ZOLK_FUZZ_SECONDS:-30}
+
+cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DZOLK_FUZZ=ON -DZOLK_TESTS=OFF >/dev/null
+cmake --build "$fuzz" -j"$(nproc)" >/dev/null
+
+pids=() names=()
+while IFS='|' read -r name seeds; do
+  [ -n "$name" ] || continue
+  corpus="$fuzz/corpus/$name"
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  if [ -n "$seeds" ]; then
+    read -ra words <<<"$seeds"
+    "$fuzz/fuzz/${words[0]}" "${words[@]:1}" "$corpus"
+  fi
+  "$fuzz/fuzz/$name" -max_total_time="$seconds" "$corpus" >"$fuzz/$name.log" 2>&1 &
+  pids+=($!) names+=("$name")
+done <"$fuzz/fuzzers.txt"
+
+failed=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz: ${names[$i]}: no findings"
+  else
+    echo "fuzz: ${names[$i]}: FAILED"
+    tail -n 60 "$fuzz/${names[$i]}.log"
+    failed=1
+  fi
+done
+exit $failed

@@ -37,11 +37,11 @@ void set_cal_sets(EX_INFO *ex, const std::vector<CalSet> &sets) {
 
 }  // namespace
 
-fixtures::ZolkRecordLayout LayoutOf(const Description &description) {
-  fixtures::ZolkRecordLayout layout;
+zolk::fixtures::ZolkRecordLayout LayoutOf(const Description &description) {
+  zolk::fixtures::ZolkRecordLayout layout;
   layout.maxNss = description.max_nss;
   layout.nanoDefined = description.nano_defined != 0;
-  layout.containerBits = fixtures::ZolkContainerBits(description.word_len);
+  layout.containerBits = zolk::fixtures::ZolkContainerBits(description.word_len);
   layout.dataLen = description.data_len;
   return layout;
 }

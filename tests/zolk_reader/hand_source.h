@@ -42,7 +42,7 @@ struct Description {
 };
 
 // The writer's record layout of a description.
-fixtures::ZolkRecordLayout LayoutOf(const Description &description);
+zolk::fixtures::ZolkRecordLayout LayoutOf(const Description &description);
 
 // Creates the source (key 1, extension "", version 0) and opens the two files.
 EX_INFO *Open(const Description &description, const std::string &header_path,

@@ -11,9 +11,9 @@
 
 namespace {
 
-using fixtures::ZolkDataRecord;
-using fixtures::ZolkFilePair;
-using fixtures::ZolkHeaderRecord;
+using zolk::fixtures::ZolkDataRecord;
+using zolk::fixtures::ZolkFilePair;
+using zolk::fixtures::ZolkHeaderRecord;
 
 class HeaderRecords : public ::testing::Test {
  protected:
@@ -26,8 +26,8 @@ class HeaderRecords : public ::testing::Test {
   void TearDown() override { free_experiment_info(); }
 
   EX_INFO *OpenBytes(const std::string &header_bytes, const std::string &data_bytes) {
-    fixtures::WriteZolkBytes(dir_ / "H", header_bytes);
-    fixtures::WriteZolkBytes(dir_ / "D", data_bytes);
+    zolk::fixtures::WriteZolkBytes(dir_ / "H", header_bytes);
+    zolk::fixtures::WriteZolkBytes(dir_ / "D", data_bytes);
     return handsrc::Open(description_, (dir_ / "H").string(), (dir_ / "D").string());
   }
   off_t HeaderPosition() const { return lseek(ginfo.cur_ex->hdr_fd, 0, SEEK_CUR); }
@@ -48,7 +48,7 @@ class HeaderRecords : public ::testing::Test {
 };
 
 TEST_F(HeaderRecords, MarkersAnswerTheirConditionAndStayInPlace) {
-  const std::string header = fixtures::ZolkHeaderBytes(Header());
+  const std::string header = zolk::fixtures::ZolkHeaderBytes(Header());
   const struct {
     std::string marker;
     int status;
@@ -73,7 +73,7 @@ TEST_F(HeaderRecords, AZeroLengthInRealTimeIsNotWrittenYet) {
 }
 
 TEST_F(HeaderRecords, HalfWrittenHeaderIsReadWholeLater) {
-  const std::string header = fixtures::ZolkHeaderBytes(Header());
+  const std::string header = zolk::fixtures::ZolkHeaderBytes(Header());
   for (int16_t btime_sec : {0, -1}) {
     SCOPED_TRACE(btime_sec);
     description_.btime_sec = btime_sec;
@@ -98,7 +98,7 @@ TEST_F(HeaderRecords, HalfWrittenHeaderIsReadWholeLater) {
 }
 
 TEST_F(HeaderRecords, AOneByteRemainderIsShortInPlayback) {
-  const std::string header = fixtures::ZolkHeaderBytes(Header());
+  const std::string header = zolk::fixtures::ZolkHeaderBytes(Header());
   OpenBytes(header + "\x01", "");
   ASSERT_EQ(ir_read_header(), ZOLK_SUCCESS);
   EXPECT_EQ(ir_read_header(), SHORT_RECORD);
@@ -108,7 +108,7 @@ TEST_F(HeaderRecords, AOneByteRemainderIsShortInPlayback) {
 
 TEST_F(HeaderRecords, CountsThatDoNotFitAreRefusedAndKeepTheCurrentHeader) {
   ZolkHeaderRecord short_length = Header(2005);
-  short_length.length = uint16_t(fixtures::ZolkHeaderBytes(Header()).size() - 1);
+  short_length.length = uint16_t(zolk::fixtures::ZolkHeaderBytes(Header()).size() - 1);
   ZolkHeaderRecord tiny = Header(2005);
   tiny.length = 20;  // not even the fixed fields
   ZolkHeaderRecord too_many_steps = Header(2005);
@@ -117,7 +117,7 @@ TEST_F(HeaderRecords, CountsThatDoNotFitAreRefusedAndKeepTheCurrentHeader) {
   huge_counts.stepCount = 60000;  // M far beyond the record's length
   for (const ZolkHeaderRecord &bad : {short_length, tiny, too_many_steps, huge_counts}) {
     // A header with a smaller length than its counts need is followed by the rest of its bytes.
-    EX_INFO *ex = OpenBytes(fixtures::ZolkHeaderBytes(Header()) + fixtures::ZolkHeaderBytes(bad), "");
+    EX_INFO *ex = OpenBytes(zolk::fixtures::ZolkHeaderBytes(Header()) + zolk::fixtures::ZolkHeaderBytes(bad), "");
     ASSERT_EQ(ir_read_header(), ZOLK_SUCCESS);
     EXPECT_EQ(ir_read_header(), BAD_HEADER_RECORD);
     EXPECT_EQ(*ex->ptrs->year, 2004);  // the valid header stays current
@@ -134,7 +134,7 @@ TEST_F(HeaderRecords, SingleStepRecordsHoldOneStepWhateverMSays) {
   ZolkHeaderRecord header = Header();
   header.steps = {5};
   header.stepCount = 16;
-  EX_INFO *ex = OpenBytes(fixtures::ZolkHeaderBytes(header), "");
+  EX_INFO *ex = OpenBytes(zolk::fixtures::ZolkHeaderBytes(header), "");
   ASSERT_EQ(ir_read_header(), ZOLK_SUCCESS);
   EXPECT_EQ(ex->ptrs->hdr_n_steps, 16);
   EXPECT_EQ(ex->ptrs->hdr_n_step_vals, 1);
@@ -164,7 +164,7 @@ TEST_F(HeaderRecords, TensorHeadersAreCheckedAgainstTheirRanks) {
     int status;
   } cases[] = {{good, ZOLK_SUCCESS}, {wrong_rank, -357}, {index_too_big, -358}, {too_many, -356}, {none, -359}};
   for (const auto &c : cases) {
-    EX_INFO *ex = OpenBytes(fixtures::ZolkHeaderBytes(c.header), "");
+    EX_INFO *ex = OpenBytes(zolk::fixtures::ZolkHeaderBytes(c.header), "");
     EXPECT_EQ(ir_read_header(), c.status);
     if (c.status == ZOLK_SUCCESS) {
       EXPECT_EQ(*ex->ptrs->hdr_fmt_two->n_elements, 2u);
@@ -183,7 +183,7 @@ TEST_F(HeaderRecords, DataRecordsMarkersAndEnds) {
   record.headerOffsets = {files.AddHeader(Header())};
   record.timeMs = 1234;
   files.AddRecord(record);
-  for (int32_t marker : {fixtures::ZOLK_LOS_OFFSET, fixtures::ZOLK_NEXT_FILE_OFFSET}) {
+  for (int32_t marker : {zolk::fixtures::ZOLK_LOS_OFFSET, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET}) {
     ZolkFilePair ended = files;
     ended.EndWithMarker(marker);
     EX_INFO *ex = OpenBytes(ended.headerBytes(), ended.dataBytes());

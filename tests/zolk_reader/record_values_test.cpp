@@ -11,10 +11,10 @@
 
 namespace {
 
-using fixtures::ZolkDataRecord;
-using fixtures::ZolkFilePair;
-using fixtures::ZolkHeaderRecord;
-using fixtures::ZolkSensorSet;
+using zolk::fixtures::ZolkDataRecord;
+using zolk::fixtures::ZolkFilePair;
+using zolk::fixtures::ZolkHeaderRecord;
+using zolk::fixtures::ZolkSensorSet;
 
 class RecordValues : public ::testing::Test {
  protected:
@@ -48,7 +48,7 @@ handsrc::Description TwoByThree(uint8_t word_len) {
   d.word_len = word_len;
   d.max_nss = 2;
   d.cal_sets = {{0, 1, 1}, {2, 1, 2}, {3, 2, 1}, {1, 2, 2}};
-  const int width = fixtures::ZolkContainerBits(word_len);
+  const int width = zolk::fixtures::ZolkContainerBits(word_len);
   const int set_bytes = ((6 + 1 + 2 + 2 + 6) * width + 7) / 8;
   d.data_len = 16 + 4 * d.max_nss + 2 * set_bytes;
   return d;

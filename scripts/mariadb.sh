@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Private MariaDB servers for the tests. Each instance ("local": the catalogue the MySQL back end
-# opens; "remote": the catalogue the mirror copies from) has its own data directory under the
-# build tree, its own socket and its own port on 127.0.0.1 (nothing beyond loopback), the
+# opens; "remote": the catalogue the mirror copies from; "partial": a catalogue server that
+# lacks compare_times, which the MySQL back end must refuse) has its own data directory under
+# the build tree, its own socket and its own port on 127.0.0.1 (nothing beyond loopback), the
 # database "zolk" with the catalogue tables (scripts/mariadb_catalogue.sql) and the catalogue's
-# SQL functions between_times and compare_times loaded from the project's build.
+# SQL functions between_times and compare_times (only between_times on "partial") loaded from
+# the project's build.
 #
 #   scripts/mariadb.sh start [instance...]  start the servers (a running one is reused) and
 #                                           print their environment
 #   scripts/mariadb.sh stop  [instance...]  stop them
 #   scripts/mariadb.sh env   [instance...]  print the environment of running servers
-# The instances default to "local remote". The environment is printed as shell "export" lines:
+# The instances default to "local remote partial". The environment is printed as shell "export"
+# lines:
 #   local:  ZOLK_MYSQL_SOCKET, ZOLK_MYSQL_HOST, ZOLK_MYSQL_PORT, ZOLK_MYSQL_USER, and
 #           MYSQL_UNIX_PORT, which makes the client library's default socket this server's;
 #   remote: ZOLK_MYSQL_REMOTE_SOCKET, _HOST, _PORT, _USER, and MYSQL_TCP_PORT, which makes
@@ -199,15 +202,21 @@ sql_literal() {
   printf "'%s'" "${text//\'/\'\'}"
 }
 
+# The SQL functions an instance offers: "partial" lacks compare_times.
+instance_functions() {
+  if [ "$1" = partial ]; then echo between_times; else echo between_times compare_times; fi
+}
+
 # Database, tables, functions and login; every step may run again on a prepared server.
 prepare() {
-  local name=$1 user password
+  local name=$1 user password function
   user=$(login_user "$name")
   password=$(login_password "$name")
   {
     cat "$schema"
-    echo "CREATE FUNCTION IF NOT EXISTS between_times RETURNS INTEGER SONAME '$module_name';"
-    echo "CREATE FUNCTION IF NOT EXISTS compare_times RETURNS INTEGER SONAME '$module_name';"
+    for function in $(instance_functions "$name"); do
+      echo "CREATE FUNCTION IF NOT EXISTS $function RETURNS INTEGER SONAME '$module_name';"
+    done
     if [ -n "$user" ] && [ "$user" != "$os_user" ]; then
       local grant="SELECT ON zolk.*"
       [ "$name" = local ] && grant="ALL PRIVILEGES ON *.*"
@@ -273,7 +282,7 @@ stop() {
 command=${1:-}
 [ $# -gt 0 ] && shift
 instances=("$@")
-[ ${#instances[@]} -eq 0 ] && instances=(local remote)
+[ ${#instances[@]} -eq 0 ] && instances=(local remote partial)
 for name in "${instances[@]}"; do
   [[ $name =~ ^[a-z]+$ ]] || die "instance names are lower-case letters: '$name'"
 done

@@ -9,8 +9,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZOLK_SANITIZE=ON -DZOLK_
 cmake --build "$build" -j"$(nproc)"
 
 # Private MariaDB servers for the catalogue tests, stopped on every exit (scripts/mariadb.sh).
-trap '"$root/scripts/mariadb.sh" stop local remote' EXIT
-eval "$("$root/scripts/mariadb.sh" start local remote)"
+trap '"$root/scripts/mariadb.sh" stop local remote partial' EXIT
+eval "$("$root/scripts/mariadb.sh" start local remote partial)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

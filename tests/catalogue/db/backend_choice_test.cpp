@@ -1,5 +1,5 @@
-// The back-end choice from ORMAK_DB_TYPE, and what the dispatchers answer for a back end
-// this program has no cells for.
+// The back-end choice from ORMAK_DB_TYPE, and what the dispatchers answer for an SQL back end
+// whose database did not open.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "catalogue/db/backend.h"
 #include "catalogue/db/db.h"
+#include "tools/fixtures/scratch_dir.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ TEST_F(BackendChoice, NamesAreComparedWithoutCase)
         setenv("ORMAK_DB_TYPE", c.value, 1);
         int opened = dbInitializeMsg();
         EXPECT_EQ(dbGetType(), c.type) << c.value;
-        EXPECT_EQ(opened, c.type == DB_VEXOR ? 1 : 0) << c.value;
+        if (c.type == DB_VEXOR) {
+            EXPECT_EQ(opened, 1) << c.value;
+        }
     }
 }
 
@@ -57,34 +60,38 @@ TEST_F(BackendChoice, UnknownOrUnsetKeepsTheCurrentType)
     EXPECT_EQ(dbGetType(), DB_VEXOR);
 }
 
-// The SQL columns are empty in this program: choosing one ends start-up with status -1 ...
-TEST_F(BackendChoice, MissingSqlBackEndEndsStartUp)
+// An SQL catalogue that does not open ends start-up with status -1 (an SQLite directory without
+// the file here; the MySQL cases run in child processes of their own elsewhere) ...
+TEST_F(BackendChoice, SqlCatalogueThatDoesNotOpenEndsStartUp)
 {
+    zolk::fixtures::ScratchDir empty;
+    zolk::fixtures::ScopedEnv data("ORMAK_DATA", empty.path().c_str());
     setenv("ORMAK_DB_TYPE", "SQLite", 1);
-    EXPECT_EXIT(dbInitialize(), ::testing::ExitedWithCode(255), "");
-    setenv("ORMAK_DB_TYPE", "mysql", 1);
     EXPECT_EXIT(dbInitialize(), ::testing::ExitedWithCode(255), "");
 }
 
-// ... and every operation answers a failure, never a crash.
-TEST_F(BackendChoice, MissingSqlBackEndAnswersFailures)
+// ... and every operation of a back end whose database did not open answers a failure, never
+// a crash.
+TEST_F(BackendChoice, UnopenedSqlBackEndAnswersFailures)
 {
+    zolk::fixtures::ScratchDir empty;
+    zolk::fixtures::ScopedEnv data("ORMAK_DATA", empty.path().c_str());
+    // No zolk.db3 in ORMAK_DATA; no such database on the MySQL server (or no server).
+    const char *databases[] = {"zolk", "zolk_no_such_database"};
     for (int type : {DB_SQLITE, DB_MYSQL}) {
-        dbSwitchType(type, "zolk");
+        dbSwitchType(type, databases[type]);
         EXPECT_EQ(dbGetType(), type);
         EXPECT_EQ(dbIsSQLite(), type == DB_SQLITE);
         EXPECT_EQ(dbIsMySQL(), type == DB_MYSQL);
         EXPECT_EQ(dbIsOpen(), 0);
         EXPECT_EQ(dbIsDefault(), 1);
         EXPECT_EQ(dbIsReadOnly(), 0);
-        EXPECT_STREQ(dbGetName(), "");
-        EXPECT_EQ(dbCreate("x"), 0);
+        EXPECT_STREQ(dbGetName(), databases[type]);
         EXPECT_EQ(dbPack(), 0);
-        EXPECT_EQ(dbConnect("h", "u", "p", "d", 1), 0);
         EXPECT_EQ(dbQuery("SELECT 1;"), nullptr);
         EXPECT_EQ(dbQueryStore("SELECT 1;"), nullptr);
         EXPECT_EQ(dbQueryExec("SELECT 1;"), 0);
-        EXPECT_EQ(dbBadQuery(), 0);
+        EXPECT_NE(dbBadQuery(), 0);
         EXPECT_EQ(dbFetchRow(nullptr), nullptr);
         EXPECT_EQ(dbNumRows(nullptr), 0);
         EXPECT_EQ(dbNumFields(nullptr), 0);
@@ -101,10 +108,7 @@ TEST_F(BackendChoice, MissingSqlBackEndAnswersFailures)
         char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
         EXPECT_EQ(dbZOLKGetFile(1, 2004, 1, 0, 2004, 1, 1, _H_AND_D_, "", path, dataPath),
                   DB_OPEN_FAILED);
-        const std::string expected = std::string("ERROR - No ") +
-                                     (type == DB_SQLITE ? "SQLite" : "MySQL") +
-                                     " catalogue back end in this program!";
-        EXPECT_EQ(db_msgs(DB_OPEN_FAILED), expected);
+        EXPECT_STREQ(db_msgs(DB_OPEN_FAILED), "ERROR - dbZOLKGetFile - Query failed!");
     }
 }
 

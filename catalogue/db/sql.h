@@ -1,0 +1,53 @@
+// The SQL catalogue back ends (an SQLite file, a MySQL server): the cells both share in the
+// dispatch table (keys and names from the hierarchy table, the file look-up in hd_entries and
+// m_entries, the error text), and the quoting of texts for their SQL. The back ends' own
+// cells are declared in sqlite.h and mysql.h.
+#pragma once
+
+#include <string>
+
+#include "catalogue/db/db.h"
+
+// --- Shared cells ------------------------------------------------------------------------
+
+// The data_key of the hierarchy row of five names; when the table has none (or the query
+// fails), the configuration's key of the names (0 when they name no source). The names go
+// into the statement as quoted literals, so any text keeps the statement's meaning.
+DataKey SQL_dbGetDataKey(const char *project, const char *mission, const char *experiment,
+                         const char *instrument, const char *virtualInstrument);
+
+// The five names of key's hierarchy row into buffers of DB_NAME_SIZE bytes (longer names are
+// cut; SQL NULL gives an empty name): 1. A key the table lacks answers the configuration's
+// names (1), or 0 when the configuration does not know it either; a failed query answers 0.
+// The names of the last key found in the table are remembered, so asking again for the same
+// key runs no query; closing the back end forgets them.
+int SQL_dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment,
+                       char *instrument, char *virtualInstrument);
+
+// The virtual instrument's name of key from its hierarchy row, remembered as above; a key
+// the table lacks (or a failed query) answers the configuration's name, "not found" when it
+// has none. The text lives in a buffer of this function.
+const char *SQL_dbVirtualName(DataKey key);
+
+// The file look-up of dbZOLKGetFile: the first entry of hd_entries (m_entries for _I_) of key
+// that between_times finds for the span names the file. Answers 1; DB_NO_DATA when no entry
+// covers the span; DB_OPEN_FAILED when the query fails (e.g. a missing table);
+// DB_FIELD_FAILED when the entry's begin time is not a number; DB_NO_PATH when the source has
+// no PostTimePath (empty extension) or neither USER_DATA nor a home directory is known (an
+// extension); DB_PATH_TOO_LONG. Each failure records its text.
+int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec,
+                      short endYear, short endDay, int endMsec, DbFileType type,
+                      const char *extension, char *path, char *dataPath);
+
+// The text of the last failure of either SQL back end (one buffer for both).
+const char *SQL_dbErrorMsg();
+const char *SQL_dbGetError();
+// Copies text (cut to 1023 characters) into the shared error buffer.
+void SQL_dbSetError(const char *text);
+
+// --- Quoting -----------------------------------------------------------------------------
+
+// An SQL string literal of text, quoted and escaped for the current back end ('O''Neil' for
+// SQLite; the MySQL client's escaping for MySQL), for building statements that hold names or
+// other outside texts. A null text gives NULL.
+std::string dbQuoteText(const char *text);

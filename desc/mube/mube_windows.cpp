@@ -1,0 +1,223 @@
+// The window readers of text-format descriptions.
+#include "desc/mube/mube_windows.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desc/mube/mube_cache.h"
+#include "desc/mube/mube_codes.h"
+#include "desc/mube/mube_convert.h"
+#include "desc/mube/mube_fields.h"
+#include "desc/mube/mube_text.h"
+
+namespace {
+
+// The elements [start, end) of an array of total elements that a window selects.
+struct Window {
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
+Window Clamp(int total, int start, short count) {
+  Window window;
+  window.start = start;
+  window.end = count < 0 ? total : static_cast<int64_t>(start) + count;
+  if (window.end > total) window.end = total;
+  if (window.end < window.start) window.end = window.start;
+  return window;
+}
+
+enum Absent { kAbsentEnds, kAbsentSkipped, kAbsentZero };
+
+// One key per element (the element number as <i>), over the elements the count field holds.
+int PerElement(DescStore* store, void* out, int field, int count_field, Absent absent,
+               int start, short count) {
+  int total = 0;
+  int status = GetMubeCount(store, count_field, 0, &total);
+  if (status != 1) return status;
+  if (start < 0) return MUBE_TOO_LONG;
+  Window window = Clamp(total, start, count);
+  const int width = MubeAnswerWidth(MubeFieldAnswer(field));
+  char* to = static_cast<char*>(out);
+  for (int64_t element = window.start; element < window.end; ++element) {
+    char* slot = to + (element - window.start) * width;
+    status = GetFromNewMUBE(store, slot, field, static_cast<short>(element));
+    if (status == 1) continue;
+    if (absent == kAbsentEnds) return status;
+    if (absent == kAbsentZero) std::memset(slot, 0, static_cast<size_t>(width));
+  }
+  return 1;
+}
+
+// The stored values of an array field, at most total of them, each in the field's width.
+int ReadArray(DescStore* store, int field, short index, int total, std::vector<char>* values,
+              int* stored) {
+  std::string key;
+  MubeFieldKey(field, index, &key);
+  DescValueNode* list = nullptr;
+  if (FindNameinMUBE(store, key.c_str(), &list) == nullptr) return MUBE_NOT_FOUND;
+  const int width = MubeAnswerWidth(MubeFieldAnswer(field));
+  int length = MubeListLength(list);
+  *stored = length < total ? length : total;
+  values->assign(static_cast<size_t>(*stored) * width + 1, 0);
+  int status = MUBECheckReturnType(field, list, values->data(), *stored);
+  FreeMUBEVals(&list);
+  return status;
+}
+
+// Copies the window of an array of total elements, of which the first `stored` are in
+// values; the others are 0.
+void CopyWindow(const char* values, int stored, int width, int total, int start, short count,
+                void* out) {
+  Window window = Clamp(total, start, count);
+  char* to = static_cast<char*>(out);
+  for (int64_t element = window.start; element < window.end; ++element, to += width) {
+    if (element < stored) {
+      std::memcpy(to, values + element * width, static_cast<size_t>(width));
+    } else {
+      std::memset(to, 0, static_cast<size_t>(width));
+    }
+  }
+}
+
+// A whole-array reader whose element count is already known.
+int WholeArray(DescStore* store, void* out, int field, short index, int total, int start,
+               short count) {
+  if (start < 0) return MUBE_TOO_LONG;
+  if (total < 0) total = 0;
+  std::vector<char> values;
+  int stored = 0;
+  int status = ReadArray(store, field, index, total, &values, &stored);
+  if (status != 1) return status;
+  CopyWindow(values.data(), stored, MubeAnswerWidth(MubeFieldAnswer(field)), total, start, count,
+             out);
+  return 1;
+}
+
+// A whole-array reader whose element count is a field of the description.
+int CountedArray(DescStore* store, void* out, int field, int count_field, short count_index,
+                 short index, int start, short count) {
+  int total = 0;
+  int status = GetMubeCount(store, count_field, count_index, &total);
+  if (status != 1) return status;
+  return WholeArray(store, out, field, index, total, start, count);
+}
+
+// Table<index>.format and .offset: one element per sensor, or per status entry for the
+// tables of variable 4 and above.
+int PerSensorOrStatus(DescStore* store, void* out, int field, short index, int start,
+                      short count) {
+  char variable = 0;
+  int status = GetFromNewMUBE(store, &variable, MUBE_TBL_VAR, index);
+  if (status != 1) return status;
+  int count_field = variable < 4 ? MUBE_N_SENSORS : MUBE_N_STATUS;
+  return CountedArray(store, out, field, count_field, 0, index, start, count);
+}
+
+}  // namespace
+
+int HandleSTATES(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_STATES, MUBE_N_STATUS, kAbsentEnds, start, count);
+}
+int HandleD_TYPE(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_D_TYPE, MUBE_N_SENSORS, kAbsentSkipped, start, count);
+}
+int HandleTDW_LEN(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_TDW_LEN, MUBE_N_SENSORS, kAbsentSkipped, start, count);
+}
+int HandleSEN_STATUS(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_SEN_STATUS, MUBE_N_SENSORS, kAbsentSkipped, start, count);
+}
+int HandleTIME_OFF(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_TIME_OFF, MUBE_N_SENSORS, kAbsentSkipped, start, count);
+}
+int HandleSPIN_TIME_OFF(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_SPIN_TIME_OFF, MUBE_N_SENSORS, kAbsentZero, start, count);
+}
+int HandleCAL_USE(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_CAL_USE, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
+}
+int HandleCAL_WLEN(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_CAL_WLEN, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
+}
+int HandleCAL_TARGET(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_CAL_TARGET, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
+}
+int HandleCAL_SCOPE(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_CAL_SCOPE, MUBE_N_CAL_SETS, kAbsentZero, start, count);
+}
+int HandleCAL_D_TYPE(DescStore* store, void* out, short, int start, short count) {
+  return PerElement(store, out, MUBE_CAL_D_TYPE, MUBE_N_CAL_SETS, kAbsentZero, start, count);
+}
+
+int HandleCRIT_STATUS(DescStore* store, void* out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CRIT_STATUS, MUBE_N_SENSORS, 0, index, start, count);
+}
+int HandleCRIT_OFF(DescStore* store, void* out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CRIT_OFF, MUBE_N_SENSORS, 0, index, start, count);
+}
+int HandleCRIT_ACTION(DescStore* store, void* out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CRIT_ACTION, MUBE_CRIT_ACT_SZ, index, index, start,
+                      count);
+}
+int HandleTBL_FMT(DescStore* store, void* out, short index, int start, short count) {
+  return PerSensorOrStatus(store, out, MUBE_TBL_FMT, index, start, count);
+}
+int HandleTBL_OFF(DescStore* store, void* out, short index, int start, short count) {
+  return PerSensorOrStatus(store, out, MUBE_TBL_OFF, index, start, count);
+}
+int HandleCONST_SCA(DescStore* store, void* out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CONST_SCA, MUBE_N_SENSORS, 0, index, start, count);
+}
+int HandleCONST(DescStore* store, void* out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CONST, MUBE_N_SENSORS, 0, index, start, count);
+}
+
+int HandleTBL_SCA(DescStore* store, void* out, short index, int start, short count) {
+  int size = 0;
+  int status = GetMubeCount(store, MUBE_TBL_SCA_SZ, index, &size);
+  if (status != 1) return status;
+  if (size == 0) return 1;
+  return WholeArray(store, out, MUBE_TBL_SCA, index, size < 0 ? -size : size, start, count);
+}
+
+int HandleTBL(DescStore* store, void* out, short index, int start, short count) {
+  if (start < 0) return MUBE_TOO_LONG;
+  const CacheValue* cached = mube_table_cache.Find(store, MUBE_TBL, index);
+  const CacheValue* cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
+  if (cached == nullptr || cached_count == nullptr) {
+    int total = 0;
+    int status = GetMubeCount(store, MUBE_TBL_ELE_SZ, index, &total);
+    if (status != 1) return status;
+    if (total < 0) total = 0;
+    std::vector<char> bytes;
+    int stored = 0;
+    status = ReadArray(store, MUBE_TBL, index, total, &bytes, &stored);
+    if (status != 1) return status;
+    CacheValue values;
+    values.values = new std::vector<int32_t>(static_cast<size_t>(stored));
+    std::memcpy(values.values->data(), bytes.data(), static_cast<size_t>(stored) * 4);
+    CacheValue element_count;
+    element_count.count = total;
+    mube_table_cache.Add(store, MUBE_TBL, index, values, true);
+    mube_table_cache.Add(store, MUBE_TBL_ELE_SZ, index, element_count, false);
+    cached = mube_table_cache.Find(store, MUBE_TBL, index);
+    cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
+  }
+  const std::vector<int32_t>& values = *cached->values;
+  CopyWindow(reinterpret_cast<const char*>(values.data()), static_cast<int>(values.size()), 4,
+             static_cast<int>(cached_count->count), start, count, out);
+  return 1;
+}
+
+int HandlePA_BXBYBZ(DescStore* store, void* out, short, int, short) {
+  int16_t* components = static_cast<int16_t*>(out);
+  for (int field : {MUBE_PA_BX, MUBE_PA_BY, MUBE_PA_BZ}) {
+    int status = GetFromNewMUBE(store, components++, field, 0);
+    if (status != 1) return status;
+  }
+  return 1;
+}

@@ -81,16 +81,19 @@ int32_t ir_first_set_offset(const EX_INFO *ex);
 // Sets the views of the header record (header set) and of the data record (data set).
 void ir_assign_pointers(char header, char data, ZOX_DATA *rec);
 
-// Converts the fixed words of the data record in data_buf to host order.
-void ir_network_order_data();
+// Converts the current header record (header set; its counts already checked) and the fixed
+// words of the data record (data set) from the files' big-endian order to host order.
+void ir_network_order(char header, char data);
 
 // Brings the packed words of the data record into host order when they still need it.
 void ir_swap_data_array();
 
-// Parses the whole header record of length bytes in hdr_stage: converts it to host order,
-// checks its counts against its length and the description and, when valid, makes it the
-// current header (hdr_buf, views, counts, calibration groups). Answers 1 or a status.
-int ir_accept_header_record(int32_t length);
+// Take the whole header record of length bytes read into hdr_stage, in the plain or the
+// tensor format: check its counts against its length and the description and, when valid,
+// make it the current header (hdr_buf, counts, host order, views, and for the plain format the
+// calibration groups). Answer 1 or a status; the current header stays as it was on failure.
+int ir_read_header_format_one(int32_t length);
+int ir_read_header_format_two(int32_t length);
 
 // Calibration elements per set (cal_count) and per group for the current header.
 void ir_number_of_cal_elements();

@@ -51,7 +51,7 @@ int stage_room(PTR_REC *p, int32_t length) {
 // Brings a whole data record into host order and checks its sensor-set count.
 int accept_data_record(EX_INFO *ex) {
   PTR_REC *p = ex->ptrs;
-  ir_network_order_data();
+  ir_network_order(0, 1);
   p->swap_pending = 1;
   const int64_t sets = std::llabs(int64_t(*p->n_sets));
   p->set_count = 1;
@@ -98,7 +98,8 @@ int ir_read_header() {
     if (real_time) return 0;
     return rest == 0 ? HEADER_READ_ERROR : SHORT_RECORD;
   }
-  return ir_accept_header_record(length);
+  return ex->header_format == 2 ? ir_read_header_format_two(length)
+                                : ir_read_header_format_one(length);
 }
 
 int ir_new_data_record(char advancing) {

@@ -38,8 +38,7 @@ bool tensor_format(const EX_INFO *ex) { return ex->header_format == 2; }
 // Most sweep steps a header may hold: what the callers' per-sample arrays are sized for.
 int32_t step_limit(const EX_INFO *ex) { return ex->smp_id == 2 ? ex->max_packing : ex->swp_len; }
 
-// The counts of a header record in file order, checked against its length and the
-// description. Answers 1 or a status.
+// The counts of a header record, read in file order.
 struct HeaderCounts {
   int32_t n_sensors = 0, n_steps = 0, n_step_vals = 0, n_status = 0;
   int32_t rank = 0;
@@ -47,6 +46,7 @@ struct HeaderCounts {
   int64_t variable_at = 0;  // V: offset of the sensor numbers
 };
 
+// The sweep-step count M of a plain header, which the callers' per-sample arrays must hold.
 int plain_counts(const EX_INFO *ex, const uint8_t *h, HeaderCounts *counts) {
   counts->n_steps = be16(h + kHdrSteps);
   counts->n_step_vals = ex->smp_id == 2 ? 1 : counts->n_steps;
@@ -55,11 +55,13 @@ int plain_counts(const EX_INFO *ex, const uint8_t *h, HeaderCounts *counts) {
   return ZOLK_SUCCESS;
 }
 
+// The rank R and element count E of a tensor header, and every element's indices, checked
+// against the description's rank and rank lengths.
 int tensor_counts(const EX_INFO *ex, const uint8_t *h, int32_t length, HeaderCounts *counts) {
   counts->rank = int16_t(be16(h + kHdrTensorRank));
   counts->elements = be32(h + kHdrTensorElements);
-  if (counts->rank != ex->rank || counts->rank < 1 || counts->rank > ZOLK_MAX_RANK) return -357;
-  if (counts->elements == 0) return -359;
+  if (counts->rank != ex->rank || counts->rank < 1 || counts->rank > ZOLK_MAX_RANK) return TENSOR_RANK_MISMATCH;
+  if (counts->elements == 0) return TENSOR_NO_ELEMENTS;
   counts->variable_at = kHdrTensorIndices + 4 * counts->elements * counts->rank;
   if (counts->variable_at > length) return BAD_HEADER_RECORD;
   int64_t capacity = 1;
@@ -67,11 +69,11 @@ int tensor_counts(const EX_INFO *ex, const uint8_t *h, int32_t length, HeaderCou
     capacity *= ex->rank_lengths[k] > 0 ? ex->rank_lengths[k] : 0;
     if (capacity > counts->elements) break;  // large enough; avoids overflow
   }
-  if (counts->elements > capacity) return -356;
+  if (counts->elements > capacity) return TENSOR_TOO_MANY_ELEMENTS;
   for (int64_t e = 0; e < counts->elements; ++e) {
     for (int k = 0; k < counts->rank; ++k) {
       const int32_t index = int32_t(be32(h + kHdrTensorIndices + 4 * (e * counts->rank + k)));
-      if (index < 0 || index >= ex->rank_lengths[k]) return -358;
+      if (index < 0 || index >= ex->rank_lengths[k]) return TENSOR_INDEX_RANGE;
     }
   }
   counts->n_steps = int32_t(counts->elements);
@@ -79,35 +81,13 @@ int tensor_counts(const EX_INFO *ex, const uint8_t *h, int32_t length, HeaderCou
   return ZOLK_SUCCESS;
 }
 
-int header_counts(const EX_INFO *ex, const uint8_t *h, int32_t length, HeaderCounts *counts) {
-  const int32_t fixed = tensor_format(ex) ? kHdrTensorIndices : kHdrSteps + 2;
-  if (length < fixed) return BAD_HEADER_RECORD;
+// The counts shared by both formats, checked once the format's own counts are known.
+int check_lengths(const uint8_t *h, int32_t length, HeaderCounts *counts) {
   counts->n_sensors = be16(h + kHdrSensorCount);
   counts->n_status = h[kHdrStatusCount];
-  const int status = tensor_format(ex) ? tensor_counts(ex, h, length, counts)
-                                       : plain_counts(ex, h, counts);
-  if (status != ZOLK_SUCCESS) return status;
   if (counts->variable_at + 3 * int64_t(counts->n_sensors) + counts->n_status > length)
     return BAD_HEADER_RECORD;
   return ZOLK_SUCCESS;
-}
-
-// Converts a checked header record to host order in place.
-void header_to_host(const EX_INFO *ex, uint8_t *h, const HeaderCounts &counts) {
-  to_host16(h + kHdrYear);
-  to_host16(h + kHdrDay);
-  for (int32_t at = kHdrAccum; at <= kHdrSensorReset; at += 4) to_host32(h + at);
-  to_host16(h + kHdrSensorCount);
-  if (tensor_format(ex)) {
-    to_host16(h + kHdrTensorRank);
-    to_host32(h + kHdrTensorElements);
-    for (int64_t i = 0; i < counts.elements * counts.rank; ++i)
-      to_host32(h + kHdrTensorIndices + 4 * i);
-  } else {
-    to_host16(h + kHdrSteps);
-    for (int32_t s = 0; s < counts.n_step_vals; ++s) to_host16(h + kHdrSteps + 2 + 2 * s);
-  }
-  for (int32_t q = 0; q < counts.n_sensors; ++q) to_host16(h + counts.variable_at + 2 * q);
 }
 
 // The format view of the header, allocated on first use.
@@ -116,11 +96,11 @@ int make_format_view(EX_INFO *ex) {
   if (tensor_format(ex)) {
     if (p->hdr_fmt_two == nullptr) {
       p->hdr_fmt_two = static_cast<HDR_FORMAT_TWO *>(ir_malloc(sizeof(HDR_FORMAT_TWO)));
-      if (p->hdr_fmt_two == nullptr) return -355;
+      if (p->hdr_fmt_two == nullptr) return HEADER_TWO_NO_VIEW;
     }
   } else if (p->hdr_fmt_one == nullptr) {
     p->hdr_fmt_one = static_cast<HDR_FORMAT_ONE *>(ir_malloc(sizeof(HDR_FORMAT_ONE)));
-    if (p->hdr_fmt_one == nullptr) return -354;
+    if (p->hdr_fmt_one == nullptr) return HEADER_ONE_NO_VIEW;
   }
   return ZOLK_SUCCESS;
 }
@@ -175,6 +155,21 @@ void assign_data_views(EX_INFO *ex) {
   p->packed = d + first_set;
 }
 
+// Makes the checked record in hdr_stage the current header: its buffer, counts, byte order
+// and views.
+void install_header(EX_INFO *ex, int32_t length, const HeaderCounts &counts) {
+  PTR_REC *p = ex->ptrs;
+  std::swap(ex->hdr_buf, p->hdr_stage);
+  std::swap(p->hdr_cap, p->hdr_stage_cap);
+  p->hdr_len = length;
+  p->hdr_n_sensors = counts.n_sensors;
+  p->hdr_n_steps = counts.n_steps;
+  p->hdr_n_step_vals = counts.n_step_vals;
+  p->hdr_n_status = counts.n_status;
+  ir_network_order(1, 0);
+  ir_assign_pointers(1, 0, nullptr);
+}
+
 }  // namespace
 
 int ir_container_bits(uint8_t max_tdw_len) {
@@ -197,11 +192,33 @@ void ir_assign_pointers(char header, char data, ZOX_DATA *) {
   if (data) assign_data_views(ex);
 }
 
-void ir_network_order_data() {
+void ir_network_order(char header, char data) {
   EX_INFO *ex = ginfo.cur_ex;
-  uint8_t *d = ex->data_buf;
-  const int32_t fixed_words = (ir_first_set_offset(ex)) / 4;
-  for (int32_t w = 0; w < fixed_words; ++w) to_host32(d + 4 * w);
+  const PTR_REC *p = ex->ptrs;
+  if (header) {
+    uint8_t *h = ex->hdr_buf;
+    to_host16(h + kHdrYear);
+    to_host16(h + kHdrDay);
+    for (int32_t at = kHdrAccum; at <= kHdrSensorReset; at += 4) to_host32(h + at);
+    to_host16(h + kHdrSensorCount);
+    int64_t variable_at;
+    if (tensor_format(ex)) {
+      to_host16(h + kHdrTensorRank);
+      to_host32(h + kHdrTensorElements);
+      const int64_t indices = int64_t(p->hdr_n_steps) * ex->rank;
+      for (int64_t i = 0; i < indices; ++i) to_host32(h + kHdrTensorIndices + 4 * i);
+      variable_at = kHdrTensorIndices + 4 * indices;
+    } else {
+      to_host16(h + kHdrSteps);
+      for (int32_t s = 0; s < p->hdr_n_step_vals; ++s) to_host16(h + kHdrSteps + 2 + 2 * s);
+      variable_at = kHdrSteps + 2 + 2 * int64_t(p->hdr_n_step_vals);
+    }
+    for (int32_t q = 0; q < p->hdr_n_sensors; ++q) to_host16(h + variable_at + 2 * q);
+  }
+  if (data) {
+    const int32_t fixed_words = ir_first_set_offset(ex) / 4;
+    for (int32_t w = 0; w < fixed_words; ++w) to_host32(ex->data_buf + 4 * w);
+  }
 }
 
 void ir_swap_data_array() {
@@ -218,25 +235,28 @@ void ir_swap_data_array() {
   }
 }
 
-int ir_accept_header_record(int32_t length) {
+int ir_read_header_format_one(int32_t length) {
   EX_INFO *ex = ginfo.cur_ex;
-  PTR_REC *p = ex->ptrs;
   HeaderCounts counts;
-  int status = header_counts(ex, p->hdr_stage, length, &counts);
+  if (length < kHdrSteps + 2) return BAD_HEADER_RECORD;
+  int status = plain_counts(ex, ex->ptrs->hdr_stage, &counts);
+  if (status == ZOLK_SUCCESS) status = check_lengths(ex->ptrs->hdr_stage, length, &counts);
+  if (status == ZOLK_SUCCESS) status = make_format_view(ex);
   if (status != ZOLK_SUCCESS) return status;
-  status = make_format_view(ex);
-  if (status != ZOLK_SUCCESS) return status;
-
-  header_to_host(ex, p->hdr_stage, counts);
-  std::swap(ex->hdr_buf, p->hdr_stage);
-  std::swap(p->hdr_cap, p->hdr_stage_cap);
-  p->hdr_len = length;
-  p->hdr_n_sensors = counts.n_sensors;
-  p->hdr_n_steps = counts.n_steps;
-  p->hdr_n_step_vals = counts.n_step_vals;
-  p->hdr_n_status = counts.n_status;
-  assign_header_views(ex);
+  install_header(ex, length, counts);
   ir_number_of_cal_elements();
+  return ZOLK_SUCCESS;
+}
+
+int ir_read_header_format_two(int32_t length) {
+  EX_INFO *ex = ginfo.cur_ex;
+  HeaderCounts counts;
+  if (length < kHdrTensorIndices) return BAD_HEADER_RECORD;
+  int status = tensor_counts(ex, ex->ptrs->hdr_stage, length, &counts);
+  if (status == ZOLK_SUCCESS) status = check_lengths(ex->ptrs->hdr_stage, length, &counts);
+  if (status == ZOLK_SUCCESS) status = make_format_view(ex);
+  if (status != ZOLK_SUCCESS) return status;
+  install_header(ex, length, counts);
   return ZOLK_SUCCESS;
 }
 

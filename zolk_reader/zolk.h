@@ -455,7 +455,13 @@ enum file_status_code : int {
   NEXT_START_NEVER_OPENED = -204,
   NEXT_START_NO_MODE = -205,
   NEXT_START_NO_COMPANION = -206,
-  TENSOR_MIX_UP = -362,
+  HEADER_ONE_NO_VIEW = -354,
+  HEADER_TWO_NO_VIEW = -355,
+  TENSOR_TOO_MANY_ELEMENTS = -356,  // more elements than the rank lengths allow
+  TENSOR_RANK_MISMATCH = -357,      // the header's rank is not the description's
+  TENSOR_INDEX_RANGE = -358,        // an element's index beyond its rank length
+  TENSOR_NO_ELEMENTS = -359,
+  TENSOR_MIX_UP = -362,             // tensor-format data where only the plain format is read
 };
 
 // Brings time into one day, stepping the date across year ends: unit 1 means seconds, any

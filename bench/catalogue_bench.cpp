@@ -45,10 +45,10 @@ void WriteCatalogue(const std::string &root)
     installation.db.levels = {{"BENCH", {}}};
     WriteInstallation(root, installation);
 
-    std::vector<::fixtures::CatalogueEntry> entries(kEntries);
+    std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
     for (int i = 0; i < kEntries; i++) {
         const EntryTime begin = TimeOfEntry(i);
-        ::fixtures::CatalogueEntry &entry = entries[i];
+        zolk::fixtures::CatalogueEntry &entry = entries[i];
         entry.virtualName = "ABC";
         entry.beginYear = entry.endYear = begin.year;
         entry.beginDay = entry.endDay = begin.day;

@@ -36,9 +36,9 @@ Begin BeginOf(long entry)
 
 void WriteCatalogue(const std::string &stem)
 {
-    std::vector<fixtures::DbfColumn> columns = fixtures::CatalogueColumns();
+    std::vector<zolk::fixtures::DbfColumn> columns = zolk::fixtures::CatalogueColumns();
     columns.resize(4); // the key columns
-    std::vector<fixtures::DbfRow> rows;
+    std::vector<zolk::fixtures::DbfRow> rows;
     rows.reserve(kEntries);
     for (long i = 0; i < kEntries; ++i) {
         Begin b = BeginOf(i);
@@ -48,8 +48,8 @@ void WriteCatalogue(const std::string &stem)
         std::snprintf(msec, sizeof msec, "%ld", b.msec);
         rows.push_back({b.name, year, day, msec});
     }
-    fixtures::WriteIndexedTable(stem + ".DBF", stem + ".NDX", columns, rows,
-                                {"V_INST", "B_YR", "B_DAY", "B_MSEC"});
+    zolk::fixtures::WriteIndexedTable(stem + ".DBF", stem + ".NDX", columns, rows,
+                                      {"V_INST", "B_YR", "B_DAY", "B_MSEC"});
 }
 
 // The catalogue, written once by a child, opened and loaded once in this process.
@@ -97,7 +97,7 @@ std::vector<std::string> Keys(long msecOffset)
     std::vector<std::string> keys;
     for (int i = 0; i < 4096; ++i) {
         Begin b = BeginOf(pick(random));
-        keys.push_back(fixtures::CatalogueKey(b.name, b.year, b.day, b.msec + msecOffset));
+        keys.push_back(zolk::fixtures::CatalogueKey(b.name, b.year, b.day, b.msec + msecOffset));
     }
     return keys;
 }

@@ -53,7 +53,7 @@ void WriteCatalogue(const std::string &root)
     catalogue.entries.resize(kEntries);
     for (int i = 0; i < kEntries; i++) {
         const EntryTime begin = TimeOfEntry(i);
-        ::fixtures::CatalogueEntry &entry = catalogue.entries[i];
+        zolk::fixtures::CatalogueEntry &entry = catalogue.entries[i];
         entry.dataKey = kKey;
         entry.beginYear = entry.endYear = begin.year;
         entry.beginDay = entry.endDay = begin.day;

@@ -1,9 +1,8 @@
-// The calls the ZOLK reader makes into the MUBE description reader (desc/mube). Once that
-// library exists, this header includes its interface instead and mube_link.cpp goes away.
+// The calls the ZOLK reader makes into the MUBE description reader: ReadMUBE for every
+// description value and CloseMUBE at the end of a conversion.
 #ifndef ZOLK_READER_MUBE_LINK_H
 #define ZOLK_READER_MUBE_LINK_H
 
-// Frees every open MUBE description; called at the end of every conversion.
-void CloseMUBE();
+#include "desc/mube/mube.h"
 
 #endif

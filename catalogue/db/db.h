@@ -62,6 +62,11 @@ DbResult dbQuery(const char *sql);
 DbResult dbQueryStore(const char *sql);
 int dbQueryExec(const char *sql);
 int dbBadQuery();
+// Runs one statement of an SQL back end whose '?' placeholders take values in order, as bound
+// parameters: each value goes in whole, as text (a null value is SQL NULL), and never becomes
+// part of the statement's SQL. 1 (dbBadQuery then answers 0), or 0 with the failure recorded
+// (dbErrorMsg). 0 with the dBase back end.
+int dbQueryExecBound(const char *sql, const char *const *values, int count);
 void dbFreeResult(DbResult result);
 // The next row's column texts, null at the end.
 char **dbFetchRow(DbResult result);

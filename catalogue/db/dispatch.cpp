@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include "catalogue/db/backend.h"
+#include "catalogue/db/mysql.h"
+#include "catalogue/db/sqlite.h"
 #include "catalogue/util/environment.h"
 
 const DbBackend *const dbDispatchTable[3] = {&dbSQLiteColumn, &dbMySQLColumn, &dbVexorColumn};
@@ -127,6 +129,17 @@ DbResult dbQueryStore(const char *sql)
 
 int dbQueryExec(const char *sql) { return column().queryExec ? column().queryExec(sql) : 0; }
 int dbBadQuery() { return column().badQuery ? column().badQuery() : 0; }
+
+int dbQueryExecBound(const char *sql, const char *const *values, int count)
+{
+    if (count < 0 || (count > 0 && !values))
+        return 0;
+    switch (currentType) {
+    case DB_SQLITE: return SQLite_dbQueryExecBound(sql, values, count);
+    case DB_MYSQL: return MySQL_dbQueryExecBound(sql, values, count);
+    default: return 0;
+    }
+}
 
 void dbFreeResult(DbResult result)
 {

@@ -53,6 +53,9 @@ DbResult MySQL_dbQuery(const char *sql);
 DbResult MySQL_dbQueryStore(const char *sql);
 // Runs sql and frees any result: 1 when the client reports no error, else 0.
 int MySQL_dbQueryExec(const char *sql);
+// Runs one prepared statement whose '?' parameters take values in order (null: SQL NULL;
+// texts bound whole): 1, or 0 with the error recorded.
+int MySQL_dbQueryExecBound(const char *sql, const char *const *values, int count);
 // The client's error number when the last statement failed; else 0 when it affected rows,
 // or 1 with "No rows affected by query!" recorded.
 int MySQL_dbBadQuery();

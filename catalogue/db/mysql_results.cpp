@@ -1,5 +1,7 @@
 // The MySQL back end's queries and results, through the client library.
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "catalogue/db/mysql.h"
 #include "catalogue/db/mysql_state.h"
@@ -53,6 +55,42 @@ int MySQL_dbQueryExec(const char *sql)
     if (DbResult result = MySQL_dbQueryStore(sql))
         mysql_free_result(result_of(result));
     return mysql_errno(connection) == 0 ? 1 : 0;
+}
+
+int MySQL_dbQueryExecBound(const char *sql, const char *const *values, int count)
+{
+    MYSQL *connection = mysql_connection_for_statement();
+    if (!connection || !sql)
+        return 0;
+    MYSQL_STMT *statement = mysql_stmt_init(connection);
+    if (!statement) {
+        sql_record_error("%s", mysql_error(connection));
+        return 0;
+    }
+    std::vector<MYSQL_BIND> binds(count);
+    std::vector<unsigned long> lengths(count);
+    for (int i = 0; i < count; i++) {
+        MYSQL_BIND &bind = binds[i];
+        std::memset(&bind, 0, sizeof bind);
+        bind.buffer_type = values[i] ? MYSQL_TYPE_STRING : MYSQL_TYPE_NULL;
+        if (values[i]) {
+            lengths[i] = std::strlen(values[i]);
+            bind.buffer = const_cast<char *>(values[i]);
+            bind.buffer_length = lengths[i];
+            bind.length = &lengths[i];
+        }
+    }
+    bool done = false;
+    const bool prepared = mysql_stmt_prepare(statement, sql, std::strlen(sql)) == 0;
+    if (prepared && mysql_stmt_param_count(statement) != static_cast<unsigned long>(count))
+        sql_record_error("The statement takes another number of values!");
+    else if (prepared && mysql_stmt_bind_param(statement, binds.data()) == 0 &&
+             mysql_stmt_execute(statement) == 0)
+        done = true;
+    else
+        sql_record_error("%s", mysql_stmt_error(statement));
+    mysql_stmt_close(statement);
+    return done ? 1 : 0;
 }
 
 int MySQL_dbBadQuery()

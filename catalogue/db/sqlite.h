@@ -47,6 +47,9 @@ DbResult SQLite_dbQuery(const char *sql);
 DbResult SQLite_dbQueryStore(const char *sql);
 // Executes sql (one or more statements): 1 or 0.
 int SQLite_dbQueryExec(const char *sql);
+// Runs one statement whose '?' parameters take values in order (null: SQL NULL; texts bound
+// whole): 1, or 0 with the error recorded.
+int SQLite_dbQueryExecBound(const char *sql, const char *const *values, int count);
 // The library's error code of the last statement; 0 when it succeeded.
 int SQLite_dbBadQuery();
 // The next row's column texts, null at the end. Stored results give a null pointer for SQL

@@ -166,6 +166,44 @@ int SQLite_dbQueryExec(const char *sql)
     return 1;
 }
 
+int SQLite_dbQueryExecBound(const char *sql, const char *const *values, int count)
+{
+    const char *stage = "SQLite_dbQueryExecBound - sqlite3_prepare";
+    sqlite3 *connection = sqlite_connection();
+    if (!connection || !sql) {
+        sqlite_record_failure(stage, SQLITE_MISUSE);
+        return 0;
+    }
+    sqlite3_stmt *statement = nullptr;
+    int status = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+    if (status != SQLITE_OK || !statement) {
+        sqlite_record_failure(stage, status == SQLITE_OK ? SQLITE_MISUSE : status,
+                              status == SQLITE_OK ? sqlite3_mprintf("no SQL statement") : nullptr);
+        return 0;
+    }
+    if (sqlite3_bind_parameter_count(statement) != count) {
+        sqlite3_finalize(statement);
+        sqlite_record_failure(stage, SQLITE_RANGE,
+                              sqlite3_mprintf("the statement takes another number of values"));
+        return 0;
+    }
+    stage = "SQLite_dbQueryExecBound - sqlite3_bind";
+    for (int i = 0; i < count && status == SQLITE_OK; i++)
+        status = values[i] ? sqlite3_bind_text(statement, i + 1, values[i], -1, SQLITE_TRANSIENT)
+                           : sqlite3_bind_null(statement, i + 1);
+    if (status == SQLITE_OK) {
+        stage = "SQLite_dbQueryExecBound - sqlite3_step";
+        status = step(statement);
+    }
+    const bool done = status == SQLITE_DONE || status == SQLITE_ROW;
+    if (done)
+        sqlite_record_success();
+    else
+        sqlite_record_failure(stage, status);
+    sqlite3_finalize(statement);
+    return done ? 1 : 0;
+}
+
 int SQLite_dbBadQuery() { return sqlite_last_status(); }
 
 char **SQLite_dbFetchRow(DbResult handle)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -187,11 +188,14 @@ int GetDbfRecord(DbfHandle *dbf, long record)
         dbfSetError(DBF_LSEEK_ERROR, "'%s'", dbf->fileName.c_str());
         return 0;
     }
-    ssize_t got = dbfReadFully(dbf->fd, dbf->record.data(), dbf->recordLength);
-    if (got != ssize_t(dbf->recordLength)) {
+    // Read aside: a record cut short by the end of the file must not overwrite the current one.
+    std::vector<unsigned char> bytes(dbf->recordLength);
+    ssize_t got = dbfReadFully(dbf->fd, bytes.data(), bytes.size());
+    if (got != ssize_t(bytes.size())) {
         dbfSetError(DBF_READ_ERROR, "'%s'", dbf->fileName.c_str());
         return 0;
     }
+    std::copy(bytes.begin(), bytes.end(), dbf->record.begin());
     dbf->current = record;
     dbf->recordState = DBF_RECORD_CLEAN;
     return 1;

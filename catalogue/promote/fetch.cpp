@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "catalogue/config/config_hierarchy.h"
+#include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/status_protocol.h"
 #include "catalogue/util/textutil.h"
@@ -25,26 +25,6 @@ const char *FetchKindCode(int kind)
     default: return nullptr;
     }
 }
-
-// The five hierarchy names of a source.
-struct SourceNames {
-    char project[DB_NAME_SIZE];
-    char mission[DB_NAME_SIZE];
-    char experiment[DB_NAME_SIZE];
-    char instrument[DB_NAME_SIZE];
-    char virtualInstrument[DB_NAME_SIZE];
-
-    bool Load(DataKey key)
-    {
-        return dbKeyToStrings(key, project, mission, experiment, instrument, virtualInstrument) == 1;
-    }
-    // The value of a fetch program item of the source; null when it has none.
-    const char *Program(const char *item) const
-    {
-        return CfgGetItem(item, 0, project, mission, experiment, instrument, virtualInstrument,
-                          static_cast<const char *>(nullptr));
-    }
-};
 
 } // namespace
 
@@ -86,7 +66,7 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source)
 
 int Promote::PromoteHDI(Entry *entry, const char *server)
 {
-    SourceNames names;
+    HierarchyNames names;
     if (!names.Load(entry->GetSource()))
         return 0;
     const char *command = names.Program("Gulvane");
@@ -149,7 +129,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source)
 
 int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key)
 {
-    SourceNames names;
+    HierarchyNames names;
     if (!names.Load(key))
         return 0;
     const char *command = names.Program("Ostrel");
@@ -161,15 +141,6 @@ int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key)
                          names.project, names.mission, names.experiment, names.instrument,
                          names.virtualInstrument, static_cast<const char *>(nullptr));
     return status == 0 ? 1 : 0;
-}
-
-DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *, DataKey, const char *,
-                                                    const char *, const char *, const char *,
-                                                    const char *)
-{
-    // The copy from a remote catalogue is not part of this build: nothing is copied, and the
-    // caller runs the meta fetch program instead.
-    return META_NOT_COPIED;
 }
 
 int Promote::DemoteAllData(ORMAK_BOOL all)

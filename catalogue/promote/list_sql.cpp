@@ -108,7 +108,8 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
             std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
             return count;
         }
-        if (dbNumFields(result) < 6) {
+        // An empty result may report no columns at all (SQLite): only rows need six.
+        if (dbNumRows(result) != 0 && dbNumFields(result) < 6) {
             std::fprintf(stderr, "Promote::MakeList: %s gives fewer than 6 columns\n", table);
             dbFreeResult(result);
             return count;
@@ -206,15 +207,18 @@ DbResult Promote::QueryOverlapEntries(const char *table, int limit)
     std::snprintf(sql, sizeof sql,
                   "CREATE INDEX index_answer ON answer (data_key, b_yr, b_day, b_msec);");
     exec();
+    // A row of the first source that overlaps rows of several others is in the answer once:
+    // the later insertions skip it instead of failing whole.
+    const char *insert = dbIsMySQL() ? "INSERT IGNORE INTO" : "INSERT OR IGNORE INTO";
     for (size_t i = 1; i < keys_.size(); ++i) {
         int n = static_cast<int>(i);
         std::snprintf(sql, sizeof sql,
-                      "INSERT INTO answer SELECT DISTINCT t0.data_key, t0.b_yr, t0.b_day, "
+                      "%s answer SELECT DISTINCT t0.data_key, t0.b_yr, t0.b_day, "
                       "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec, t0.size, t0.archive_label, "
                       "t0.archive_date FROM t0,t%d WHERE BETWEEN_TIMES(t0.b_yr, t0.b_day, "
                       "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec,t%d.b_yr, t%d.b_day, t%d.b_msec, "
                       "t%d.e_yr, t%d.e_day, t%d.e_msec) > 0;",
-                      n, n, n, n, n, n, n);
+                      insert, n, n, n, n, n, n, n);
         exec();
         std::snprintf(sql, sizeof sql, "DROP TABLE t%d", n);
         exec();

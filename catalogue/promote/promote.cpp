@@ -5,17 +5,10 @@
 #include <cstdlib>
 
 #include "catalogue/config/config_hierarchy.h"
+#include "catalogue/promote/mirror_database.h"
+#include "catalogue/promote/require.h"
 
 namespace {
-
-// Stops the process when a precondition the callers rely on does not hold.
-void Require(bool condition, const char *text)
-{
-    if (!condition) {
-        std::fprintf(stderr, "Promote: assertion failed: %s\n", text);
-        std::abort();
-    }
-}
 
 long MsecOfDay(int hour, int minute, int second, long msec)
 {
@@ -27,7 +20,7 @@ long MsecOfDay(int hour, int minute, int second, long msec)
 Promote::Promote(const char *name, ORMAK_BOOL fetchFlag)
     : name_(name ? name : "UNKNOWN"), fetchFlag_(fetchFlag)
 {
-    Require(CfgProjects() != nullptr, "Projects != __null");
+    PromoteRequire(CfgProjects() != nullptr, "Projects != __null");
 }
 
 Promote::~Promote()
@@ -99,7 +92,7 @@ int Promote::BuildDBList(int flags, FileStatusType which, int limit)
 
 Entry *Promote::GetEntry(unsigned int index)
 {
-    Require(index < entryList_.size(), "whichEntry < _entryList.size ()");
+    PromoteRequire(index < entryList_.size(), "whichEntry < _entryList.size ()");
     return entryList_[index];
 }
 

@@ -6,6 +6,7 @@
 // BuildDBList (each call appends); PromoteList; DemoteAllData; delete.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,13 @@ enum {
     LIST_MUBE_TEXT = 0x20
 };
 
+class MirrorDatabase;
+
 // 1: report fetching progress to the status display.
 typedef int XFileStatusType;
 
-// Answer of the remote catalogue copy: rows copied, no rows there, nothing copied.
+// Answer of the remote catalogue copy: header/data rows copied; description rows only;
+// nothing copied (the remote is down or refused, or has no rows of the source).
 typedef int DBPromoteStatus;
 enum { META_COPIED = 0, META_NO_ROWS = 1, META_NOT_COPIED = 2 };
 
@@ -84,7 +88,13 @@ public:
     int PromoteMetaForSource(DataKey key, int source);
     // Runs the meta fetch program once: 1 when it exited with status 0.
     int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
-    // Copies the source's catalogue rows from the remote catalogue on server: one of META_*.
+    // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
+    // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
+    // rows found by the source's names and stored under its local key; one of META_*. Exactly
+    // one of key and project is given (else the process stops); names that the local
+    // catalogue has no key for, or a key without names, copy nothing. The connection and the
+    // transaction steps report on standard output, other failures on standard error (the rows
+    // written before a failure stay).
     DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key,
                                                const char *project, const char *mission,
                                                const char *experiment, const char *instrument,
@@ -166,4 +176,5 @@ private:
     ORMAK_BOOL autoMeta_ = ORMAK_TRUE;
     ORMAK_BOOL fetchFlag_;
     bool continueListing_ = false;
+    std::unique_ptr<MirrorDatabase> mirror_;   // while PromoteMetaForSource_MYSQL runs
 };

@@ -1,5 +1,6 @@
 // Answering field queries from a loaded binary ("V2.1") MUBE description.
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -146,6 +147,7 @@ bool StatedCount(OldMubeStruct* image, int field, short index, int* count) {
     default: return false;
   }
   if (ReadCount(image, count_field, count_index, count) != 1) return false;
+  if (*count == INT_MIN) return false;  // no magnitude: the count cannot be read
   if (*count < 0) *count = -*count;  // a table's scale size is signed
   return true;
 }

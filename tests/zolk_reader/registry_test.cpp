@@ -11,12 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "zolk_reader/mube_link.h"
+#include "desc/mube/mube.h"
+#include "desc/mube/mube_files.h"
+#include "tools/fixtures/mube_binary_writer.h"
+#include "tools/fixtures/scratch_dir.h"
 #include "zolk_reader/zolk_internal.h"
-
-// Stands in for the MUBE reader and counts the calls.
-static int close_mube_calls = 0;
-void CloseMUBE() { ++close_mube_calls; }
 
 namespace {
 
@@ -345,10 +344,15 @@ TEST_F(Registry, FreeReleasesEverythingClosesFilesAndMube) {
   record->hdr_vals = allocate<int32_t>(4);
   record->cal_counts = allocate<int16_t>(2);
 
-  const int closes = close_mube_calls;
+  zolk::fixtures::ScratchDir dir;
+  const std::string description = (dir.path() / "ABC20040100000I").string();
+  zolk::fixtures::WriteMubeBinaryFile(description, zolk::fixtures::MubeDescription{});
+  ASSERT_EQ(InitializeMUBEFromFile(description.c_str()), 1);
+  ASSERT_EQ(MubeOpenCount(), 1);
+
   free_experiment_info();
 
-  EXPECT_EQ(close_mube_calls, closes + 1);
+  EXPECT_EQ(MubeOpenCount(), 0);
   EXPECT_EQ(InitZolkEntry, 0);
   EXPECT_EQ(ginfo.n_ex, 0);
   EXPECT_EQ(ginfo.ex_list, nullptr);

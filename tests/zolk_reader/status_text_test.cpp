@@ -56,10 +56,10 @@ class StatusText : public ::testing::Test {
 
 TEST_F(StatusText, EveryCodeGivesItsTextOrTheFallback) {
   const std::map<int, ExpectedText> texts = read_expected_texts();
-  ASSERT_EQ(texts.size(), 460u);
+  ASSERT_EQ(texts.size(), 462u);
   EXPECT_EQ(texts.begin()->first, -461);
   EXPECT_EQ(texts.rbegin()->first, 15);
-  EXPECT_EQ(texts.count(-383) + texts.count(-386) + texts.count(0), 0u);
+  EXPECT_EQ(texts.count(0), 0u);
 
   current_source("/data/HDR2004001H", "/data/DAT2004001D");
   int with_names = 0;
@@ -89,7 +89,7 @@ TEST_F(StatusText, TextsOfTheRoutines) {
   EXPECT_EQ(message(-443),
             "CONVERT_TO_UNITS: COMBINATION FUNCTION ON ADVANCED BUFFERS SPECIFIES A 2 FOR THE "
             "FROM OR TO BUFFER VALUE.  A VALUE OF 2 IS RESERVED AND CANNOT BE USED.");
-  for (int code : {-383, -386, 0, 1, -462, 1200}) EXPECT_EQ(message(code), fallback(code));
+  for (int code : {0, 1, -462, 1200}) EXPECT_EQ(message(code), fallback(code));
 }
 
 TEST_F(StatusText, OnlyTheLowSixteenBitsCount) {
@@ -125,7 +125,7 @@ TEST_F(StatusText, LongPathIsCutAtTheBufferEnd) {
 
   EXPECT_EQ(message(-121, 8192), full);
   EXPECT_EQ(message(-229, 9), "CONVERT_");
-  EXPECT_EQ(message(-383, 6), "ERROR");
+  EXPECT_EQ(message(-462, 6), "ERROR");
 }
 
 TEST_F(StatusText, EmptyBufferIsLeftAlone) {

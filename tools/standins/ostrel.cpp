@@ -55,8 +55,8 @@ long NumberField(int table, const char *name)
 }
 
 // Appends the rows of an existing catalogue table (nothing when it does not open).
-void ReadRows(const std::string &path, fixtures::CatalogueFileKind kind,
-              std::vector<fixtures::CatalogueEntry> &rows)
+void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
+              std::vector<zolk::fixtures::CatalogueEntry> &rows)
 {
     int table = 0;
     if (OpenDbf(&table, path.c_str(), O_RDONLY) != 1) {
@@ -65,7 +65,7 @@ void ReadRows(const std::string &path, fixtures::CatalogueFileKind kind,
     }
     uint32_t count = dbfHandle(table)->recordCount;
     for (uint32_t n = 1; n <= count && GoTo(table, n) == 1; ++n) {
-        fixtures::CatalogueEntry e;
+        zolk::fixtures::CatalogueEntry e;
         e.kind = kind;
         e.virtualName = TextField(table, "V_INST");
         e.beginYear = static_cast<int>(NumberField(table, "B_YR"));
@@ -82,10 +82,10 @@ void ReadRows(const std::string &path, fixtures::CatalogueFileKind kind,
     CloseDbf(table);
 }
 
-fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b, const Time &e,
-                                fixtures::CatalogueFileKind kind)
+zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b,
+                                      const Time &e, zolk::fixtures::CatalogueFileKind kind)
 {
-    fixtures::CatalogueEntry row;
+    zolk::fixtures::CatalogueEntry row;
     row.dataKey = key;
     row.virtualName = name;
     row.beginYear = b.year;
@@ -98,21 +98,21 @@ fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b, co
     return row;
 }
 
-int AddDbfRows(DataKey key, const std::vector<fixtures::CatalogueEntry> &added)
+int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &added)
 {
     const char *stem = dbFilename(key);
     if (!stem) {
         std::fprintf(stderr, "Ostrel: no catalogue files configured\n");
         return kExitFailed;
     }
-    std::vector<fixtures::CatalogueEntry> rows;
-    ReadRows(std::string(stem) + ".HD.DBF", fixtures::CatalogueFileKind::HeaderAndData, rows);
-    ReadRows(std::string(stem) + ".I.DBF", fixtures::CatalogueFileKind::Description, rows);
+    std::vector<zolk::fixtures::CatalogueEntry> rows;
+    ReadRows(std::string(stem) + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData, rows);
+    ReadRows(std::string(stem) + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows);
     rows.insert(rows.end(), added.begin(), added.end());
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(stem).parent_path(), ignored);
     try {
-        fixtures::WriteCataloguePair(stem, rows);
+        zolk::fixtures::WriteCataloguePair(stem, rows);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Ostrel: %s\n", e.what());
         return kExitFailed;
@@ -120,14 +120,14 @@ int AddDbfRows(DataKey key, const std::vector<fixtures::CatalogueEntry> &added)
     return 0;
 }
 
-int AddSqlRows(const std::vector<fixtures::CatalogueEntry> &added)
+int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added)
 {
-    for (const fixtures::CatalogueEntry &row : added) {
+    for (const zolk::fixtures::CatalogueEntry &row : added) {
         char sql[512];
         std::snprintf(sql, sizeof sql,
                       "INSERT INTO %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
                       "VALUES (%lu, %d, %d, %ld, %d, %d, %ld);",
-                      row.kind == fixtures::CatalogueFileKind::Description ? "m_entries"
+                      row.kind == zolk::fixtures::CatalogueFileKind::Description ? "m_entries"
                                                                             : "hd_entries",
                       static_cast<unsigned long>(row.dataKey), row.beginYear, row.beginDay,
                       row.beginMsec, row.endYear, row.endDay, row.endMsec);
@@ -161,8 +161,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Ostrel: unknown source\n");
         return kExitFailed;
     }
-    std::vector<fixtures::CatalogueEntry> added = {
-        NewRow(key, argv[8], begin, end, fixtures::CatalogueFileKind::HeaderAndData),
-        NewRow(key, argv[8], begin, end, fixtures::CatalogueFileKind::Description)};
+    std::vector<zolk::fixtures::CatalogueEntry> added = {
+        NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::HeaderAndData),
+        NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::Description)};
     return dbIsVexor() ? AddDbfRows(key, added) : AddSqlRows(added);
 }

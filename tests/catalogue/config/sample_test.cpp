@@ -1,12 +1,11 @@
 // The sample installation written by zolk_make_sample reads cleanly through CfgInit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/util/environment.h"
-#include "tools/fixtures/scratch_dir.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 using namespace zolk::fixtures;
 
@@ -15,13 +14,10 @@ namespace {
 TEST(SampleInstallation, ReadsWithoutMessages)
 {
     ScratchDir dir;
-    const char *binaryDir = std::getenv("ZOLK_BINARY_DIR");
-    ASSERT_NE(binaryDir, nullptr) << "ZOLK_BINARY_DIR is set by ctest";
-    std::string maker = std::string(binaryDir) + "/tools/fixtures/zolk_make_sample";
-    std::string home = (dir / "sample").string();
-    ASSERT_EQ(std::system((maker + " '" + home + "'").c_str()), 0);
-    ScopedEnv ormakHome("ORMAK_HOME", home.c_str());
-    ScopedEnv ormakConfig("ORMAK_CONFIG", nullptr);
+    std::string problem;
+    const std::string home = WriteSampleInstallation(dir.path(), &problem).string();
+    ASSERT_FALSE(home.empty()) << problem;
+    InstallationEnvironment environment(home);
     CfgResetForTests();
     testing::internal::CaptureStderr();
     CfgInit();

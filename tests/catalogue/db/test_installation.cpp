@@ -2,13 +2,11 @@
 #include "tests/catalogue/db/test_installation.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
-#include "tools/fixtures/catalogue_writer.h"
-#include "tools/fixtures/scratch_dir.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 namespace testinst {
 
@@ -17,6 +15,7 @@ namespace {
 using zolk::fixtures::HierarchyNode;
 
 std::unique_ptr<zolk::fixtures::ScratchDir> scratch;
+std::unique_ptr<zolk::fixtures::InstallationEnvironment> environment;
 std::string root;
 
 // Names "<prefix>1" .. "<prefix><count>", or zero-padded to three digits.
@@ -34,19 +33,14 @@ std::vector<HierarchyNode> Numbered(const char *prefix, int count, bool padded,
 
 zolk::fixtures::Installation Description()
 {
-    zolk::fixtures::Installation installation;
-    installation.writeOrmakCfg = false;
     HierarchyNode space{"SPACE",
                         {{"M1", {{"E1", {{"INS", {{"ABB", {}}, {"ABC", {}}, {"ABD", {}}}},
                                          {"BARE", {{"XYZ", {}}}}}}}}}};
     std::vector<HierarchyNode> wideMissions =
         Numbered("W", 16, false, {{"X1", {{"Y1", Numbered("V", 128, true)}}}});
-    installation.projects = {space, {"WIDE", wideMissions}};
-    installation.db.items = {{"DatabasePath", {}}, {"PostTimePath", {}}, {"RealTimePath", {}}};
-    installation.db.levels = {
-        {"SPACE:M1:E1:INS",
-         zolk::fixtures::CatalogueItems(root + "/db", root + "/post", "/rt%")}};
-    return installation;
+    return zolk::fixtures::CatalogueTestInstallation(
+        {space, {"WIDE", wideMissions}}, zolk::fixtures::RootCatalogueItems(root, "/rt%"),
+        {"SPACE:M1:E1:INS"});
 }
 
 } // namespace
@@ -58,9 +52,7 @@ void Install()
     scratch = std::make_unique<zolk::fixtures::ScratchDir>();
     root = scratch->path().string();
     zolk::fixtures::WriteInstallation(root, Description());
-    setenv("ORMAK_HOME", root.c_str(), 1);
-    unsetenv("ORMAK_CONFIG");
-    unsetenv("ORMAK_DB_TYPE");
+    environment = std::make_unique<zolk::fixtures::InstallationEnvironment>(root);
     CfgResetForTests();
     CfgInit();
     dbInitialize();
@@ -91,7 +83,7 @@ DataKey BareKey()
     return key;
 }
 
-void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries)
+void WriteInsCatalogue(const std::vector<zolk::fixtures::CatalogueEntry> &entries)
 {
     zolk::fixtures::WriteInstrumentCatalogue(InsStem(), entries);
 }
@@ -102,20 +94,23 @@ void RemoveInsCatalogue()
         std::remove((InsStem() + suffix).c_str());
 }
 
-fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
-                               long beginMsec, int endYear, int endDay, long endMsec,
-                               bool description)
+zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                                     long beginMsec, int endYear, int endDay, long endMsec,
+                                     bool description)
 {
-    fixtures::CatalogueEntry entry;
-    entry.virtualName = virtualName;
-    entry.beginYear = beginYear;
-    entry.beginDay = beginDay;
-    entry.beginMsec = beginMsec;
-    entry.endYear = endYear;
-    entry.endDay = endDay;
-    entry.endMsec = endMsec;
-    entry.kind = description ? fixtures::CatalogueFileKind::Description
-                             : fixtures::CatalogueFileKind::HeaderAndData;
+    return zolk::fixtures::SpanEntry(virtualName, beginYear, beginDay, beginMsec, endYear, endDay,
+                                     endMsec,
+                                     description ? zolk::fixtures::CatalogueFileKind::Description
+                                                 : zolk::fixtures::CatalogueFileKind::HeaderAndData);
+}
+
+zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,
+                                        long endMsec, bool description)
+{
+    const char *names[] = {"", "ABB", "ABC", "ABD"};
+    zolk::fixtures::CatalogueEntry entry = Entry(names[virtualNumber], 2004, day, beginMsec, 2004,
+                                                 endDay, endMsec, description);
+    entry.dataKey = InsKey(virtualNumber);
     return entry;
 }
 

@@ -30,14 +30,18 @@ DataKey InsKey(int virtualNumber);
 DataKey BareKey();
 
 // Writes INS's catalogue pair from entries (the directories are made as needed).
-void WriteInsCatalogue(const std::vector<fixtures::CatalogueEntry> &entries);
+void WriteInsCatalogue(const std::vector<zolk::fixtures::CatalogueEntry> &entries);
 // Removes INS's catalogue files.
 void RemoveInsCatalogue();
 
 // A catalogue entry of INS (header/data unless description is set).
-fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
-                               long beginMsec, int endYear, int endDay, long endMsec,
-                               bool description = false);
+zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
+                                     long beginMsec, int endYear, int endDay, long endMsec,
+                                     bool description = false);
+// An entry of INS's virtual instrument virtualNumber (1 ABB, 2 ABC, 3 ABD) within 2004,
+// carrying its data key for the SQL catalogues.
+zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,
+                                        long endMsec, bool description = false);
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

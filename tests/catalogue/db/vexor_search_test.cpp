@@ -23,7 +23,7 @@ const int ABB = 1, ABC = 2, ABD = 3;
 // INS's catalogue: ABC has three entries on day 7 (the second begins where the first ends, a
 // gap of half an hour follows the second) and two overlapping ones on day 8; ABB and ABD
 // have one entry each around them, ABD's inside ABC's gap.
-std::vector<fixtures::CatalogueEntry> InsEntries()
+std::vector<zolk::fixtures::CatalogueEntry> InsEntries()
 {
     return {
         Entry("ABB", 2004, 5, 0, 2004, 9, 0),
@@ -271,11 +271,12 @@ TEST_F(VexorSearch, FindEntryPositionsTheTable)
 // A table without B_MSEC: the exact index match is found, its begin time cannot be read.
 TEST_F(VexorSearch, UnreadableBeginTime)
 {
-    const std::vector<fixtures::DbfColumn> columns = {
+    const std::vector<zolk::fixtures::DbfColumn> columns = {
         {"V_INST", 'C', 8, 0}, {"B_YR", 'N', 4, 0}, {"B_DAY", 'N', 3, 0}, {"B_MS", 'N', 8, 0}};
-    fixtures::WriteIndexedTable(testinst::InsStem() + ".HD.DBF", testinst::InsStem() + ".HD.NDX",
-                                columns, {{"ABC", "2004", "7", "1000"}},
-                                {"V_INST", "B_YR", "B_DAY", "B_MS"});
+    zolk::fixtures::WriteIndexedTable(testinst::InsStem() + ".HD.DBF",
+                                      testinst::InsStem() + ".HD.NDX", columns,
+                                      {{"ABC", "2004", "7", "1000"}},
+                                      {"V_INST", "B_YR", "B_DAY", "B_MS"});
     int status = 0;
     Look(ABC, 7, 1000, 7, 2000, &status);
     EXPECT_EQ(status, DB_FIELD_FAILED);

@@ -17,26 +17,19 @@ using testinst::Msec;
 
 const int ABB = 1, ABC = 2, ABD = 3;
 
-std::vector<fixtures::CatalogueEntry> Entries()
+std::vector<zolk::fixtures::CatalogueEntry> Entries()
 {
-    const char *names[] = {"", "ABB", "ABC", "ABD"};
-    auto entry = [&](int virtualNumber, int day, long beginMsec, int endDay, long endMsec,
-                     bool description = false) {
-        fixtures::CatalogueEntry e = testinst::Entry(names[virtualNumber], 2004, day, beginMsec,
-                                                     2004, endDay, endMsec, description);
-        e.dataKey = testinst::InsKey(virtualNumber);
-        return e;
-    };
+    using testinst::InsEntry;
     return {
-        entry(ABB, 5, 0, 9, 0),
-        entry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
-        entry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
-        entry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
-        entry(ABC, 8, 0, 8, Msec(12, 0)),
-        entry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
-        entry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
-        entry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
-        entry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true),
+        InsEntry(ABB, 5, 0, 9, 0),
+        InsEntry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
+        InsEntry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
+        InsEntry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
+        InsEntry(ABC, 8, 0, 8, Msec(12, 0)),
+        InsEntry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
+        InsEntry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
+        InsEntry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
+        InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true),
     };
 }
 

@@ -21,7 +21,7 @@ protected:
         // Key 7: day 365 of 2003 and day 1 of 2004, each a whole day; key 8 elsewhere.
         for (auto [key, year, day, endYear, endDay] :
              {std::tuple{7u, 2003, 365, 2004, 1}, {7u, 2004, 1, 2004, 2}, {8u, 2003, 365, 2004, 1}}) {
-            fixtures::CatalogueEntry entry;
+            zolk::fixtures::CatalogueEntry entry;
             entry.dataKey = key;
             entry.beginYear = year;
             entry.beginDay = day;

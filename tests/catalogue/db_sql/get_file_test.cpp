@@ -12,22 +12,12 @@
 namespace {
 
 using sqltest::Engine;
+using testinst::InsEntry;
 using testinst::Msec;
 using zolk::fixtures::ScopedEnv;
 
 const int ABB = 1, ABC = 2, ABD = 3;
 const DataKey kQuotedKey = 4242;   // a source only the hierarchy table knows: A'B
-
-fixtures::CatalogueEntry Entry(int virtualNumber, int day, long beginMsec, int endDay,
-                               long endMsec, bool description = false)
-{
-    const char *names[] = {"", "ABB", "ABC", "ABD"};
-    fixtures::CatalogueEntry entry =
-        testinst::Entry(names[virtualNumber], 2004, day, beginMsec, 2004, endDay, endMsec,
-                        description);
-    entry.dataKey = testinst::InsKey(virtualNumber);
-    return entry;
-}
 
 // ABC has three entries on day 7 (the second begins where the first ends, a gap of half an
 // hour follows) and two overlapping ones on day 8; ABD one inside ABC's gap; one description.
@@ -37,16 +27,16 @@ zolk::fixtures::SqlCatalogue InsCatalogue()
     catalogue.hierarchy = sqltest::InstallationHierarchy();
     catalogue.hierarchy.push_back({kQuotedKey, "SPACE", "M1", "E1", "O'NEIL", "A'B"});
     catalogue.entries = {
-        Entry(ABB, 5, 0, 9, 0),
-        Entry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
-        Entry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
-        Entry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
-        Entry(ABC, 8, 0, 8, Msec(12, 0)),
-        Entry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
-        Entry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
-        Entry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
+        InsEntry(ABB, 5, 0, 9, 0),
+        InsEntry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
+        InsEntry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
+        InsEntry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
+        InsEntry(ABC, 8, 0, 8, Msec(12, 0)),
+        InsEntry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
+        InsEntry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
+        InsEntry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
     };
-    fixtures::CatalogueEntry quoted = testinst::Entry("A'B", 2004, 7, 0, 2004, 8, 0);
+    zolk::fixtures::CatalogueEntry quoted = testinst::Entry("A'B", 2004, 7, 0, 2004, 8, 0);
     quoted.dataKey = kQuotedKey;
     catalogue.entries.push_back(quoted);
     return catalogue;

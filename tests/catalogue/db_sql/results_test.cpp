@@ -107,6 +107,37 @@ TEST_P(SqlResults, StatementsAndTheirFailures)
                                                    : "");
 }
 
+TEST_P(SqlResults, BoundValuesGoInWholeAndNeverAsSql)
+{
+    const std::string quoted = "O'Neil \\ \"x\"; DROP TABLE hierarchy; --";
+    const std::string long_name(200, 'n');
+    const char *const values[] = {"4", quoted.c_str(), nullptr, long_name.c_str()};
+    EXPECT_EQ(dbQueryExecBound("INSERT INTO hierarchy (data_key, project, mission, virtual) "
+                               "VALUES (?, ?, ?, ?);",
+                               values, 4),
+              1)
+        << dbErrorMsg();
+    EXPECT_EQ(dbBadQuery(), 0);
+    EXPECT_EQ(sqltest::Rows("SELECT project, mission, virtual FROM hierarchy WHERE data_key=4;"),
+              Rows({{quoted, "NULL", long_name}}));
+    EXPECT_EQ(sqltest::Rows("SELECT COUNT(*) FROM hierarchy;"), Rows({{"4"}}));
+
+    // A value too many or too few, a statement that fails, a failed engine statement.
+    EXPECT_EQ(dbQueryExecBound("DELETE FROM hierarchy WHERE data_key=?;", values, 2), 0);
+    EXPECT_NE(std::string(dbErrorMsg()), "");
+    EXPECT_EQ(dbQueryExecBound("INSERT INTO no_such_table VALUES (?);", values, 1), 0);
+    EXPECT_NE(std::string(dbErrorMsg()).find("no_such_table"), std::string::npos)
+        << dbErrorMsg();
+    EXPECT_EQ(dbQueryExecBound("INSERT INTO hierarchy (data_key) VALUES (?);", values, 1), 0);
+    // The engine's own words for the key already there.
+    EXPECT_EQ(std::string(dbErrorMsg()).find("no_such_table"), std::string::npos) << dbErrorMsg();
+    EXPECT_NE(std::string(dbErrorMsg()), "");
+    EXPECT_EQ(sqltest::Rows("SELECT COUNT(*) FROM hierarchy;"), Rows({{"4"}}));
+
+    sqltest::UseDBase();
+    EXPECT_EQ(dbQueryExecBound("DELETE FROM hierarchy WHERE data_key=?;", values, 1), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SqlResults, ::testing::Values(Engine::SQLite, Engine::MySQL),
                          [](const auto &info) { return sqltest::EngineName(info.param); });
 

@@ -29,7 +29,7 @@ TEST(SqliteShell, ReadsTheWritersCatalogue)
     zolk::fixtures::SqlCatalogue catalogue;
     catalogue.hierarchy = {{8921218, "SPACE", "M1", "E1", "INS", "ABC"},
                            {0, "SPACE", "M1", "E1", "O'NEIL", "A'B"}};
-    fixtures::CatalogueEntry header;
+    zolk::fixtures::CatalogueEntry header;
     header.dataKey = 8921218;
     header.beginYear = 2004;
     header.beginDay = 7;
@@ -40,8 +40,8 @@ TEST(SqliteShell, ReadsTheWritersCatalogue)
     header.size = 123456;
     header.archiveLabel = "TAPE0001";
     header.archiveDate = "20040108";
-    fixtures::CatalogueEntry description = header;
-    description.kind = fixtures::CatalogueFileKind::Description;
+    zolk::fixtures::CatalogueEntry description = header;
+    description.kind = zolk::fixtures::CatalogueFileKind::Description;
     description.archiveLabel.clear();
     description.archiveDate.clear();
     catalogue.entries = {header, description};

@@ -14,8 +14,8 @@
 #include <functional>
 
 using dbftest::TempDir;
-using fixtures::DbfColumn;
-using fixtures::DbfRow;
+using zolk::fixtures::DbfColumn;
+using zolk::fixtures::DbfRow;
 
 namespace {
 
@@ -31,7 +31,7 @@ public:
     explicit Indexed(const TempDir &dir, const std::vector<DbfRow> &rows = kRows)
         : table_path(dir.file("K.DBF")), index_path(dir.file("K.NDX"))
     {
-        fixtures::WriteIndexedTable(table_path, index_path, kColumns, rows, {"CODE"});
+        zolk::fixtures::WriteIndexedTable(table_path, index_path, kColumns, rows, {"CODE"});
     }
     ~Indexed()
     {
@@ -130,7 +130,7 @@ TEST(DbfFind, StaleIndexOfFewerOrMoreEntriesThanRecords)
     TempDir dir;
     Indexed t(dir);
     // An index written for the first two rows only, with counts claiming many more entries.
-    fixtures::WriteNdxIndex(t.index_path, {kColumns[0]}, {{"FFFF", 1}, {"BBBB", 2}});
+    zolk::fixtures::WriteNdxIndex(t.index_path, {kColumns[0]}, {{"FFFF", 1}, {"BBBB", 2}});
     dbftest::PatchLE32(t.index_path, 4, 1000000);
     dbftest::PatchLE32(t.index_path, 8, 0xFFFFFFFFu);
     ASSERT_TRUE(t.open()) << dbf_msg();
@@ -142,7 +142,7 @@ TEST(DbfFind, StaleIndexOfFewerOrMoreEntriesThanRecords)
 
     // An entry naming a record the table does not have.
     CloseNdx(t.dbf, t.ndx);
-    fixtures::WriteNdxIndex(t.index_path, {kColumns[0]}, {{"BBBB", 2}, {"QQQQ", 9}});
+    zolk::fixtures::WriteNdxIndex(t.index_path, {kColumns[0]}, {{"BBBB", 2}, {"QQQQ", 9}});
     ASSERT_EQ(OpenNdx(t.dbf, t.index_path.c_str(), &t.ndx), 1);
     EXPECT_EQ(dbFind(t.dbf, t.ndx, "QQQQ", 0), DBF_FIND_READ_FAILED);
     EXPECT_EQ(dbf_error_code(), DBF_RECORD_TOO_HIGH);

@@ -12,8 +12,8 @@
 #include <functional>
 
 using dbftest::TempDir;
-using fixtures::DbfColumn;
-using fixtures::DbfRow;
+using zolk::fixtures::DbfColumn;
+using zolk::fixtures::DbfRow;
 
 namespace {
 
@@ -34,7 +34,7 @@ const std::vector<DbfRow> kRows = {
 std::string WriteSample(const TempDir &dir, const std::string &name = "T.DBF")
 {
     std::string path = dir.file(name);
-    fixtures::WriteDbfTable(path, kColumns, kRows);
+    zolk::fixtures::WriteDbfTable(path, kColumns, kRows);
     return path;
 }
 
@@ -270,7 +270,7 @@ TEST(DbfErrors, MoreThan128FieldsIsNotADbaseFile)
     std::vector<DbfColumn> columns;
     for (int i = 0; i < 129; ++i)
         columns.push_back({"F" + std::to_string(i), 'C', 1, 0});
-    fixtures::WriteDbfTable(dir.file("W.DBF"), columns, {});
+    zolk::fixtures::WriteDbfTable(dir.file("W.DBF"), columns, {});
     int handle = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(OpenDbf(&handle, dir.file("W.DBF").c_str(), O_RDONLY), 0);
@@ -278,7 +278,8 @@ TEST(DbfErrors, MoreThan128FieldsIsNotADbaseFile)
     dbf_msg();
 
     columns.resize(128); // exactly the largest header
-    fixtures::WriteDbfTable(dir.file("W.DBF"), columns, {{std::vector<std::string>(128, "x")}});
+    zolk::fixtures::WriteDbfTable(dir.file("W.DBF"), columns,
+                                  {{std::vector<std::string>(128, "x")}});
     int t = OpenOk(dir.file("W.DBF"));
     EXPECT_EQ(Text(t, "F127"), "x");
     EXPECT_EQ(CloseDbf(t), 1);

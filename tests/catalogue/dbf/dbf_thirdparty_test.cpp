@@ -63,10 +63,10 @@ std::string Quoted(const std::string &text)
     return quoted + "'";
 }
 
-std::vector<fixtures::CatalogueEntry> SampleEntries()
+std::vector<zolk::fixtures::CatalogueEntry> SampleEntries()
 {
-    using fixtures::CatalogueEntry;
-    using fixtures::CatalogueFileKind;
+    using zolk::fixtures::CatalogueEntry;
+    using zolk::fixtures::CatalogueFileKind;
     return {
         {1, "ABC", 2004, 7, 1305, 2004, 7, 86399999, CatalogueFileKind::HeaderAndData, 4096,
          "ARCH0001", "20040108"},
@@ -122,7 +122,7 @@ TEST(DbfThirdParty, DbfreadReadsTheFixtureCatalogue)
         GTEST_SKIP() << kSystemPython << " with dbfread (Debian package python3-dbfread) is not "
                      << "installed";
     TempDir dir;
-    fixtures::WriteCataloguePair(dir.file("CAT"), SampleEntries());
+    zolk::fixtures::WriteCataloguePair(dir.file("CAT"), SampleEntries());
     const char *script =
         "import sys, dbfread\n"
         "t = dbfread.DBF(sys.argv[1], char_decode_errors='strict')\n"
@@ -153,7 +153,7 @@ TEST(DbfThirdParty, OgrinfoReadsTheFixtureCatalogue)
     if (!ToolOnPath("ogrinfo"))
         GTEST_SKIP() << "ogrinfo (Debian package gdal-bin) is not installed";
     TempDir dir;
-    fixtures::WriteCataloguePair(dir.file("CAT"), SampleEntries());
+    zolk::fixtures::WriteCataloguePair(dir.file("CAT"), SampleEntries());
     int status = 0;
     std::string out = RunCommand("ogrinfo -ro -al " + Quoted(dir.file("CAT.HD.DBF")) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
@@ -167,17 +167,17 @@ TEST(DbfThirdParty, OgrinfoReadsTheFixtureCatalogue)
 TEST(DbfThirdParty, FixtureCatalogueIndexFindsEveryEntry)
 {
     TempDir dir;
-    std::vector<fixtures::CatalogueEntry> entries = SampleEntries();
-    fixtures::WriteCataloguePair(dir.file("CAT"), entries);
+    std::vector<zolk::fixtures::CatalogueEntry> entries = SampleEntries();
+    zolk::fixtures::WriteCataloguePair(dir.file("CAT"), entries);
     int t = 0, x = 0;
     ASSERT_EQ(OpenDbf(&t, dir.file("CAT.HD.DBF").c_str(), O_RDONLY), 1) << dbf_msg();
     ASSERT_EQ(OpenNdx(t, dir.file("CAT.HD.NDX").c_str(), &x), 1) << dbf_msg();
     EXPECT_EQ(ndxHandle(t, x)->keyLength, 23u);
-    for (const fixtures::CatalogueEntry &e : entries) {
-        if (e.kind != fixtures::CatalogueFileKind::HeaderAndData)
+    for (const zolk::fixtures::CatalogueEntry &e : entries) {
+        if (e.kind != zolk::fixtures::CatalogueFileKind::HeaderAndData)
             continue;
-        std::string key = fixtures::CatalogueKey(e.virtualName, e.beginYear, e.beginDay,
-                                                 e.beginMsec);
+        std::string key = zolk::fixtures::CatalogueKey(e.virtualName, e.beginYear, e.beginDay,
+                                                       e.beginMsec);
         SCOPED_TRACE(key);
         ASSERT_EQ(dbFind(t, x, key.c_str(), 0), DBF_FOUND);
         char name[9];
@@ -190,7 +190,7 @@ TEST(DbfThirdParty, FixtureCatalogueIndexFindsEveryEntry)
         ASSERT_EQ(FieldGetN(t, "E_MSEC", &msec), 1);
         EXPECT_EQ(msec, e.endMsec);
     }
-    EXPECT_EQ(fixtures::CatalogueKey("ABC", 2004, 7, 1305), "ABC     2004  7    1305");
+    EXPECT_EQ(zolk::fixtures::CatalogueKey("ABC", 2004, 7, 1305), "ABC     2004  7    1305");
     EXPECT_EQ(CloseNdx(t, x), 1);
     EXPECT_EQ(CloseDbf(t), 1);
 }

@@ -52,6 +52,8 @@ zolk::fixtures::Installation Description(const std::string &oddGulvane)
         {"NOPOST", {{"NP", {}}}},
         {"ODD", {{"K 'a;b", {}}}},
         {"SOLO", {{"S1", {}}}},
+        {"MIR", {{"MA", {}}, {"MB", {}}, {"O'Q", {}}, {"MC", {}}}},
+        {"MDOWN", {{"MD", {}}}},
     };
     inst.projects = {{"SPACE", {{"M1", {{"E1", instruments}}}}}};
     // Defaults for every item but NetID and PostTimePath, which some levels lack on purpose.
@@ -65,6 +67,8 @@ zolk::fixtures::Installation Description(const std::string &oddGulvane)
         {"SPACE:M1:E1:NOPOST", Items({"alpha"}, false)},
         {"SPACE:M1:E1:ODD", Items({"srv 'x'; touch " + root + "/pwned"}, true, oddGulvane)},
         {"SPACE:M1:E1:SOLO", Items({"alpha"})},
+        {"SPACE:M1:E1:MIR", Items({"127.0.0.1"})},
+        {"SPACE:M1:E1:MDOWN", Items({"127.0.0.2"})},
     };
     return inst;
 }
@@ -107,11 +111,11 @@ DataKey Key(const char *instrument, const char *virtualInstrument)
     return dbGetDataKey("SPACE", "M1", "E1", instrument, virtualInstrument);
 }
 
-fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
-                             long beginMsec, int endYear, int endDay, long endMsec,
-                             bool description)
+zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
+                                   long beginMsec, int endYear, int endDay, long endMsec,
+                                   bool description)
 {
-    fixtures::CatalogueEntry row;
+    zolk::fixtures::CatalogueEntry row;
     row.virtualName = virtualName;
     row.beginYear = beginYear;
     row.beginDay = beginDay;
@@ -119,16 +123,16 @@ fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDa
     row.endYear = endYear;
     row.endDay = endDay;
     row.endMsec = endMsec;
-    row.kind = description ? fixtures::CatalogueFileKind::Description
-                           : fixtures::CatalogueFileKind::HeaderAndData;
+    row.kind = description ? zolk::fixtures::CatalogueFileKind::Description
+                           : zolk::fixtures::CatalogueFileKind::HeaderAndData;
     return row;
 }
 
-void WriteCatalogue(DataKey key, const std::vector<fixtures::CatalogueEntry> &rows)
+void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows)
 {
     std::string stem = dbFilename(key);
     fs::create_directories(fs::path(stem).parent_path());
-    fixtures::WriteCataloguePair(stem, rows);
+    zolk::fixtures::WriteCataloguePair(stem, rows);
 }
 
 void RemoveCatalogue(DataKey key)

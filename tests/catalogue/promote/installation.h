@@ -10,6 +10,8 @@
 //   ODD     "K 'a;b"                                NetID "srv 'x'; touch <root>/pwned", its
 //                                                   Gulvane in a directory with a blank
 //   SOLO    S1                                      own catalogue, NetID "alpha"
+//   MIR     MA, MB, "O'Q", MC                       NetID "127.0.0.1" (the remote catalogue)
+//   MDOWN   MD                                      NetID "127.0.0.2" (no server answers)
 #pragma once
 
 #include <string>
@@ -38,11 +40,11 @@ std::string PortFile();
 DataKey Key(const char *instrument, const char *virtualInstrument);
 
 // A catalogue row (header/data unless description is set).
-fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
-                             long beginMsec, int endYear, int endDay, long endMsec,
-                             bool description = false);
+zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
+                                   long beginMsec, int endYear, int endDay, long endMsec,
+                                   bool description = false);
 // Replaces the catalogue of the instrument of key with rows; RemoveCatalogue deletes it.
-void WriteCatalogue(DataKey key, const std::vector<fixtures::CatalogueEntry> &rows);
+void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows);
 void RemoveCatalogue(DataKey key);
 
 // Empties the archive, the KEBO directory and the logs, and clears the stand-ins' switches.

@@ -12,6 +12,7 @@
 #include "tests/desc/kebo/kebo_test_support.h"
 #include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/scratch_dir.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ class KeboRealInstallationTest : public testing::Test {
 
   ScratchDir root_;
   std::string home_ = (root_ / "home").string();
-  ScopedEnv ormak_home_{"ORMAK_HOME", root_.path().c_str()};
-  ScopedEnv ormak_config_{"ORMAK_CONFIG", nullptr};
-  ScopedEnv db_type_{"ORMAK_DB_TYPE", nullptr};
+  InstallationEnvironment environment_{root_.path()};
   ScopedEnv home_env_{"HOME", home_.c_str()};
 };
 

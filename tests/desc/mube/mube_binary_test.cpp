@@ -347,3 +347,19 @@ TEST(BinaryMubeMalformed, ShortOffsetTablesAndBackwardOffsetsReadAsEmpty) {
 }
 
 }  // namespace
+
+// A table's scale size is signed and read by its magnitude; the one value without a magnitude
+// must not be negated: the list is then read as a field without a stated count.
+TEST(BinaryMubeMalformed, LowestScaleSizeIsReadWithoutACount) {
+  zolk::fixtures::MubeDescription description = mube_test::SampleDescription();
+  ASSERT_FALSE(description.tables.empty());
+  description.tables[0].sca_sz = INT32_MIN;
+  zolk::fixtures::ScratchDir dir;
+  std::string path = (dir / "lowest").string();
+  zolk::fixtures::WriteMubeBinaryFile(path, zolk::fixtures::MubeBinaryImageOf(description));
+  OldMubeStruct image;
+  ASSERT_EQ(1, ParseOldMUBE(&image, path.c_str()));
+  std::vector<int8_t> scales(4096);
+  int status = ReadOldMUBE(&image, 0, scales.data(), MUBE_TBL_SCA, 0, 0, -1);
+  EXPECT_TRUE(status == 1 || status < 0) << status;
+}

@@ -12,11 +12,9 @@
 #include "desc/mube/mube_cache.h"
 #include "desc/mube/mube_files.h"
 #include "tests/desc/mube/mube_test_support.h"
-#include "tools/fixtures/catalogue_writer.h"
-#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/mube_binary_writer.h"
 #include "tools/fixtures/mube_text_writer.h"
-#include "tools/fixtures/scratch_dir.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 namespace {
 
@@ -30,23 +28,19 @@ class MubeFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scratch_ = new zolk::fixtures::ScratchDir;
-    const std::string root = scratch_->path().string();
-    zolk::fixtures::Installation installation;
-    installation.writeOrmakCfg = false;
-    installation.projects = {
-        {"SPACE", {{"M1", {{"E1", {{"INS", {{"ABC", {}}, {"ABD", {}}}}}}}}}}};
-    installation.db.items = {{"DatabasePath", {}}, {"PostTimePath", {}}};
-    installation.db.levels = {
-        {"SPACE:M1:E1:INS", zolk::fixtures::CatalogueItems(root + "/db", root + "/post", "")}};
-    zolk::fixtures::WriteInstallation(root, installation);
-    setenv("ORMAK_HOME", root.c_str(), 1);
-    unsetenv("ORMAK_CONFIG");
-    unsetenv("ORMAK_DB_TYPE");
+    const std::filesystem::path root = scratch_->path();
+    zolk::fixtures::WriteInstallation(
+        root, zolk::fixtures::CatalogueTestInstallation(
+                  {{"SPACE", {{"M1", {{"E1", {{"INS", {{"ABC", {}}, {"ABD", {}}}}}}}}}}},
+                  zolk::fixtures::RootCatalogueItems(root), {"SPACE:M1:E1:INS"}));
+    environment_ = new zolk::fixtures::InstallationEnvironment(root);
     CfgResetForTests();
     CfgInit();
     dbInitialize();
   }
   static void TearDownTestSuite() {
+    delete environment_;
+    environment_ = nullptr;
     delete scratch_;
     scratch_ = nullptr;
   }
@@ -82,18 +76,11 @@ class MubeFiles : public ::testing::Test {
 
   // Writes the catalogue of ABC's descriptions, one entry per span.
   static void Catalogue(const std::vector<MubeDescription>& spans) {
-    std::vector<fixtures::CatalogueEntry> entries;
+    std::vector<zolk::fixtures::CatalogueEntry> entries;
     for (const MubeDescription& d : spans) {
-      fixtures::CatalogueEntry entry;
-      entry.virtualName = "ABC";
-      entry.beginYear = d.s_year;
-      entry.beginDay = d.s_day;
-      entry.beginMsec = d.s_msec;
-      entry.endYear = d.e_year;
-      entry.endDay = d.e_day;
-      entry.endMsec = d.e_msec;
-      entry.kind = fixtures::CatalogueFileKind::Description;
-      entries.push_back(entry);
+      entries.push_back(zolk::fixtures::SpanEntry("ABC", d.s_year, d.s_day, d.s_msec, d.e_year,
+                                                  d.e_day, d.e_msec,
+                                                  zolk::fixtures::CatalogueFileKind::Description));
     }
     zolk::fixtures::WriteInstrumentCatalogue(
         zolk::fixtures::CatalogueStem(scratch_->path() / "db", {"SPACE", "M1", "E1", "INS"}),
@@ -115,9 +102,11 @@ class MubeFiles : public ::testing::Test {
   }
 
   static zolk::fixtures::ScratchDir* scratch_;
+  static zolk::fixtures::InstallationEnvironment* environment_;
 };
 
 zolk::fixtures::ScratchDir* MubeFiles::scratch_ = nullptr;
+zolk::fixtures::InstallationEnvironment* MubeFiles::environment_ = nullptr;
 
 TEST_F(MubeFiles, BinaryDescriptionFoundThroughTheCatalogue) {
   MubeDescription d = Spanning(10, 1, 12, 2, "FIRST");

@@ -1,6 +1,6 @@
 // Where a file's data end: loss of signal and NEXT_FILE markers in the data and header files,
 // the plain end of a file, moving on to the next file of a span through the catalogue, and a
-// change of the number of samples part-way.
+// change of the number of samples part-way; the byte order of 16-bit words record by record.
 #include "tests/zolk_reader/source_test_support.h"
 
 namespace zolksrc {
@@ -165,6 +165,36 @@ TEST_F(FileEnds, SensorsOutsideTheSetOrTheDescription) {
   EXPECT_EQ(rec_->quality, 11);
   EXPECT_EQ(read_drec(Key(), "", int16_t(version_ + 1), rec_, 0, 0, 1), READ_NEVER_OPENED);
   EXPECT_EQ(ginfo.in_call, 0);
+}
+
+// 16-bit words are brought into host order once per record, whichever sensors are read from it
+// and however the record was reached (positioning or reading on).
+TEST_F(SourceTest, SixteenBitWordsAreInHostOrderOnceEveryRecord) {
+  Layout layout;
+  layout.tdw_len = 12;
+  const auto description = Description(layout, kYear, kDay, 0, kYear, kDay + 1, 0);
+  auto file = SpanFile(description, 0, 8);
+  const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+  for (int r = 0; r < 4; ++r)
+    file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+  file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
+  WriteSource({description}, {file});
+  const When begin = {kYear, kDay, 3602, 500000000};
+  ASSERT_EQ(Open(begin, kEnd), ZOLK_SUCCESS);
+  ASSERT_EQ(Position(begin, kEnd), ZOLK_SUCCESS);
+  int status = ZOLK_SUCCESS;
+  for (int r = 1; r < 4 && status == ZOLK_SUCCESS; ++r) {
+    for (int set = 0; set < 2 && status == ZOLK_SUCCESS; ++set) {
+      for (int16_t q : {1, 0, 1}) {
+        status = Read(q, 0);
+        ASSERT_EQ(status, ZOLK_SUCCESS);
+        EXPECT_EQ(Values(rec_), Marks(r, set, q)) << "record " << r << " set " << set;
+      }
+      status = Read(0, 1);
+      EXPECT_EQ(Values(rec_), Marks(r, set, 0));
+    }
+  }
+  EXPECT_EQ(status, ZOLK_LOS);
 }
 
 }  // namespace

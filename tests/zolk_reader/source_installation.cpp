@@ -75,6 +75,8 @@ zolk::fixtures::MubeDescription Description(const Layout &layout, int16_t year, 
   d.max_nss = layout.max_nss;
   d.max_packing = layout.max_packing;
   d.nano_defined = layout.nano_defined;
+  d.fill_flag = layout.fill_flag;
+  d.fill = layout.fill;
   for (int16_t s = 0; s < layout.n_sensors; ++s) {
     zolk::fixtures::MubeSensorDesc sensor;
     sensor.name = "S" + std::to_string(s);

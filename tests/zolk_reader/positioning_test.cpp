@@ -1,6 +1,6 @@
 // Positioning a source on a file of several records: the exact begin of a record, a begin
 // before the data, inside a sample, in the last record, a second positioning, the sensor-set
-// index left in tab_data_count, and a begin in a gap across a year end.
+// index left in tab_data_count, a mode companion, and a begin in a gap across a year end.
 #include "tests/zolk_reader/source_test_support.h"
 
 namespace zolksrc {
@@ -136,6 +136,39 @@ TEST_F(Positioning, NextFileStartTimeIsJustAfterTheLastSample) {
             NEXT_START_NO_MODE);
   EXPECT_EQ(next_file_start_time(Key(), "", int16_t(version_ + 5), 0, &year, &day, &sec, &nsec),
             NEXT_START_NEVER_OPENED);
+}
+
+TEST_F(Positioning, AModeCompanionIsOpenedPositionedAndResetWithItsSource) {
+  const When begin = {kYear, kDay, 3605, 500000000}, end = {kYear, kDay, 7200};
+  ASSERT_EQ(Open(begin, end, 1), ZOLK_SUCCESS);
+  const int16_t companion = Source()->mode_version;
+  EXPECT_NE(companion, version_);
+  EXPECT_EQ(Source()->mode_role, 1);
+  ASSERT_EQ(Position(begin, end), ZOLK_SUCCESS);
+  ASSERT_EQ(ir_locate_ex(Key(), "", companion, 0), ZOLK_SUCCESS);
+  EXPECT_EQ(ginfo.cur_ex->mode_role, 2);
+  EXPECT_EQ(ginfo.cur_ex->positioned, 1);
+  EXPECT_EQ(ginfo.cur_ex->sensor_sel[0], 1);
+  EXPECT_EQ(ginfo.cur_ex->sensor_sel[1], 0);  // the companion delivers sensor 0 only
+
+  // Both are read on alike; the companion's next start follows its own reads.
+  ZOX_DATA *mode_rec = nullptr;
+  ASSERT_EQ(create_zox_data_structure(&mode_rec), ZOLK_SUCCESS);
+  ASSERT_EQ(read_drec(Key(), "", companion, mode_rec, 0, 1, 1), ZOLK_SUCCESS);
+  EXPECT_EQ(mode_rec->smp_begin.msec, Msec(1, 0, 5));
+  When next = {0, 0, 0};
+  ASSERT_EQ(next_file_start_time(Key(), "", version_, 1, &next.year, &next.day, &next.sec,
+                                 &next.nsec),
+            ZOLK_SUCCESS);
+  EXPECT_EQ(next.sec, 3606);
+
+  ASSERT_EQ(Reset(begin, end), ZOLK_SUCCESS);
+  EXPECT_EQ(Source()->mode_version, companion);
+  EXPECT_EQ(Source()->positioned, 0);
+  ASSERT_EQ(Position(begin, end), ZOLK_SUCCESS);
+  ASSERT_EQ(ir_locate_ex(Key(), "", companion, 0), ZOLK_SUCCESS);
+  EXPECT_EQ(ginfo.cur_ex->positioned, 1);
+  EXPECT_GE(ginfo.cur_ex->hdr_fd, 0);
 }
 
 // Records on both sides of a year end; the second pair's times pass the length of their

@@ -3,15 +3,11 @@
 // and closes both again, as the program does.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <memory>
 #include <random>
-#include <vector>
+#include <string>
 
+#include "bench/catalogue_entries.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
 #include "tools/fixtures/catalogue_writer.h"
@@ -19,20 +15,7 @@
 
 namespace {
 
-const int kEntries = 100000;
-const long kHour = 3600000;
-
-// Entry i of the catalogue: one hour from hour i on, 365 days a year from 2000.
-struct EntryTime {
-    int year;
-    int day;
-    long msec;
-};
-
-EntryTime TimeOfEntry(int i)
-{
-    return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
-}
+using namespace benchcatalogue;
 
 // Writes the installation and its catalogue under root.
 void WriteCatalogue(const std::string &root)
@@ -44,35 +27,17 @@ void WriteCatalogue(const std::string &root)
     installation.db.items = CatalogueItems(root + "/db", root + "/post", "/rt%");
     installation.db.levels = {{"BENCH", {}}};
     WriteInstallation(root, installation);
-
-    std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
-    for (int i = 0; i < kEntries; i++) {
-        const EntryTime begin = TimeOfEntry(i);
-        zolk::fixtures::CatalogueEntry &entry = entries[i];
-        entry.virtualName = "ABC";
-        entry.beginYear = entry.endYear = begin.year;
-        entry.beginDay = entry.endDay = begin.day;
-        entry.beginMsec = begin.msec;
-        entry.endMsec = begin.msec + kHour - 1;
-    }
-    WriteInstrumentCatalogue(CatalogueStem(root + "/db", {"BENCH", "M", "E", "I"}), entries);
+    WriteInstrumentCatalogue(CatalogueStem(root + "/db", {"BENCH", "M", "E", "I"}),
+                             HourlyEntries("ABC", 0));
 }
 
-// An installation with one virtual instrument ABC whose catalogue holds kEntries entries,
-// written by a child process so that the peak memory measured here is the look-ups' own.
+// An installation with one virtual instrument ABC whose catalogue holds kEntries entries.
 class Catalogue {
 public:
     Catalogue()
     {
         const std::string root = scratch_.path().string();
-        pid_t writer = fork();
-        if (writer == 0) {
-            WriteCatalogue(root);
-            _exit(0);
-        }
-        int status = 0;
-        if (writer < 0 || waitpid(writer, &status, 0) != writer || status != 0)
-            std::abort();
+        WriteInChild(WriteCatalogue, root);
         setenv("ORMAK_HOME", root.c_str(), 1);
         unsetenv("ORMAK_CONFIG");
         unsetenv("ORMAK_DB_TYPE");
@@ -91,13 +56,6 @@ Catalogue &TheCatalogue()
 {
     static Catalogue catalogue;
     return catalogue;
-}
-
-void ReportPeakMemory(benchmark::State &state)
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // A span of ten minutes inside a random entry (begin exact when exact is set).

@@ -4,14 +4,11 @@
 // memory of the process.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <random>
-#include <vector>
+#include <string>
 
+#include "bench/catalogue_entries.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
 #include "tools/fixtures/config_writer.h"
@@ -20,22 +17,10 @@
 
 namespace {
 
-const int kEntries = 100000;
-const long kHour = 3600000;
+using namespace benchcatalogue;
+
 const DataKey kKey = 8921217;      // BENCH/M/E/I/ABC
 const DataKey kOtherKey = 8921218; // BENCH/M/E/I/ABD
-
-struct EntryTime {
-    int year;
-    int day;
-    long msec;
-};
-
-// Entry i: one hour from hour i on, 365 days a year from 2000.
-EntryTime TimeOfEntry(int i)
-{
-    return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
-}
 
 void WriteCatalogue(const std::string &root)
 {
@@ -50,34 +35,17 @@ void WriteCatalogue(const std::string &root)
     SqlCatalogue catalogue;
     catalogue.hierarchy = {{kKey, "BENCH", "M", "E", "I", "ABC"},
                            {kOtherKey, "BENCH", "M", "E", "I", "ABD"}};
-    catalogue.entries.resize(kEntries);
-    for (int i = 0; i < kEntries; i++) {
-        const EntryTime begin = TimeOfEntry(i);
-        zolk::fixtures::CatalogueEntry &entry = catalogue.entries[i];
-        entry.dataKey = kKey;
-        entry.beginYear = entry.endYear = begin.year;
-        entry.beginDay = entry.endDay = begin.day;
-        entry.beginMsec = begin.msec;
-        entry.endMsec = begin.msec + kHour - 1;
-    }
+    catalogue.entries = HourlyEntries("", kKey);
     WriteSqliteCatalogue(SqliteCatalogueFile(root + "/data"), catalogue);
 }
 
-// The installation and its SQLite catalogue, written by a child process so that the peak
-// memory measured here is the look-ups' own.
+// The installation and its SQLite catalogue.
 class Catalogue {
 public:
     Catalogue()
     {
         const std::string root = scratch_.path().string();
-        pid_t writer = fork();
-        if (writer == 0) {
-            WriteCatalogue(root);
-            _exit(0);
-        }
-        int status = 0;
-        if (writer < 0 || waitpid(writer, &status, 0) != writer || status != 0)
-            std::abort();
+        WriteInChild(WriteCatalogue, root);
         setenv("ORMAK_HOME", root.c_str(), 1);
         setenv("ORMAK_DATA", (root + "/data").c_str(), 1);
         setenv("ORMAK_DB_TYPE", "SQLite", 1);
@@ -91,13 +59,6 @@ private:
 };
 
 void Open() { static Catalogue catalogue; }
-
-void ReportPeakMemory(benchmark::State &state)
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // A span of ten minutes inside a random entry.
 void BM_SqliteGetFile(benchmark::State &state)

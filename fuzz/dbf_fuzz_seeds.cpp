@@ -7,6 +7,7 @@
 
 #include "fuzz/dbf_fuzz_input.h"
 #include "tools/fixtures/dbf_writer.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 namespace {
 
@@ -14,16 +15,10 @@ namespace fixtures = zolk::fixtures;
 
 fixtures::CatalogueEntry Entry(const char* name, int beginYear, int beginDay, long beginMsec,
                                int endYear, int endDay, long endMsec, bool description) {
-  fixtures::CatalogueEntry entry;
-  entry.virtualName = name;
-  entry.beginYear = beginYear;
-  entry.beginDay = beginDay;
-  entry.beginMsec = beginMsec;
-  entry.endYear = endYear;
-  entry.endDay = endDay;
-  entry.endMsec = endMsec;
-  entry.kind = description ? fixtures::CatalogueFileKind::Description
-                           : fixtures::CatalogueFileKind::HeaderAndData;
+  fixtures::CatalogueEntry entry = fixtures::SpanEntry(
+      name, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
+      description ? fixtures::CatalogueFileKind::Description
+                  : fixtures::CatalogueFileKind::HeaderAndData);
   entry.size = 1024;
   entry.archiveLabel = "ARCHIVE1";
   entry.archiveDate = "20040108";

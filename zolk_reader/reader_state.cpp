@@ -12,7 +12,6 @@ READER_STATE ginfo;
 int32_t InitZolkEntry;
 void *ir_tmp_space;
 size_t ir_tmp_bytes;
-uint8_t ir_swap_data;
 uint8_t ir_inside_reset_exp;
 
 void ir_set_fd_limit() {
@@ -34,7 +33,6 @@ void init_zolk() {
   ir_oper_asgn();
   ir_tmp_space = nullptr;
   ir_tmp_bytes = ZOLK_TMP_BYTES_INITIAL;
-  ir_swap_data = 0;
   ir_inside_reset_exp = 0;
   ir_set_fd_limit();
   ir_tmp_space = ir_malloc(ir_tmp_bytes);

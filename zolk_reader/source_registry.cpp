@@ -125,6 +125,7 @@ void ir_free_ex_structure(EX_INFO *ex) {
   if (ex->ptrs != nullptr) {
     std::free(ex->ptrs->hdr_fmt_one);
     std::free(ex->ptrs->hdr_fmt_two);
+    std::free(ex->ptrs->hdr_stage);
     std::free(ex->ptrs);
     ex->ptrs = nullptr;
   }

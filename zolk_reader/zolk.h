@@ -141,10 +141,19 @@ struct PTR_REC {
   int32_t *nsec;              // nanoseconds word, null unless nano_defined
   uint8_t *packed;            // start of the packed sensor sets
 
-  // Where the four calibration groups begin in the data record (null: no elements).
-  uint8_t *cal_pos[4];
-  int32_t cal_bit_off[2];
-  int32_t cal_elements[4];    // calibration elements per group
+  // Counts of the current header record, checked against its length and the description when
+  // it was read; every index into the header or the sensor sets is bounded by these.
+  int32_t hdr_n_sensors;      // N
+  int32_t hdr_n_steps;        // M (for a tensor header, the element count E)
+  int32_t hdr_n_step_vals;    // sweep steps present: M, or 1 when smp_id is 2
+  int32_t hdr_n_status;       // S
+  int32_t set_count;          // sensor sets of the current data record: |C|, at least 1
+
+  // Calibration groups of the current header: bit position of each group from the start of a
+  // sensor set (-1: no elements), and the elements per group.
+  int64_t cal_bit_pos[4];
+  int32_t cal_elements[4];
+  int64_t set_bits;           // bits of one sensor set: (N x M + calibration elements) x W
 
   uint8_t hdr_pending;   // a new header record was read while this data record is current
   uint8_t set_advanced;  // the last advance moved to a new sensor set (the engine reads it)
@@ -153,6 +162,11 @@ struct PTR_REC {
   int32_t smp_index;     // current sample (sweep step) within the sweep
   int32_t sen_index;     // position of the current sensor in the header's sensor list
   uint8_t advancing;     // set while read_drec advances
+  uint8_t swap_pending;  // the packed words of the data record still need host order
+
+  uint8_t *hdr_stage;    // a header record being read, moved into hdr_buf once whole and valid
+  int32_t hdr_stage_cap; // bytes allocated in hdr_stage
+  int32_t hdr_cap;       // bytes allocated in hdr_buf
 
   HDR_FORMAT_ONE *hdr_fmt_one;  // allocated view of a plain-format header
   HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
@@ -190,6 +204,8 @@ struct EX_INFO {
 
   ms_ns_time smp_begin_off;  // begin of the current sample relative to the record's day
   ms_ns_time smp_end_off;    // end of the current sample
+  int32_t smp_begin_days;    // whole days the sample's begin lies after the header's day
+  int32_t smp_end_days;      // likewise its end
   ms_ns_time set_off;        // offset of the current sensor set from the record time
 
   int32_t tab_data_count;    // the engine's row count
@@ -247,6 +263,7 @@ struct EX_INFO {
   uint8_t sel_untouched;     // 1 until the first select_sensor
   uint8_t los_flag;          // no more data from this source
   uint8_t *sensor_sel;       // per sensor: 1 when wanted
+  int16_t sensor_sel_len;    // entries allocated in sensor_sel
   uint8_t new_data_rec;      // 0 no, 1 yes, 2 yes (met while advancing)
   uint8_t new_hdr_rec;       // as new_data_rec, for the header record
   uint8_t da_method;
@@ -328,6 +345,7 @@ struct ZOX_DATA {
   uint8_t filled;          // this read filled data values for the sensor
   int16_t version;         // version of the last read
   int16_t *cal_counts;     // per calibration set: elements delivered
+  size_t cal_counts_cap;   // entries allocated in cal_counts
   PITCH_WORK *pitch_work;
 };
 
@@ -484,5 +502,107 @@ int pitch_angle_source_status(uint32_t key, const char *exten, int16_t version, 
 // current source (empty when there is none); a code without a text gives
 // "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.".
 void zolk_error_message_str(int code, char *buffer, size_t size);
+
+// ---------------------------------------------------------------------------------------------
+// Header and data files, positioning and record decoding.
+// ---------------------------------------------------------------------------------------------
+enum file_status_code : int {
+  SETUP_NO_EX_INFO = -7,            // the source's record could not be allocated
+  SETUP_NO_PTR_REC = -8,
+  SETUP_NO_EXPANSION = -9,
+  REALTIME_NO_HEADER_FILE = -10,    // no new real-time header file appeared
+  REALTIME_NO_DATA_FILE = -11,      // no new real-time data file appeared
+  REALTIME_TIMER_RESTORE = -12,     // the caller's interval timer could not be restored
+  SETUP_NO_SENSOR_FLAGS = -13,
+  FIRST_HEADER_READ_ERROR = -14,
+  FIRST_HEADER_NO_MEMORY = -15,
+  FIRST_HEADER_NO_EXPANSION = -16,
+  SHORT_RECORD = -18,               // a record ended before its length
+  SELECT_NEVER_OPENED = -19,
+  NO_TIME_OFFSETS = -20,
+  POS_NEVER_OPENED = -34,
+  POS_MODE_COMPANION = -35,
+  POS_DATA_READ_ERROR = -36,
+  POS_HEADER_READ_ERROR = -37,
+  POS_HEADER_NO_MEMORY = -38,
+  POS_HEADER_NO_EXPANSION = -39,
+  POS_LOS = -40,
+  POS_NEXT_FILE = -41,
+  HEADER_READ_ERROR = -42,
+  HEADER_NO_MEMORY = -43,
+  HEADER_NO_EXPANSION = -44,
+  BAD_HEADER_RECORD = -45,          // a header record that its own counts or the description refute
+  READ_NEVER_OPENED = -46,
+  READ_FILES_CLOSED = -48,
+  DATA_READ_ERROR = -49,            // also a data record that its counts or its header refute
+  SET_HEADER_READ_ERROR = -50,
+  SET_HEADER_NO_MEMORY = -51,
+  SET_HEADER_NO_EXPANSION = -52,
+  RESET_NEVER_OPENED = -55,
+  BAD_RECORD_LAYOUT = -88,          // data_len cannot hold the fixed words of a data record
+  PLAYBACK_NO_HEADER_FILE = -120,
+  PLAYBACK_NO_DATA_FILE = -121,
+  CHECK_MEMORY_NEVER_OPENED = -122,
+  NEXT_START_NEVER_OPENED = -204,
+  NEXT_START_NO_MODE = -205,
+  NEXT_START_NO_COMPANION = -206,
+  HEADER_ONE_NO_VIEW = -354,
+  HEADER_TWO_NO_VIEW = -355,
+  TENSOR_TOO_MANY_ELEMENTS = -356,  // more elements than the rank lengths allow
+  TENSOR_RANK_MISMATCH = -357,      // the header's rank is not the description's
+  TENSOR_INDEX_RANGE = -358,        // an element's index beyond its rank length
+  TENSOR_NO_ELEMENTS = -359,
+  TENSOR_MIX_UP = -362,             // tensor-format data where only the plain format is read
+};
+
+// Brings time into one day, stepping the date across year ends: unit 1 means seconds, any
+// other unit milliseconds.
+void adjust_time(int16_t *year, int16_t *day, int32_t *time, char unit);
+
+// Opens a source for the range begin (byear, bday, bsec, bns) to end: creates its record, finds
+// its header and data files through the catalogue (a negative bsec selects the real-time files)
+// and reads its description. mode 0 plain, 1 with a mode-data companion (another instance of
+// the same source), 2 for that companion. Returns 1, ZOLK_NOT_ON_LINE (the files must be
+// fetched first) or a negative status.
+int file_open(uint32_t key, const char *exten, int16_t version, int16_t byear, int16_t bday,
+              int32_t bsec, int32_t bns, int16_t eyear, int16_t eday, int32_t esec, int32_t ens,
+              char mode);
+
+// Closes the source's files and opens it again for a new range, keeping its versions; the
+// source must be positioned again. Returns 1, ZOLK_NOT_ON_LINE or a negative status.
+int reset_experiment_info(uint32_t key, const char *exten, int16_t version, int16_t byear,
+                          int16_t bday, int32_t bsec, int32_t bns, int16_t eyear, int16_t eday,
+                          int32_t esec, int32_t ens);
+
+// Positions an opened source (and its mode companion) at the begin of the range, on the first
+// sample whose end lies after the begin; rec receives that sample's times. Writes the current
+// sensor set's index into the record's tab_data_count: callers that keep a count there save and
+// restore it. Does nothing on a source already positioned. Returns 1, 0 (real time: no data
+// yet) or a negative status.
+int file_pos(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, int16_t byear,
+             int16_t bday, int32_t bsec, int32_t bns, int16_t eyear, int16_t eday, int32_t esec,
+             int32_t ens);
+
+// Delivers into rec the next sweep (full set) or sample (full clear on a single-step source)
+// of one sensor at the source's cursors, and advances the cursors when advance is set.
+// Returns 1 (values delivered), 2 (sensor not at the cursor; times only, quality -1), 3 or 6
+// (real time: no further record yet; 6 after this read delivered values), 9 (loss of signal),
+// 12 (the data continue in the next file) or a negative status.
+int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, int16_t sensor,
+              char advance, char full);
+
+// The time just after the last sample read, of the source (mode 0) or of its mode companion
+// (mode 1), as year, day, seconds of day and nanoseconds. Returns 1 or NEXT_START_*.
+int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode,
+                         int16_t *year, int16_t *day, int32_t *sec, int32_t *ns);
+
+// Marks a sensor as wanted; the first call on a source first clears every mark (until then all
+// sensors count as wanted). A sensor outside the description is ignored. Returns 1 or
+// SELECT_NEVER_OPENED.
+int select_sensor(uint32_t key, const char *exten, int16_t version, int16_t sensor);
+
+// Makes rec large enough for the source's current header record. Returns 1,
+// CHECK_MEMORY_NEVER_OPENED or a sizing status.
+int ir_check_zox_data_memory(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec);
 
 #endif

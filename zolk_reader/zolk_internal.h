@@ -18,7 +18,6 @@ extern void *ir_tmp_space;
 extern size_t ir_tmp_bytes;
 enum : size_t { ZOLK_TMP_BYTES_INITIAL = 1024 };
 
-extern uint8_t ir_swap_data;         // the data record just read still needs its byte order fixed
 extern uint8_t ir_inside_reset_exp;  // reset_experiment_info is re-opening a source
 
 // ---------------------------------------------------------------------------------------------

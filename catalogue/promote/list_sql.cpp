@@ -6,8 +6,8 @@
 #include <string>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/sql.h"
 #include "catalogue/promote/promote.h"
-#include "catalogue/promote/sql_text.h"
 
 namespace {
 
@@ -47,11 +47,9 @@ void Promote::AddSource(const char *project, const char *mission, const char *ex
 {
     DataKey key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
     if (key == 0) {
-        bool mysql = dbIsMySQL() == 1;
-        std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + SqlLiteral(project, mysql) +
-                          ", " + SqlLiteral(mission, mysql) + ", " + SqlLiteral(experiment, mysql) +
-                          ", " + SqlLiteral(instrument, mysql) + ", " +
-                          SqlLiteral(virtualInstrument, mysql) + ");";
+        std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + dbQuoteText(project) + ", " +
+                          dbQuoteText(mission) + ", " + dbQuoteText(experiment) + ", " +
+                          dbQuoteText(instrument) + ", " + dbQuoteText(virtualInstrument) + ");";
         if (dbQueryExec(sql.c_str()) == 0) {
             SetLastError(std::string("failed to insert ") + project + ", " + mission + ", " +
                          experiment + ", " + instrument + ", " + virtualInstrument +

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "catalogue/db/db.h"
-#include "catalogue/promote/sql_text.h"
 #include "catalogue/promote/table_definition.h"
 #include "catalogue/util/environment.h"
 
@@ -90,11 +89,12 @@ void MirrorDatabase::SetRemoteQuery(const char *query)
 
 std::string MirrorDatabase::RemoteLiteral(const char *text)
 {
-    if (!connection_)
-        return SqlLiteral(text, true);
     std::string from = text ? text : "";
     std::string to(2 * from.size() + 1, '\0');
-    to.resize(mysql_real_escape_string(connection_, &to[0], from.data(), from.size()));
+    if (connection_)
+        to.resize(mysql_real_escape_string(connection_, &to[0], from.data(), from.size()));
+    else
+        to.resize(mysql_escape_string(&to[0], from.data(), from.size()));
     return "'" + to + "'";
 }
 

@@ -41,7 +41,7 @@ public:
     void SetRemoteQuery(const char *query);
     // text as an SQL string literal for the remote server, quotes included, escaped for the
     // connection (null text: ''), for building remote queries from outside texts. Without a
-    // connection quotes and backslashes are doubled; such a query is never run.
+    // connection the client's plain MySQL escaping is used; such a query is never run.
     std::string RemoteLiteral(const char *text);
 
     // Runs the remote query, keeps its whole result (a previous one is released) and moves to

@@ -114,6 +114,21 @@ zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMs
     return entry;
 }
 
+std::vector<zolk::fixtures::CatalogueEntry> InsDayEntries()
+{
+    const int ABB = 1, ABC = 2, ABD = 3;
+    return {
+        InsEntry(ABB, 5, 0, 9, 0),
+        InsEntry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
+        InsEntry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
+        InsEntry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
+        InsEntry(ABC, 8, 0, 8, Msec(12, 0)),
+        InsEntry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
+        InsEntry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
+        InsEntry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
+    };
+}
+
 long Msec(int hour, int minute, int second)
 {
     return ((hour * 60L + minute) * 60L + second) * 1000L;

@@ -42,6 +42,10 @@ zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int
 // carrying its data key for the SQL catalogues.
 zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,
                                         long endMsec, bool description = false);
+// Entries of INS within 2004: ABB over days 5 to 9; ABC three on day 7 (the second begins
+// where the first ends, a gap of half an hour follows) and two overlapping ones on day 8; ABD
+// one inside ABC's gap on day 7; a description of ABC on day 7.
+std::vector<zolk::fixtures::CatalogueEntry> InsDayEntries();
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

@@ -17,20 +17,12 @@ using testinst::Msec;
 
 const int ABB = 1, ABC = 2, ABD = 3;
 
+// The usual entries of INS and a second description, on day 8.
 std::vector<zolk::fixtures::CatalogueEntry> Entries()
 {
-    using testinst::InsEntry;
-    return {
-        InsEntry(ABB, 5, 0, 9, 0),
-        InsEntry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
-        InsEntry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
-        InsEntry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
-        InsEntry(ABC, 8, 0, 8, Msec(12, 0)),
-        InsEntry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
-        InsEntry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
-        InsEntry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
-        InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true),
-    };
+    std::vector<zolk::fixtures::CatalogueEntry> entries = testinst::InsDayEntries();
+    entries.push_back(testinst::InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true));
+    return entries;
 }
 
 struct Request {

@@ -19,23 +19,13 @@ using zolk::fixtures::ScopedEnv;
 const int ABB = 1, ABC = 2, ABD = 3;
 const DataKey kQuotedKey = 4242;   // a source only the hierarchy table knows: A'B
 
-// ABC has three entries on day 7 (the second begins where the first ends, a gap of half an
-// hour follows) and two overlapping ones on day 8; ABD one inside ABC's gap; one description.
+// INS's usual entries and a source only the hierarchy knows, A'B, with one entry.
 zolk::fixtures::SqlCatalogue InsCatalogue()
 {
     zolk::fixtures::SqlCatalogue catalogue;
     catalogue.hierarchy = sqltest::InstallationHierarchy();
     catalogue.hierarchy.push_back({kQuotedKey, "SPACE", "M1", "E1", "O'NEIL", "A'B"});
-    catalogue.entries = {
-        InsEntry(ABB, 5, 0, 9, 0),
-        InsEntry(ABC, 7, Msec(13, 5, 10), 7, Msec(14, 0)),
-        InsEntry(ABC, 7, Msec(14, 0), 7, Msec(15, 0)),
-        InsEntry(ABC, 7, Msec(15, 30), 7, Msec(16, 30)),
-        InsEntry(ABC, 8, 0, 8, Msec(12, 0)),
-        InsEntry(ABC, 8, Msec(6, 0), 8, Msec(18, 0)),
-        InsEntry(ABD, 7, Msec(15, 0), 7, Msec(15, 30)),
-        InsEntry(ABC, 7, Msec(13, 0), 7, Msec(23, 0), true),
-    };
+    catalogue.entries = testinst::InsDayEntries();
     zolk::fixtures::CatalogueEntry quoted = testinst::Entry("A'B", 2004, 7, 0, 2004, 8, 0);
     quoted.dataKey = kQuotedKey;
     catalogue.entries.push_back(quoted);

@@ -46,18 +46,6 @@ class DbasePromotion : public testing::Test {
 protected:
     void SetUp() override { Reset(); }
 
-    // A job over 2004 day 5 from 01:30 to 01:45 for the sources given.
-    std::unique_ptr<Promote> Job(std::vector<DataKey> keys, const char *name = "ZOLKtoPDS")
-    {
-        std::unique_ptr<Promote> job(new Promote(name, 1));
-        job->SetXStatus(0);
-        job->SetBTime(2004, 5, 1, 30, 0, 0);
-        job->SetETime(2004, 5, 1, 45, 0, 0);
-        for (DataKey key : keys)
-            job->AddSource(key);
-        return job;
-    }
-
     // The base names of the listed entries, in list order.
     static std::vector<std::string> Listed(Promote &job, int count)
     {

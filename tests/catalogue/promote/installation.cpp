@@ -10,6 +10,7 @@
 #include "catalogue/db/vexor.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tools/fixtures/config_writer.h"
+#include "tools/fixtures/test_installation_writer.h"
 
 namespace fs = std::filesystem;
 using zolk::fixtures::HierarchyNode;
@@ -20,6 +21,7 @@ namespace promotetest {
 namespace {
 
 std::unique_ptr<zolk::fixtures::ScratchDir> scratch;
+std::unique_ptr<zolk::fixtures::InstallationEnvironment> environment;
 std::string root;
 
 // Every item of an instrument's level entry; netIds empty leaves NetID out, withPost false
@@ -43,8 +45,6 @@ std::vector<ItemSetting> Items(const std::vector<std::string> &netIds, bool with
 
 zolk::fixtures::Installation Description(const std::string &oddGulvane)
 {
-    zolk::fixtures::Installation inst;
-    inst.writeOrmakCfg = false;
     std::vector<HierarchyNode> instruments = {
         {"INS", {{"ABC", {}}, {"ABD", {}}, {"AB", {}}, {"ABCD", {}}, {"EMPTY", {}}, {"FRESH", {}}}},
         {"TWO", {{"VA", {}}}},
@@ -55,11 +55,12 @@ zolk::fixtures::Installation Description(const std::string &oddGulvane)
         {"MIR", {{"MA", {}}, {"MB", {}}, {"O'Q", {}}, {"MC", {}}}},
         {"MDOWN", {{"MD", {}}}},
     };
-    inst.projects = {{"SPACE", {{"M1", {{"E1", instruments}}}}}};
     // Defaults for every item but NetID and PostTimePath, which some levels lack on purpose.
-    inst.db.items = Items({}, false);
-    inst.db.items.push_back({"PostTimePath", {}});
-    inst.db.items.push_back({"NetID", {}});
+    std::vector<ItemSetting> defaults = Items({}, false);
+    defaults.push_back({"PostTimePath", {}});
+    defaults.push_back({"NetID", {}});
+    zolk::fixtures::Installation inst = zolk::fixtures::CatalogueTestInstallation(
+        {{"SPACE", {{"M1", {{"E1", instruments}}}}}}, defaults, {});
     inst.db.levels = {
         {"SPACE:M1:E1:INS", Items({"alpha"})},
         {"SPACE:M1:E1:TWO", Items({"down", "up"})},
@@ -87,9 +88,7 @@ void Install()
     fs::create_symlink(harness::kGulvane, oddGulvane);
     fs::create_symlink(harness::kTamsry, root + "/home/bin/Tamsry");
     zolk::fixtures::WriteInstallation(root + "/home", Description(oddGulvane));
-    setenv("ORMAK_HOME", (root + "/home").c_str(), 1);
-    unsetenv("ORMAK_CONFIG");
-    unsetenv("ORMAK_DB_TYPE");
+    environment = std::make_unique<zolk::fixtures::InstallationEnvironment>(root + "/home");
     setenv("TEMP", (root + "/tmp").c_str(), 1);
     setenv("USER", "promoter", 1);
     setenv("HOME", (root + "/userhome").c_str(), 1);
@@ -115,17 +114,10 @@ zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int b
                                    long beginMsec, int endYear, int endDay, long endMsec,
                                    bool description)
 {
-    zolk::fixtures::CatalogueEntry row;
-    row.virtualName = virtualName;
-    row.beginYear = beginYear;
-    row.beginDay = beginDay;
-    row.beginMsec = beginMsec;
-    row.endYear = endYear;
-    row.endDay = endDay;
-    row.endMsec = endMsec;
-    row.kind = description ? zolk::fixtures::CatalogueFileKind::Description
-                           : zolk::fixtures::CatalogueFileKind::HeaderAndData;
-    return row;
+    return zolk::fixtures::SpanEntry(virtualName, beginYear, beginDay, beginMsec, endYear, endDay,
+                                     endMsec,
+                                     description ? zolk::fixtures::CatalogueFileKind::Description
+                                                 : zolk::fixtures::CatalogueFileKind::HeaderAndData);
 }
 
 void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows)
@@ -140,6 +132,17 @@ void RemoveCatalogue(DataKey key)
     std::string stem = dbFilename(key);
     for (const char *suffix : {".HD.DBF", ".HD.NDX", ".I.DBF", ".I.NDX"})
         fs::remove(stem + suffix);
+}
+
+std::unique_ptr<Promote> Job(const std::vector<DataKey> &keys, const char *name)
+{
+    std::unique_ptr<Promote> job(new Promote(name, 1));
+    job->SetXStatus(0);
+    job->SetBTime(2004, 5, 1, 30, 0, 0);
+    job->SetETime(2004, 5, 1, 45, 0, 0);
+    for (DataKey key : keys)
+        job->AddSource(key);
+    return job;
 }
 
 void Reset()

@@ -14,10 +14,12 @@
 //   MDOWN   MD                                      NetID "127.0.0.2" (no server answers)
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/db/data_key.h"
+#include "catalogue/promote/promote.h"
 #include "tools/fixtures/dbf_writer.h"
 
 namespace promotetest {
@@ -46,6 +48,10 @@ zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int b
 // Replaces the catalogue of the instrument of key with rows; RemoveCatalogue deletes it.
 void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows);
 void RemoveCatalogue(DataKey key);
+
+// A job named name over 2004 day 5 from 01:30 to 01:45 for the sources given, without
+// status display.
+std::unique_ptr<Promote> Job(const std::vector<DataKey> &keys, const char *name = "ZOLKtoPDS");
 
 // Empties the archive, the KEBO directory and the logs, and clears the stand-ins' switches.
 void Reset();

@@ -50,18 +50,6 @@ protected:
         UseLocal(engine_, catalogue_);
     }
 
-    // A job over 2004 day 5 from 01:30 to 01:45 for the sources given.
-    static std::unique_ptr<Promote> Job(std::vector<DataKey> keys)
-    {
-        std::unique_ptr<Promote> job(new Promote("ZOLKtoPDS", 1));
-        job->SetXStatus(0);
-        job->SetBTime(2004, 5, 1, 30, 0, 0);
-        job->SetETime(2004, 5, 1, 45, 0, 0);
-        for (DataKey key : keys)
-            job->AddSource(key);
-        return job;
-    }
-
     // The base names of the first count entries of job.
     static Names Listed(Promote &job, int count)
     {

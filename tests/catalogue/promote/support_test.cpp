@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "catalogue/db/sql.h"
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/promote.h"
-#include "catalogue/promote/sql_text.h"
 #include "catalogue/promote/status_protocol.h"
 #include "catalogue/promote/time_obj.h"
 #include "tests/catalogue/promote/harness.h"
@@ -211,23 +211,23 @@ TEST(StatusProtocol, Lines)
     EXPECT_EQ(name + " from server\n", line.substr(line.find(" - ") + 3));
 }
 
+// The names promotion writes into the hierarchy table are quoted by the catalogue's quoting
+// for the current engine (SQLite's outside a MySQL catalogue).
 TEST(SqlText, NamesBecomeLiteralsThatCannotEndEarly)
 {
     const struct {
         const char *text;
-        bool backslashEscapes;
         const char *literal;
     } cases[] = {
-        {"ABC", false, "'ABC'"},
-        {"", false, "''"},
-        {nullptr, false, "''"},
-        {"O'Brien", false, "'O''Brien'"},
-        {"x'); DROP TABLE hierarchy; --", false, "'x''); DROP TABLE hierarchy; --'"},
-        {"a\\'b", false, "'a\\''b'"},
-        {"a\\'b", true, "'a\\\\''b'"},
+        {"ABC", "'ABC'"},
+        {"", "''"},
+        {nullptr, "NULL"},
+        {"O'Brien", "'O''Brien'"},
+        {"x'); DROP TABLE hierarchy; --", "'x''); DROP TABLE hierarchy; --'"},
+        {"a\\'b", "'a\\''b'"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.literal, SqlLiteral(c.text, c.backslashEscapes)) << (c.text ? c.text : "null");
+        EXPECT_EQ(c.literal, dbQuoteText(c.text)) << (c.text ? c.text : "null");
 }
 
 TEST(Process, PassesEachArgumentAsItStandsWithoutAShell)

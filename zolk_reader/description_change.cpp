@@ -1,0 +1,84 @@
+// The set-up at a source's first header record after an open, and the move to another
+// description when the data outlive the span of the current one.
+#include <cstdlib>
+#include <cstring>
+
+#include "desc/mube/mube_codes.h"
+#include "zolk_reader/companion_hooks.h"
+#include "zolk_reader/description_values.h"
+#include "zolk_reader/files_internal.h"
+#include "zolk_reader/sensor_tables.h"
+
+namespace {
+
+int read_time_offsets(EX_INFO *ex) {
+  std::free(ex->sen_time_off);
+  ex->sen_time_off = nullptr;
+  if (ex->n_sensors <= 0) return NO_TIME_OFFSETS;
+  ex->sen_time_off = static_cast<int32_t *>(ir_malloc(size_t(ex->n_sensors) * sizeof(int32_t)));
+  if (ex->sen_time_off == nullptr) return NO_TIME_OFFSETS;
+  const desc_times times = {ex->btime, ex->etime};
+  const int status = ir_read_mube_list(times, ex->sen_time_off, sizeof(int32_t), MUBE_TIME_OFF,
+                                       0, 0, ex->n_sensors);
+  if (status == ZOLK_SUCCESS) return ZOLK_SUCCESS;
+  std::free(ex->sen_time_off);  // offsets half read are no offsets
+  ex->sen_time_off = nullptr;
+  return ir_mube_rval(status, IR_ALLOC_EXP_ONCE_RVAL);
+}
+
+}  // namespace
+
+int ir_alloc_exp_once() {
+  EX_INFO *ex = ginfo.cur_ex;
+  if (ex->ptrs->hdr_len != -1) return ZOLK_SUCCESS;
+  const request_time &b = ex->btime, &e = ex->etime;
+  int status = ir_sensor_combo(b.year, b.day, b.sec, b.nsec, e.year, e.day, e.sec, e.nsec);
+  if (status != ZOLK_SUCCESS) return status;
+  status = ir_get_mode_info(b.year, b.day, b.sec, b.nsec, e.year, e.day, e.sec, e.nsec);
+  if (status != ZOLK_SUCCESS) return status;
+
+  status = ir_read_header();
+  if (status == HEADER_READ_ERROR) return FIRST_HEADER_READ_ERROR;
+  if (status == HEADER_NO_MEMORY) return FIRST_HEADER_NO_MEMORY;
+  if (status == HEADER_NO_EXPANSION) return FIRST_HEADER_NO_EXPANSION;
+  if (status != ZOLK_SUCCESS) return status;
+  return read_time_offsets(ex);
+}
+
+int ir_next_zox_file(int64_t msec, int64_t nsec) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  const PTR_REC *p = ex->ptrs;
+  const ir_instant sample = ir_make_instant(*p->year, *p->day, msec, nsec);
+  const ir_instant span_end = ir_make_instant(ex->e_year, ex->e_day, ex->e_msec,
+                                              int64_t(ex->e_usec) * 1000);
+  if (ir_compare_instants(sample, span_end) <= 0) return ZOLK_SUCCESS;
+  return ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
+                         sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
+}
+
+int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec) {
+  EX_INFO *ex = ginfo.cur_ex;
+  const uint32_t key = ex->data_key;
+  char exten[3];
+  std::memcpy(exten, ex->exten, sizeof exten);
+  const int16_t version = ex->version;
+  const request_time begin = {year, day, sec, nsec};
+  const request_time end = ex->etime;
+  const uint8_t was_in_call = ginfo.in_call;
+  ginfo.in_call = 0;
+
+  ir_free_sensor_tables(ex);
+  ir_free_mode_tables(ex);
+  ir_release_companions(ex);
+  int status = ir_read_zox_update(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
+  if (status == ZOLK_SUCCESS)
+    status = ir_sensor_combo(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
+  if (status == ZOLK_SUCCESS)
+    status = ir_get_mode_info(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
+  if (status == ZOLK_SUCCESS) status = ir_setup_companions(begin, end);
+  ir_locate_ex(key, exten, version, 0);
+  if (status == ZOLK_SUCCESS)
+    status = ir_check_critical_status(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
+  ginfo.in_call = was_in_call;
+  return status;
+}

@@ -155,6 +155,18 @@ TEST_F(CompanionRecords, ConstantAnglesAndMissingCompanionsReleaseOnlyTheRecord)
   EXPECT_EQ(locate(COMPANION, 0)->los_flag, 0);
 }
 
+TEST_F(CompanionRecords, CompanionVersionIsKeptWhileThePrimaryIsReopened) {
+  int16_t kept = -5;
+  const int16_t first = ir_companion_version(&kept);
+  EXPECT_EQ(kept, first);
+  const int16_t second = ir_companion_version(&kept);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(kept, second);
+  ir_inside_reset_exp = 1;
+  EXPECT_EQ(ir_companion_version(&kept), second);
+  ir_inside_reset_exp = 0;
+}
+
 TEST_F(CompanionRecords, MarkPositionedOnlyTouchesAnExistingCompanion) {
   open_companion(4);
   ir_companion_mark_positioned(COMPANION, "ab", 4, ROLE_SPIN_SOURCE);

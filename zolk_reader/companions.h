@@ -54,11 +54,15 @@ enum : int16_t { PITCH_CONSTANT = 0, PITCH_FROM_FIELD = 1 };
 // Sets up, each when its section is wanted and its record is missing, the pitch-angle, then
 // the potential, then the start-of-spin source for the range. A set-up's outcome stays in its
 // record's status; the answer is 1 or the first allocation failure.
-int ir_set_up_companions(const request_time &begin, const request_time &end);
+int ir_setup_companions(const request_time &begin, const request_time &end);
 
-// The same on a change to a description that begins at `begin`, up to the primary's requested
-// end: the pitch-angle, start-of-spin and potential sources are set up and each usable one is
-// positioned at that begin. Answers 1, an allocation failure or file_pos's status.
+// Releases a source's companions (its description is about to change or the source is freed).
+void ir_release_companions(EX_INFO *ex);
+
+// Sets the companions up again after a change to a description that begins at `begin`, up to
+// the primary's requested end: the pitch-angle, start-of-spin and potential sources are set up
+// and each usable one is positioned at that begin. Answers 1, an allocation failure or
+// file_pos's status.
 int ir_new_zox_companions(const request_time &begin);
 
 // Positions the companions with the primary (file_pos): a usable companion that has read no

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "desc/mube/mube_codes.h"
-#include "zolk_reader/companion_hooks.h"
+#include "zolk_reader/companions.h"
 #include "zolk_reader/description_values.h"
 #include "zolk_reader/files_internal.h"
 #include "zolk_reader/sensor_tables.h"
@@ -75,7 +75,7 @@ int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec) {
     status = ir_sensor_combo(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
   if (status == ZOLK_SUCCESS)
     status = ir_get_mode_info(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);
-  if (status == ZOLK_SUCCESS) status = ir_setup_companions(begin, end);
+  if (status == ZOLK_SUCCESS) status = ir_new_zox_companions(begin);
   ir_locate_ex(key, exten, version, 0);
   if (status == ZOLK_SUCCESS)
     status = ir_check_critical_status(year, day, sec, nsec, end.year, end.day, end.sec, end.nsec);

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zolk_reader/companion_hooks.h"
+#include "zolk_reader/companions.h"
 #include "zolk_reader/files_internal.h"
 
 namespace {
@@ -222,7 +222,7 @@ int file_pos(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, in
     status = position_mode_companion(rec, {byear, bday, bsec, bns}, {eyear, eday, esec, ens});
     if (status != ZOLK_SUCCESS) return status;
   }
-  return ir_position_companions(rec);
+  return ir_position_companions({byear, bday, bsec, bns}, {eyear, eday, esec, ens});
 }
 
 int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode,

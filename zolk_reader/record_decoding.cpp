@@ -3,7 +3,7 @@
 // pending, and advances the cursors when asked.
 #include <cstring>
 
-#include "zolk_reader/companion_hooks.h"
+#include "zolk_reader/companions.h"
 #include "zolk_reader/files_internal.h"
 #include "zolk_reader/sensor_tables.h"
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "catalogue/db/db.h"
-#include "zolk_reader/companion_hooks.h"
+#include "zolk_reader/companions.h"
 #include "zolk_reader/description_values.h"
 #include "zolk_reader/files_internal.h"
 

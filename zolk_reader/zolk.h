@@ -383,6 +383,8 @@ struct COMPANION_SOURCE {
   record_time rec_begin;       // times of the companion records in use
   record_time rec_end;
   uint8_t times_needed;        // intervals and averages are made afresh at the next read
+  uint8_t gap_pending;         // the last read met a loss of signal or a file end after its
+                               // values: the companion is re-opened before the next read
   uint8_t all_equal;           // every sample interval begins where sample 0's begins
   int32_t capacity;            // primary samples the per-sample arrays hold
   record_time *smp_begin;      // per primary sample: the interval it is averaged over

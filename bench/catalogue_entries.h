@@ -24,55 +24,50 @@ const long kHour = 3600000;
 
 // The begin of an entry.
 struct EntryTime {
-    int year;
-    int day;
-    long msec;
+  int year;
+  int day;
+  long msec;
 };
 
 // The begin of entry i: hour i from 2000 day 1 on.
-inline EntryTime TimeOfEntry(int i)
-{
-    return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
+inline EntryTime TimeOfEntry(int i) {
+  return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
 }
 
 // The kEntries entries, each of virtualName and dataKey and lasting an hour less a millisecond.
 inline std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries(const std::string &virtualName,
-                                                                 DataKey dataKey)
-{
-    std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
-    for (int i = 0; i < kEntries; i++) {
-        const EntryTime begin = TimeOfEntry(i);
-        zolk::fixtures::CatalogueEntry &entry = entries[i];
-        entry.virtualName = virtualName;
-        entry.dataKey = dataKey;
-        entry.beginYear = entry.endYear = begin.year;
-        entry.beginDay = entry.endDay = begin.day;
-        entry.beginMsec = begin.msec;
-        entry.endMsec = begin.msec + kHour - 1;
-    }
-    return entries;
+                                                                 DataKey dataKey) {
+  std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
+  for (int i = 0; i < kEntries; i++) {
+    const EntryTime begin = TimeOfEntry(i);
+    zolk::fixtures::CatalogueEntry &entry = entries[i];
+    entry.virtualName = virtualName;
+    entry.dataKey = dataKey;
+    entry.beginYear = entry.endYear = begin.year;
+    entry.beginDay = entry.endDay = begin.day;
+    entry.beginMsec = begin.msec;
+    entry.endMsec = begin.msec + kHour - 1;
+  }
+  return entries;
 }
 
 // Runs write(root) in a child process and waits for it; aborts when it fails.
 inline void WriteInChild(const std::function<void(const std::string &)> &write,
-                         const std::string &root)
-{
-    pid_t writer = fork();
-    if (writer == 0) {
-        write(root);
-        _exit(0);
-    }
-    int status = 0;
-    if (writer < 0 || waitpid(writer, &status, 0) != writer || status != 0)
-        std::abort();
+                         const std::string &root) {
+  pid_t writer = fork();
+  if (writer == 0) {
+    write(root);
+    _exit(0);
+  }
+  int status = 0;
+  if (writer < 0 || waitpid(writer, &status, 0) != writer || status != 0) std::abort();
 }
 
 // Sets the counter peak_MB to the process's peak resident memory.
-inline void ReportPeakMemory(benchmark::State &state)
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+inline void ReportPeakMemory(benchmark::State &state) {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-} // namespace benchcatalogue
+}  // namespace benchcatalogue

@@ -59,8 +59,7 @@ void BM_ReadSource(benchmark::State &state, compinst::Source source) {
       benchmark::Counter(double(samples), benchmark::Counter::kIsRate);
   ReportPeakMemory(state);
 }
-BENCHMARK_CAPTURE(BM_ReadSource, with_companions, compinst::PRIMARY)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadSource, with_companions, compinst::PRIMARY)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReadSource, without_companions, compinst::NO_SECTION)
     ->Unit(benchmark::kMicrosecond);
 

@@ -40,18 +40,18 @@ struct Setup {
   DataKey key = installation.Add(BenchInstrument());
 };
 
-Setup& Instrument() {
+Setup &Instrument() {
   static Setup setup;
   return setup;
 }
 
-void ReportMemory(benchmark::State& state) {
+void ReportMemory(benchmark::State &state) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ReadKeboSensorName(benchmark::State& state) {
+void BM_ReadKeboSensorName(benchmark::State &state) {
   const DataKey key = Instrument().key;
   char name[64];
   int sensor = 0;
@@ -65,7 +65,7 @@ void BM_ReadKeboSensorName(benchmark::State& state) {
   ReportMemory(state);
 }
 
-void BM_ReadKeboUnitLabel(benchmark::State& state) {
+void BM_ReadKeboUnitLabel(benchmark::State &state) {
   const DataKey key = Instrument().key;
   char label[32];
   for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_ReadKeboUnitLabel(benchmark::State& state) {
   ReportMemory(state);
 }
 
-void BM_GroupNumberSensors(benchmark::State& state) {
+void BM_GroupNumberSensors(benchmark::State &state) {
   const DataKey key = Instrument().key;
   int group = 0;
   for (auto _ : state) {
@@ -91,11 +91,11 @@ void BM_GroupNumberSensors(benchmark::State& state) {
   ReportMemory(state);
 }
 
-void BM_GroupSenNames(benchmark::State& state) {
+void BM_GroupSenNames(benchmark::State &state) {
   const DataKey key = Instrument().key;
   std::vector<std::vector<char>> texts(kSensors / kGroups, std::vector<char>(32));
   std::vector<KeboText> slots;
-  for (auto& text : texts) slots.push_back({text.data(), text.size()});
+  for (auto &text : texts) slots.push_back({text.data(), text.size()});
   for (auto _ : state) {
     if (GroupSenNames(key, "", 1, slots.data(), slots.size()) != 1) {
       state.SkipWithError("group names not found");

@@ -65,7 +65,7 @@ struct Files {
   ~Files() { std::filesystem::remove_all(dir); }
 };
 
-Files& TheFiles() {
+Files &TheFiles() {
   static Files files;
   return files;
 }
@@ -81,20 +81,20 @@ std::vector<std::pair<short, int>> Windows() {
   return windows;
 }
 
-void PeakMemory(benchmark::State& state) {
+void PeakMemory(benchmark::State &state) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_TextTableWindowCached(benchmark::State& state) {
-  DescStore* store = nullptr;
+void BM_TextTableWindowCached(benchmark::State &state) {
+  DescStore *store = nullptr;
   if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
   std::vector<std::pair<short, int>> windows = Windows();
   int32_t out[kWindow];
   size_t next = 0;
   for (auto _ : state) {
-    const auto& [table, start] = windows[next];
+    const auto &[table, start] = windows[next];
     if (ReadNewMUBE(store, out, MUBE_TBL, table, start, kWindow) != 1) {
       state.SkipWithError("window not answered");
     }
@@ -107,8 +107,8 @@ void BM_TextTableWindowCached(benchmark::State& state) {
 }
 
 // What every window would cost without the cache: the table's values looked up afresh.
-void BM_TextTableValuesAfresh(benchmark::State& state) {
-  DescStore* store = nullptr;
+void BM_TextTableValuesAfresh(benchmark::State &state) {
+  DescStore *store = nullptr;
   if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
   std::vector<std::pair<short, int>> windows = Windows();
   std::vector<int32_t> out(kValues);
@@ -124,14 +124,14 @@ void BM_TextTableValuesAfresh(benchmark::State& state) {
   DeleteMUBEMap(store);
 }
 
-void BM_BinaryTableWindow(benchmark::State& state) {
+void BM_BinaryTableWindow(benchmark::State &state) {
   OldMubeStruct image;
   if (ParseOldMUBE(&image, TheFiles().binary.c_str()) != 1) std::abort();
   std::vector<std::pair<short, int>> windows = Windows();
   int32_t out[kWindow];
   size_t next = 0;
   for (auto _ : state) {
-    const auto& [table, start] = windows[next];
+    const auto &[table, start] = windows[next];
     if (ReadOldMUBE(&image, 0, out, MUBE_TBL, table, start, kWindow) != 1) {
       state.SkipWithError("window not answered");
     }
@@ -141,8 +141,8 @@ void BM_BinaryTableWindow(benchmark::State& state) {
   PeakMemory(state);
 }
 
-void BM_TextScalar(benchmark::State& state) {
-  DescStore* store = nullptr;
+void BM_TextScalar(benchmark::State &state) {
+  DescStore *store = nullptr;
   if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
   int16_t sensors = 0;
   for (auto _ : state) {
@@ -153,16 +153,16 @@ void BM_TextScalar(benchmark::State& state) {
   DeleteMUBEMap(store);
 }
 
-void BM_ParseText(benchmark::State& state) {
+void BM_ParseText(benchmark::State &state) {
   for (auto _ : state) {
-    DescStore* store = nullptr;
+    DescStore *store = nullptr;
     if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) state.SkipWithError("parse failed");
     DeleteMUBEMap(store);
   }
   PeakMemory(state);
 }
 
-void BM_LoadBinary(benchmark::State& state) {
+void BM_LoadBinary(benchmark::State &state) {
   for (auto _ : state) {
     OldMubeStruct image;
     if (ParseOldMUBE(&image, TheFiles().binary.c_str()) != 1) state.SkipWithError("load failed");

@@ -34,10 +34,9 @@ void Convert(benchmark::State &state, std::vector<int8_t> tables, std::vector<in
   Sweep sweep;
   std::vector<float> out(STEPS);
   for (auto _ : state) {
-    const int status = convert_to_units(sweep.records.key(), sweep.records.exten(),
-                                        sweep.records.version(), sweep.zd, 0, 1, 0,
-                                        static_cast<uint8_t>(tables.size()), tables.data(),
-                                        codes.data(), out.data(), 0, 0);
+    const int status = convert_to_units(
+        sweep.records.key(), sweep.records.exten(), sweep.records.version(), sweep.zd, 0, 1, 0,
+        static_cast<uint8_t>(tables.size()), tables.data(), codes.data(), out.data(), 0, 0);
     if (status != ZOLK_SUCCESS) state.SkipWithError("convert_to_units failed");
     benchmark::DoNotOptimize(out.data());
   }
@@ -49,9 +48,7 @@ void Convert(benchmark::State &state, std::vector<int8_t> tables, std::vector<in
 
 void BM_LookUpTable(benchmark::State &state) { Convert(state, {0}, {0}); }
 void BM_Polynomial(benchmark::State &state) { Convert(state, {1}, {0}); }
-void BM_LookUpThroughBuffer(benchmark::State &state) {
-  Convert(state, {0, 1, 0}, {0, 1003, 2001});
-}
+void BM_LookUpThroughBuffer(benchmark::State &state) { Convert(state, {0, 1, 0}, {0, 1003, 2001}); }
 
 }  // namespace
 

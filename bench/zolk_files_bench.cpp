@@ -48,7 +48,8 @@ void WriteDay() {
     record.headerOffsets.assign(kSetsPerRecord, offset);
     for (int set = 0; set < kSetsPerRecord; ++set) {
       zolk::fixtures::ZolkSensorSet values;
-      for (int v = 0; v < kSensors * kSteps; ++v) values.values.push_back(uint32_t((r + set + v) & 0xFFFF));
+      for (int v = 0; v < kSensors * kSteps; ++v)
+        values.values.push_back(uint32_t((r + set + v) & 0xFFFF));
       record.sets.push_back(values);
     }
     file.files.AddRecord(record);
@@ -74,11 +75,11 @@ struct OpenDay {
   }
   ~OpenDay() { free_experiment_info(); }
   int Reset(int32_t sec) {
-    const int reset = reset_experiment_info(zolksrc::Key(), "", version, kYear, kDay, sec, 0,
-                                            kYear, kDay, 86399, 0);
+    const int reset = reset_experiment_info(zolksrc::Key(), "", version, kYear, kDay, sec, 0, kYear,
+                                            kDay, 86399, 0);
     if (reset != ZOLK_SUCCESS) return reset;
-    return file_pos(zolksrc::Key(), "", version, recs[0], kYear, kDay, sec, 0, kYear, kDay,
-                    86399, 0);
+    return file_pos(zolksrc::Key(), "", version, recs[0], kYear, kDay, sec, 0, kYear, kDay, 86399,
+                    0);
   }
   int16_t version = 0;
   ZOX_DATA *recs[kSensors] = {};

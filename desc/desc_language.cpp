@@ -11,10 +11,10 @@
 
 namespace {
 
-const DescTraits kKeboTraits = {"kebo", "KEBO", true, true, nullptr,
-                                "\nFix KEBO before continuing...\n\n", 100, &k_text};
-const DescTraits kMubeTraits = {"mube", "MUBE", false, false, "MUBE",
-                                "\nFix MUBE before continuing...\n\n", 0, &m_text};
+const DescTraits kKeboTraits = {
+    "kebo", "KEBO", true, true, nullptr, "\nFix KEBO before continuing...\n\n", 100, &k_text};
+const DescTraits kMubeTraits = {
+    "mube", "MUBE", false, false, "MUBE", "\nFix MUBE before continuing...\n\n", 0, &m_text};
 
 const char kTooBig[] = "WARNING: array size does not match the number of elements (too big)!";
 const char kTooSmall[] = "WARNING: array size does not match the number of elements (too small)!";
@@ -35,15 +35,15 @@ int32_t FloatToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-bool IsHexForm(const char* text) { return text[0] == '0' && text[1] == 'x'; }
+bool IsHexForm(const char *text) { return text[0] == '0' && text[1] == 'x'; }
 
-bool IsFloatForm(const char* text) {
+bool IsFloatForm(const char *text) {
   return !IsHexForm(text) && std::strpbrk(text, ".eE") != nullptr;
 }
 
 // The declared type of a leaf, as a cell of that type made from a parsed value. A value of
 // another form is converted: numbers by value, texts read as numbers, numbers written as text.
-DescValue CellFor(DescNodeType type, const DescScalar& value) {
+DescValue CellFor(DescNodeType type, const DescScalar &value) {
   switch (type) {
     case DESC_INT:
       if (value.form == DescScalar::INTEGER) return DescIntValue(value.integer);
@@ -51,14 +51,15 @@ DescValue CellFor(DescNodeType type, const DescScalar& value) {
                                            ? static_cast<double>(value.real)
                                            : std::strtod(value.text, nullptr)));
     case DESC_FLOAT:
-      if (value.form == DescScalar::INTEGER) return DescFloatValue(static_cast<float>(value.integer));
+      if (value.form == DescScalar::INTEGER)
+        return DescFloatValue(static_cast<float>(value.integer));
       if (value.form == DescScalar::REAL) return DescFloatValue(value.real);
       return DescFloatValue(std::strtof(value.text, nullptr));
     case DESC_CHAR:
       if (value.form == DescScalar::TEXT) return DescCharValue(value.text[0]);
-      return DescCharValue(static_cast<char>(
-          value.form == DescScalar::INTEGER ? value.integer
-                                            : FloatToInt32(static_cast<double>(value.real))));
+      return DescCharValue(static_cast<char>(value.form == DescScalar::INTEGER
+                                                 ? value.integer
+                                                 : FloatToInt32(static_cast<double>(value.real))));
     case DESC_STRING:
       if (value.form == DescScalar::TEXT) return DescStringValue(value.text);
       if (value.form == DescScalar::INTEGER) return DescStringValue(std::to_string(value.integer));
@@ -75,21 +76,27 @@ DescValue CellFor(DescNodeType type, const DescScalar& value) {
 // The cell an unfilled array element holds.
 DescValue EmptyCell(DescNodeType type) {
   switch (type) {
-    case DESC_FLOAT: return DescFloatValue(0.0f);
-    case DESC_STRING: return DescStringValue("");
-    default: return DescIntValue(0);
+    case DESC_FLOAT:
+      return DescFloatValue(0.0f);
+    case DESC_STRING:
+      return DescStringValue("");
+    default:
+      return DescIntValue(0);
   }
 }
 
 int32_t ElementSize(DescNodeType type) {
   switch (type) {
-    case DESC_CHAR: return 1;
-    case DESC_STRING: return 0;
-    default: return 4;
+    case DESC_CHAR:
+      return 1;
+    case DESC_STRING:
+      return 0;
+    default:
+      return 4;
   }
 }
 
-std::string TakeText(char* text) {
+std::string TakeText(char *text) {
   std::string copy = text != nullptr ? text : "";
   std::free(text);
   return copy;
@@ -100,7 +107,7 @@ std::string TakeText(char* text) {
 DescLanguage k_state(&kKeboTraits);
 DescLanguage m_state(&kMubeTraits);
 
-void desc_begin_file(DescLanguage& lang, const char* name) {
+void desc_begin_file(DescLanguage &lang, const char *name) {
   lang.line = 1;
   lang.number_type = DESC_NUMBER_NONE;
   lang.root = nullptr;
@@ -111,7 +118,7 @@ void desc_begin_file(DescLanguage& lang, const char* name) {
   lang.file_name = name;
 }
 
-DescNumberToken desc_scan_number(DescLanguage& lang, const char* text, DescScalar* out) {
+DescNumberToken desc_scan_number(DescLanguage &lang, const char *text, DescScalar *out) {
   *out = DescScalar{DescScalar::INTEGER, 0, 0.0f, nullptr};
   bool as_float = IsFloatForm(text);
   if (lang.traits->numbers_typed_by_keyword) {
@@ -134,33 +141,33 @@ DescNumberToken desc_scan_number(DescLanguage& lang, const char* text, DescScala
   return DESC_NUMBER_INTEGER;
 }
 
-void desc_note_number_keyword(DescLanguage& lang, DescNumberType type) {
+void desc_note_number_keyword(DescLanguage &lang, DescNumberType type) {
   if (lang.traits->numbers_typed_by_keyword) lang.number_type = type;
 }
 
-bool desc_is_block_keyword(const DescLanguage& lang, const char* word) {
+bool desc_is_block_keyword(const DescLanguage &lang, const char *word) {
   return std::strcmp(word, lang.traits->block_lower) == 0 ||
          std::strcmp(word, lang.traits->block_upper) == 0;
 }
 
-char* desc_quoted_text(const char* token, int length) {
+char *desc_quoted_text(const char *token, int length) {
   // The token is the opening quote, the text and the closing quote or newline.
   int text_length = length >= 2 ? length - 2 : 0;
-  char* text = static_cast<char*>(std::malloc(static_cast<size_t>(text_length) + 1));
+  char *text = static_cast<char *>(std::malloc(static_cast<size_t>(text_length) + 1));
   if (text == nullptr) std::abort();
   std::memcpy(text, token + 1, static_cast<size_t>(text_length));
   text[text_length] = '\0';
   return text;
 }
 
-int desc_report(DescLanguage& lang, const char* message) {
-  const char* token_text = *lang.traits->token_text;
+int desc_report(DescLanguage &lang, const char *message) {
+  const char *token_text = *lang.traits->token_text;
   size_t limit = lang.traits->report_name_limit;
   std::string name = limit != 0 ? lang.file_name.substr(0, limit) : lang.file_name;
   if (name != lang.reported_file) lang.printed = false;
   if (!lang.printed) {
-    std::printf("\nError in %s: Line %d : %s at '%s'\n", lang.file_name.c_str(), lang.line,
-                message, token_text != nullptr ? token_text : "");
+    std::printf("\nError in %s: Line %d : %s at '%s'\n", lang.file_name.c_str(), lang.line, message,
+                token_text != nullptr ? token_text : "");
     std::fputs(lang.traits->fix_text, stdout);
     std::fflush(stdout);
     lang.reported_file = name;
@@ -169,23 +176,23 @@ int desc_report(DescLanguage& lang, const char* message) {
   return -1;
 }
 
-int k_error(const char* message) { return desc_report(k_state, message); }
-int m_error(const char* message) { return desc_report(m_state, message); }
+int k_error(const char *message) { return desc_report(k_state, message); }
+int m_error(const char *message) { return desc_report(m_state, message); }
 
-void desc_set_base_type(DescLanguage& lang, DescNodeType type) {
+void desc_set_base_type(DescLanguage &lang, DescNodeType type) {
   lang.base_type = type;
   lang.element_size = ElementSize(type);
 }
 
-DescNode* desc_make_leaf(DescLanguage& lang) {
-  DescNode* node = new DescNode;
+DescNode *desc_make_leaf(DescLanguage &lang) {
+  DescNode *node = new DescNode;
   node->type = lang.base_type;
   node->element_size = lang.element_size;
   node->count = 1;
   return node;
 }
 
-void desc_begin_array(DescLanguage& lang, int32_t size) {
+void desc_begin_array(DescLanguage &lang, int32_t size) {
   lang.cells.clear();
   if (size > kDescMaxArraySize) {
     desc_report(lang, kTooBig);
@@ -195,7 +202,7 @@ void desc_begin_array(DescLanguage& lang, int32_t size) {
   if (size > 0 && lang.base_type != DESC_CHAR) lang.cells.assign(size, EmptyCell(lang.base_type));
 }
 
-void desc_store_array_value(DescLanguage& lang, DescScalar* value) {
+void desc_store_array_value(DescLanguage &lang, DescScalar *value) {
   --lang.remaining;
   if (lang.remaining < 0) {
     lang.remaining = -1;
@@ -206,7 +213,7 @@ void desc_store_array_value(DescLanguage& lang, DescScalar* value) {
   desc_free_scalar(value);
 }
 
-DescNode* desc_finish_array(DescLanguage& lang, DescNode* leaf, char* name, int32_t size) {
+DescNode *desc_finish_array(DescLanguage &lang, DescNode *leaf, char *name, int32_t size) {
   leaf->name = TakeText(name);
   leaf->count = size > 0 && size <= kDescMaxArraySize ? size : 0;
   leaf->values = std::move(lang.cells);
@@ -215,7 +222,7 @@ DescNode* desc_finish_array(DescLanguage& lang, DescNode* leaf, char* name, int3
   return leaf;
 }
 
-DescNode* desc_finish_scalar(DescNode* leaf, char* name, DescScalar* value) {
+DescNode *desc_finish_scalar(DescNode *leaf, char *name, DescScalar *value) {
   leaf->name = TakeText(name);
   leaf->values.push_back(CellFor(leaf->type, *value));
   if (leaf->type == DESC_STRING) {
@@ -225,31 +232,31 @@ DescNode* desc_finish_scalar(DescNode* leaf, char* name, DescScalar* value) {
   return leaf;
 }
 
-DescNode* desc_append(DescNode* tail, DescNode* node) {
+DescNode *desc_append(DescNode *tail, DescNode *node) {
   tail->next = node;
   node->prev = tail;
   return node;
 }
 
-DescNode* desc_make_struct(char* name, DescNode* members_tail) {
-  DescNode* node = new DescNode;
+DescNode *desc_make_struct(char *name, DescNode *members_tail) {
+  DescNode *node = new DescNode;
   node->type = DESC_STRUCT;
   node->name = TakeText(name);
   node->members = get_list_head(members_tail);
-  for (DescNode* member = node->members; member != nullptr; member = member->next) {
+  for (DescNode *member = node->members; member != nullptr; member = member->next) {
     member->parent = node;
   }
   return node;
 }
 
-void desc_make_root(DescLanguage& lang, char* name, DescNode* declarations_tail) {
-  DescNode* root = desc_make_struct(name, declarations_tail);
+void desc_make_root(DescLanguage &lang, char *name, DescNode *declarations_tail) {
+  DescNode *root = desc_make_struct(name, declarations_tail);
   root->type = DESC_BLOCK;
   if (lang.traits->root_name != nullptr) root->name = lang.traits->root_name;
   lang.root = root;
 }
 
-void desc_free_scalar(DescScalar* value) {
+void desc_free_scalar(DescScalar *value) {
   std::free(value->text);
   value->text = nullptr;
 }

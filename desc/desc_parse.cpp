@@ -6,13 +6,13 @@
 namespace {
 
 struct LanguageParser {
-  DescLanguage* state;
-  FILE** input;
+  DescLanguage *state;
+  FILE **input;
   int (*parse)();
   int (*release_scanner)();
 };
 
-const LanguageParser& ParserOf(DescLanguageId language) {
+const LanguageParser &ParserOf(DescLanguageId language) {
   static const LanguageParser kKebo = {&k_state, &k_in, k_parse, k_lex_destroy};
   static const LanguageParser kMube = {&m_state, &m_in, m_parse, m_lex_destroy};
   return language == DESC_LANGUAGE_KEBO ? kKebo : kMube;
@@ -20,15 +20,15 @@ const LanguageParser& ParserOf(DescLanguageId language) {
 
 }  // namespace
 
-int DescParseStream(DescLanguageId language, FILE* input, const char* name, DescNode** tree) {
-  const LanguageParser& parser = ParserOf(language);
-  DescLanguage& state = *parser.state;
+int DescParseStream(DescLanguageId language, FILE *input, const char *name, DescNode **tree) {
+  const LanguageParser &parser = ParserOf(language);
+  DescLanguage &state = *parser.state;
   desc_begin_file(state, name);
   *parser.input = input;
   int result = parser.parse();
   // Releasing the scanner also resets its start condition, so no comment state carries over.
   parser.release_scanner();
-  DescNode* root = state.root;
+  DescNode *root = state.root;
   state.root = nullptr;
   state.cells.clear();
   if (result != 0) {

@@ -18,4 +18,4 @@ enum DescParseStatus {
 // starts with fresh scanner and parser state (line 1, outside a comment, no KEBO number type).
 // Answers DESC_PARSE_OK with the tree in *tree (the caller frees it with DeleteKebo /
 // DeleteMUBE), or DESC_PARSE_FAILED with *tree null. Reports go to standard output.
-int DescParseStream(DescLanguageId language, FILE* input, const char* name, DescNode** tree);
+int DescParseStream(DescLanguageId language, FILE *input, const char *name, DescNode **tree);

@@ -16,32 +16,32 @@ using DescStore = std::multimap<std::string, DescValue>;
 // Flattens the level starting at node into store: a block's members are keyed under the
 // block's name (prefix unused), a struct adds "." and its name to prefix, a leaf inserts its
 // cells under prefix + "." + name. Char arrays insert nothing.
-void WalkMUBETree(DescStore* store, const DescNode* node, const std::string& prefix);
+void WalkMUBETree(DescStore *store, const DescNode *node, const std::string &prefix);
 
 // Appends one node per cell stored under exactly key, in stored order, to *list. Answers the
 // list head, or null (list unchanged) when the key is absent; a struct's name is absent.
-DescValueNode* FindNameinMUBE(const DescStore* store, const char* key, DescValueNode** list);
+DescValueNode *FindNameinMUBE(const DescStore *store, const char *key, DescValueNode **list);
 
 // Appends a node holding a copy of value (texts are shared, not copied) to *list; answers it.
-DescValueNode* AddMUBEVal(DescValueNode** list, int kind, DescCell value);
+DescValueNode *AddMUBEVal(DescValueNode **list, int kind, DescCell value);
 
 // Frees the nodes of *list (never the texts they point to) and sets *list to null.
-void FreeMUBEVals(DescValueNode** list);
+void FreeMUBEVals(DescValueNode **list);
 
 // Inserts an int cell under "v2_" + vinst + "." + name; answers 1.
-int AddMUBEKey(DescStore* store, const char* vinst, const char* name, int value);
+int AddMUBEKey(DescStore *store, const char *vinst, const char *name, int value);
 
 // Empties and deletes a store made by ParseMUBE (null is allowed).
-void DeleteMUBEMap(DescStore* store);
+void DeleteMUBEMap(DescStore *store);
 
 // Writes an empty line, title (e.g. "MUBE:") and one "key - value" line per cell, in key
 // order, on standard output.
-void DumpDescStore(const DescStore& store, const char* title);
-void DumpMUBE(const DescStore* store);
+void DumpDescStore(const DescStore &store, const char *title);
+void DumpMUBE(const DescStore *store);
 
 // Parses the text-format MUBE file at path into a new store in *out (keys begin "MUBE.").
 // Answers DESC_PARSE_OK (1); DESC_OPEN_FAILED (-1) after "ParseMUBE: ERROR - opening MUBE"
 // with the system's error text on standard error; DESC_PARSE_FAILED (-2) when the file has a
 // syntax error or overflows the parser (reported on standard output with file and line).
 // *out is null on failure.
-int ParseMUBE(DescStore** out, const char* path);
+int ParseMUBE(DescStore **out, const char *path);

@@ -14,7 +14,7 @@ union DescCell {
   float f;
   int32_t i;
   char c;
-  const char* text;
+  const char *text;
 };
 
 // One value cell that owns its text.
@@ -38,5 +38,5 @@ DescValue DescStringValue(std::string value);
 struct DescValueNode {
   DescCell value;
   int kind;
-  DescValueNode* next;
+  DescValueNode *next;
 };

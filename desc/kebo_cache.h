@@ -27,7 +27,7 @@ enum KeboLoadStatus {
 // slot index (0 to 4, valid until the next load), or a KeboLoadStatus; KeboCurrentPath() then
 // names the file concerned. A key whose load failed is searched for afresh at its next call.
 // Key 0 answers KEBO_LOAD_NOT_FOUND.
-int ReloadKEBOandGetVirtual(DataKey key, std::string* vinst);
+int ReloadKEBOandGetVirtual(DataKey key, std::string *vinst);
 
 // 1 and current slot = key's slot; otherwise 0 and current slot = the first free slot, or,
 // when all are taken, the one after the current slot (modulo 5).
@@ -37,50 +37,50 @@ int KeyIsLoaded(DataKey key);
 // and marks it loaded. Answers 1; -1 after "ParseKebo: ERROR - opening KEBO <path>: <reason>"
 // on standard error; -2 when the file has a syntax error or overflows the parser (reported on
 // standard output; the slot stays empty and not loaded).
-int ParseKebo(const char* path);
+int ParseKebo(const char *path);
 
 // 1 when the file is unchanged, 0 when its modification time grew past the one recorded for
 // slot (recording it), -1 when its status cannot be read. The first check records the time.
-int TimeCheck(const char* path, int slot);
+int TimeCheck(const char *path, int slot);
 
 // The path of key's KEBO file, tried in order: <home>/QVT/<vinst>.kebo.v2;
 // <home>/QVT/<project>/<mission>/<experiment>/<instrument>/<virtual>.kebo.v2; and
 // <KeboPath>/<vinst>.kebo.v2, promoted when off line. Null when none (with the messages
 // "ERROR - can not use this data key!" or "<path> : Is off-line, and can't be promoted." on
 // standard output). The text is overwritten by the next call.
-const char* FindKebo(DataKey key, const char* vinst);
+const char *FindKebo(DataKey key, const char *vinst);
 
 // The KeboPath directory of key's hierarchy node, or null.
-const char* FindKeboPath(DataKey key);
+const char *FindKeboPath(DataKey key);
 
 // 1 when the file at path exists; otherwise the result of promoting key's KEBO file.
-int MkOnLine(DataKey key, const char* path);
+int MkOnLine(DataKey key, const char *path);
 
 // The KEBO file of the current slot (the file a failed load was looking for).
-const char* KeboCurrentPath();
+const char *KeboCurrentPath();
 
 // Single-file mode: every later load reads this one file; the virtual instrument's name is
 // the file name after the last "/" up to its first ".".
-void SetKeboFile(const char* path);
+void SetKeboFile(const char *path);
 
 // --- The store of a slot -------------------------------------------------------------------
 
 // Flattens a tree level into slot's store (see WalkMUBETree).
-void WalkKeboTree(int slot, const DescNode* node, const std::string& prefix);
+void WalkKeboTree(int slot, const DescNode *node, const std::string &prefix);
 
 // Appends the cells stored under exactly key in slot to *list; the list head, or null (list
 // unchanged) when the key is absent or slot is no slot index.
-DescValueNode* Find_Name(int slot, const char* key, DescValueNode** list);
+DescValueNode *Find_Name(int slot, const char *key, DescValueNode **list);
 
 // Appends a node holding value to *list (texts shared); answers it.
-DescValueNode* AddKeboVal(DescValueNode** list, int kind, DescCell value);
+DescValueNode *AddKeboVal(DescValueNode **list, int kind, DescCell value);
 
 // Frees the nodes of *list, never the texts; sets *list to null.
-void FreeKeboVals(DescValueNode** list);
+void FreeKeboVals(DescValueNode **list);
 
 // Loads key's KEBO file and inserts an int cell under "v2_" + vinst + "." + name in its slot;
 // 1, or the load's failure status.
-int AddKeboKey(DataKey key, const char* name, int value);
+int AddKeboKey(DataKey key, const char *name, int value);
 
 // Empties slot's store and clears its loaded flag.
 void ClearKeboSlot(int slot);

@@ -8,17 +8,17 @@
 
 namespace {
 
-const char* HomeDirectory() { return GetHomeDirectory(); }
+const char *HomeDirectory() { return GetHomeDirectory(); }
 
 const KeboSources kInstallation = {dbVirtualName, dbKeyToStrings, dbCfgPath, HomeDirectory,
                                    pro_PromoteKEBO};
 
-const KeboSources* current_sources = &kInstallation;
+const KeboSources *current_sources = &kInstallation;
 
 }  // namespace
 
-const KeboSources& CurrentKeboSources() { return *current_sources; }
+const KeboSources &CurrentKeboSources() { return *current_sources; }
 
-void SetKeboSources(const KeboSources* sources) {
+void SetKeboSources(const KeboSources *sources) {
   current_sources = sources != nullptr ? sources : &kInstallation;
 }

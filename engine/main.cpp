@@ -2,8 +2,7 @@
 // Until the conversion engine is built, the program only reports that it cannot convert yet.
 #include <cstdio>
 
-int main()
-{
-    std::printf("ZOLKtoPDS: this build has no conversion engine yet.\n");
-    return 0;
+int main() {
+  std::printf("ZOLKtoPDS: this build has no conversion engine yet.\n");
+  return 0;
 }

@@ -37,14 +37,14 @@ const Span kSpans[] = {
 };
 
 // Virtual instruments of the instrument: names of 3 and of the full 8 characters.
-const char* const kVirtualNames[] = {"ABC", "ABD", "ABCDEFGH"};
+const char *const kVirtualNames[] = {"ABC", "ABD", "ABCDEFGH"};
 
 // Writes the installation and reads it in; answers the stem of the instrument's catalogue.
 std::string Install() {
   using namespace zolk::fixtures;
   const std::string root = dbffuzz::PrivateDirectory();
   HierarchyNode instrument{"INS", {}};
-  for (const char* name : kVirtualNames) instrument.children.push_back({name, {}});
+  for (const char *name : kVirtualNames) instrument.children.push_back({name, {}});
   Installation installation;
   installation.writeOrmakCfg = false;
   installation.projects = {{"SPACE", {{"M1", {{"E1", {instrument}}}}}}};
@@ -75,7 +75,7 @@ bool IsCatalogueStatus(int status) {
          status == DB_FIELD_FAILED || status == DB_PATH_TOO_LONG || status == DB_NO_PATH;
 }
 
-void Ask(DataKey key, const Span& span, DbFileType type, const char* extension) {
+void Ask(DataKey key, const Span &span, DbFileType type, const char *extension) {
   char path[DB_PATH_SIZE];
   char dataPath[DB_PATH_SIZE];
   std::memset(path, 'x', sizeof path);
@@ -90,16 +90,16 @@ void Ask(DataKey key, const Span& span, DbFileType type, const char* extension) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string stem = Install();
   dbffuzz::TablePair pair = dbffuzz::SplitInput(data, size);
-  for (const char* kind : {".HD", ".I"}) {
+  for (const char *kind : {".HD", ".I"}) {
     if (!dbffuzz::WriteBytes(stem + kind + ".DBF", pair.table) ||
         !dbffuzz::WriteBytes(stem + kind + ".NDX", pair.index))
       return 0;
   }
   for (int16_t number = 1; number <= 3; ++number) {
-    for (const Span& span : kSpans) {
+    for (const Span &span : kSpans) {
       Ask(KeyOf(number), span, _H_AND_D_, "");
       Ask(KeyOf(number), span, _I_, "");
     }

@@ -13,12 +13,12 @@ namespace {
 
 namespace fixtures = zolk::fixtures;
 
-fixtures::CatalogueEntry Entry(const char* name, int beginYear, int beginDay, long beginMsec,
+fixtures::CatalogueEntry Entry(const char *name, int beginYear, int beginDay, long beginMsec,
                                int endYear, int endDay, long endMsec, bool description) {
-  fixtures::CatalogueEntry entry = fixtures::SpanEntry(
-      name, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
-      description ? fixtures::CatalogueFileKind::Description
-                  : fixtures::CatalogueFileKind::HeaderAndData);
+  fixtures::CatalogueEntry entry =
+      fixtures::SpanEntry(name, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
+                          description ? fixtures::CatalogueFileKind::Description
+                                      : fixtures::CatalogueFileKind::HeaderAndData);
   entry.size = 1024;
   entry.archiveLabel = "ARCHIVE1";
   entry.archiveDate = "20040108";
@@ -39,39 +39,37 @@ std::vector<std::vector<fixtures::CatalogueEntry>> Catalogues() {
   };
 }
 
-bool WriteSeed(const std::string& directory, const std::string& name, const std::string& table,
-               const std::string& index) {
-  return dbffuzz::WriteBytes(directory + "/" + name,
-                             dbffuzz::JoinInput(dbffuzz::ReadBytes(table),
-                                                dbffuzz::ReadBytes(index)));
+bool WriteSeed(const std::string &directory, const std::string &name, const std::string &table,
+               const std::string &index) {
+  return dbffuzz::WriteBytes(directory + "/" + name, dbffuzz::JoinInput(dbffuzz::ReadBytes(table),
+                                                                        dbffuzz::ReadBytes(index)));
 }
 
-bool WriteCatalogueSeeds(const std::string& corpus) {
+bool WriteCatalogueSeeds(const std::string &corpus) {
   const std::string scratch = dbffuzz::PrivateDirectory() + "/catalogue";
   int n = 0;
   bool ok = true;
-  for (const auto& entries : Catalogues()) {
+  for (const auto &entries : Catalogues()) {
     fixtures::WriteCataloguePair(scratch, entries);
-    for (const char* kind : {".HD", ".I"})
-      ok &= WriteSeed(corpus, "catalogue" + std::to_string(n) + kind,
-                      scratch + kind + ".DBF", scratch + kind + ".NDX");
+    for (const char *kind : {".HD", ".I"})
+      ok &= WriteSeed(corpus, "catalogue" + std::to_string(n) + kind, scratch + kind + ".DBF",
+                      scratch + kind + ".NDX");
     ++n;
   }
   return ok;
 }
 
 // A table of every field type with an index over two of its columns.
-bool WriteTableSeeds(const std::string& corpus) {
+bool WriteTableSeeds(const std::string &corpus) {
   const std::string table = dbffuzz::PrivateDirectory() + "/T.DBF";
   const std::string index = dbffuzz::PrivateDirectory() + "/T.NDX";
-  const std::vector<fixtures::DbfColumn> columns = {
-      {"NAME", 'C', 8, 0}, {"COUNT", 'N', 6, 0}, {"RATE", 'N', 8, 2},
-      {"WHEN", 'D', 8, 0}, {"FLAG", 'L', 1, 0},  {"NOTE", 'M', 10, 0}};
-  const std::vector<fixtures::DbfRow> rows = {
-      {"ALPHA", "2004", "12.50", "20040107", "T", ""},
-      {"BETA", "-7", "-0.25", "19991231", "F", ""},
-      {"ALPHA", "99999", "1e3", "", "?", ""},
-      {"", "", "", "", "", ""}};
+  const std::vector<fixtures::DbfColumn> columns = {{"NAME", 'C', 8, 0}, {"COUNT", 'N', 6, 0},
+                                                    {"RATE", 'N', 8, 2}, {"WHEN", 'D', 8, 0},
+                                                    {"FLAG", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+  const std::vector<fixtures::DbfRow> rows = {{"ALPHA", "2004", "12.50", "20040107", "T", ""},
+                                              {"BETA", "-7", "-0.25", "19991231", "F", ""},
+                                              {"ALPHA", "99999", "1e3", "", "?", ""},
+                                              {"", "", "", "", "", ""}};
   fixtures::WriteIndexedTable(table, index, columns, rows, {"NAME", "COUNT"});
   bool ok = WriteSeed(corpus, "typed", table, index);
   fixtures::WriteIndexedTable(table, index, columns, {}, {"NAME"});
@@ -81,7 +79,7 @@ bool WriteTableSeeds(const std::string& corpus) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: dbf_fuzz_seeds catalogue|table <corpus directory>\n");
     return 2;
@@ -92,7 +90,7 @@ int main(int argc, char** argv) {
     bool ok = WriteCatalogueSeeds(corpus);
     if (what == "table") ok &= WriteTableSeeds(corpus);
     return ok ? 0 : 1;
-  } catch (const std::exception& error) {
+  } catch (const std::exception &error) {
     std::fprintf(stderr, "dbf_fuzz_seeds: %s\n", error.what());
     return 1;
   }

@@ -35,7 +35,7 @@ void ReadEveryType(int table, int field) {
 }
 
 void ReadEveryField(int table) {
-  DbfHandle* dbf = dbfHandle(table);
+  DbfHandle *dbf = dbfHandle(table);
   const int fields = int(dbf->fields.size());
   for (int field = -1; field <= fields; ++field) ReadEveryType(table, field);
   for (int field = 0; field < fields; ++field) {
@@ -57,7 +57,7 @@ void ReadEveryField(int table) {
 // A move that fails leaves the current record as it was, its bytes included.
 template <typename Move>
 void MoveKeepingRecordOnFailure(int table, Move move) {
-  const DbfHandle* dbf = dbfHandle(table);
+  const DbfHandle *dbf = dbfHandle(table);
   const long current = dbf->current;
   const std::vector<unsigned char> record = dbf->record;
   if (!move() && (dbf->current != current || dbf->record != record)) std::abort();
@@ -77,11 +77,11 @@ void ReadEveryRecord(int table) {
 }
 
 // Keys for the search: a few fixed texts and the first index entry's key, whole and cut.
-std::vector<std::string> SearchKeys(const NdxHandle* ndx) {
+std::vector<std::string> SearchKeys(const NdxHandle *ndx) {
   std::vector<std::string> keys = {"", "A", "ABC     2004  7       0", std::string(40, '\x7f'),
                                    std::string(40, ' ')};
   if (ndx->loaded > 0 && ndx->keyLength > 0) {
-    std::string first(reinterpret_cast<const char*>(ndx->entries.data()), ndx->keyLength);
+    std::string first(reinterpret_cast<const char *>(ndx->entries.data()), ndx->keyLength);
     first = first.c_str();  // a key is a C string
     keys.push_back(first);
     keys.push_back(first.substr(0, first.size() / 2));
@@ -90,7 +90,7 @@ std::vector<std::string> SearchKeys(const NdxHandle* ndx) {
 }
 
 void WalkIndex(int table, int index) {
-  for (const std::string& key : SearchKeys(ndxHandle(table, index))) {
+  for (const std::string &key : SearchKeys(ndxHandle(table, index))) {
     for (int nearest = 0; nearest <= 1; ++nearest) {
       dbFind(table, index, key.c_str(), nearest);
       Skip(table, index, 1);
@@ -114,7 +114,7 @@ void WalkIndex(int table, int index) {
   Skip(table, index + 1, 1);  // no such index
 }
 
-void Exercise(const std::string& tablePath, const std::string& indexPath) {
+void Exercise(const std::string &tablePath, const std::string &indexPath) {
   int table = 0;
   if (!OpenDbf(&table, tablePath.c_str(), O_RDONLY)) {
     dbf_msg();
@@ -139,7 +139,7 @@ void Exercise(const std::string& tablePath, const std::string& indexPath) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string tablePath = dbffuzz::PrivateDirectory() + "/T.DBF";
   static const std::string indexPath = dbffuzz::PrivateDirectory() + "/T.NDX";
   dbffuzz::TablePair pair = dbffuzz::SplitInput(data, size);

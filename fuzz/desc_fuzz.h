@@ -14,10 +14,10 @@ inline void SilenceDescReports() {
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::perror("freopen");
 }
 
-inline void FuzzDescParse(DescLanguageId language, const uint8_t* data, size_t size) {
-  FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "r");
+inline void FuzzDescParse(DescLanguageId language, const uint8_t *data, size_t size) {
+  FILE *input = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (input == nullptr) return;  // fmemopen refuses an empty buffer
-  DescNode* tree = nullptr;
+  DescNode *tree = nullptr;
   DescParseStream(language, input, "fuzz-input", &tree);
   std::fclose(input);
   DescStore store;

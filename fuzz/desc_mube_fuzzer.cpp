@@ -1,12 +1,12 @@
 // libFuzzer target: the text-format MUBE scanner and parser.
 #include "fuzz/desc_fuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   SilenceDescReports();
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzDescParse(DESC_LANGUAGE_MUBE, data, size);
   return 0;
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string WriteInput(const uint8_t* data, size_t size) {
+std::string WriteInput(const uint8_t *data, size_t size) {
   static std::string path = "/tmp/zolk-fuzz-mube-" + std::to_string(getpid());
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE *file = std::fopen(path.c_str(), "wb");
   if (file) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
@@ -24,7 +24,7 @@ std::string WriteInput(const uint8_t* data, size_t size) {
   return path;
 }
 
-void AskEveryField(OldMubeStruct* image, size_t file_size) {
+void AskEveryField(OldMubeStruct *image, size_t file_size) {
   // Room for the largest answer: a whole field widened to 4 bytes, or a zero window over
   // every sensor.
   std::vector<char> out(2 * file_size + 4 * 32768 + 64);
@@ -45,8 +45,8 @@ void AskEveryField(OldMubeStruct* image, size_t file_size) {
             continue;
           }
           // Text answers are pointers; every one must end inside the image.
-          const char* const* texts = reinterpret_cast<const char* const*>(out.data());
-          for (size_t i = 0; i < out.size() / sizeof(char*) && texts[i] != nullptr; ++i) {
+          const char *const *texts = reinterpret_cast<const char *const *>(out.data());
+          for (size_t i = 0; i < out.size() / sizeof(char *) && texts[i] != nullptr; ++i) {
             volatile size_t length = std::strlen(texts[i]);
             (void)length;
           }
@@ -58,7 +58,7 @@ void AskEveryField(OldMubeStruct* image, size_t file_size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string path = WriteInput(data, size);
   OldMubeStruct image;
   if (ParseOldMUBE(&image, path.c_str()) == 1) AskEveryField(&image, size);

@@ -42,7 +42,7 @@ zolk::fixtures::MubeDescription Seed() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 2) return 2;
   std::string dir = argv[1];
   zolk::fixtures::MubeDescription d = Seed();

@@ -34,8 +34,8 @@ void Prepare() {
   std::vector<zolk::fixtures::MubeDescription> descriptions;
   std::vector<zolk::fixtures::ZolkSpanFile> files;
   for (int which = 0; which < kLayouts; ++which) {
-    descriptions.push_back(
-        zolksrc::Description(LayoutOf(which), kYear, DayOf(which), 0, kYear, DayOf(which), 86399999));
+    descriptions.push_back(zolksrc::Description(LayoutOf(which), kYear, DayOf(which), 0, kYear,
+                                                DayOf(which), 86399999));
     zolk::fixtures::ZolkSpanFile file;
     file.beginYear = file.endYear = kYear;
     file.beginDay = file.endDay = DayOf(which);
@@ -46,8 +46,12 @@ void Prepare() {
   zolksrc::WriteSource(descriptions, files);
 }
 
-std::string HeaderPath(int which) { return zolksrc::ArchiveFile(kYear, DayOf(which), 0, 'H').string(); }
-std::string DataPath(int which) { return zolksrc::ArchiveFile(kYear, DayOf(which), 0, 'D').string(); }
+std::string HeaderPath(int which) {
+  return zolksrc::ArchiveFile(kYear, DayOf(which), 0, 'H').string();
+}
+std::string DataPath(int which) {
+  return zolksrc::ArchiveFile(kYear, DayOf(which), 0, 'D').string();
+}
 
 std::string Input(int which, const std::string &header, const std::string &data) {
   std::string input(1, char(which));
@@ -59,8 +63,8 @@ std::string Input(int which, const std::string &header, const std::string &data)
 bool Split(const uint8_t *input, size_t size, int *which, std::string *header, std::string *data) {
   if (size < 5) return false;
   *which = input[0] % kLayouts;
-  const uint32_t length = uint32_t(input[1]) << 24 | uint32_t(input[2]) << 16 |
-                          uint32_t(input[3]) << 8 | input[4];
+  const uint32_t length =
+      uint32_t(input[1]) << 24 | uint32_t(input[2]) << 16 | uint32_t(input[3]) << 8 | input[4];
   if (length > size - 5) return false;
   header->assign(reinterpret_cast<const char *>(input + 5), length);
   data->assign(reinterpret_cast<const char *>(input + 5 + length), size - 5 - length);

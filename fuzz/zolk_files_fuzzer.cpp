@@ -25,7 +25,8 @@ void ReadSource(int which, uint8_t seed) {
                0) == ZOLK_SUCCESS) {
     for (int i = 0; i < kMostReads; ++i) {
       const int16_t sensor = int16_t(i % (layout.n_sensors + 1));
-      const int status = read_drec(key, "", version, rec, sensor, char(i % 2), char((seed >> 2) & 1));
+      const int status =
+          read_drec(key, "", version, rec, sensor, char(i % 2), char((seed >> 2) & 1));
       if (status <= 0 || status % 3 == 0) break;
     }
   }

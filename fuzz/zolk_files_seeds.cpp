@@ -29,8 +29,8 @@ std::array<size_t, 4> CalCounts(int steps) {
 
 zolk::fixtures::ZolkFilePair Pair(int which, int records, int32_t ending, bool header_change) {
   const zolksrc::Layout layout = zolkfuzz::LayoutOf(which);
-  const auto description = zolksrc::Description(layout, zolkfuzz::kYear, zolkfuzz::DayOf(which),
-                                                 0, zolkfuzz::kYear, zolkfuzz::DayOf(which), 86399999);
+  const auto description = zolksrc::Description(layout, zolkfuzz::kYear, zolkfuzz::DayOf(which), 0,
+                                                zolkfuzz::kYear, zolkfuzz::DayOf(which), 86399999);
   zolk::fixtures::ZolkFilePair files(zolksrc::RecordLayout(description));
   const int short_steps = layout.swp_len - 1;
   const int32_t full = files.AddHeader(Header(which, layout.swp_len));
@@ -47,7 +47,8 @@ zolk::fixtures::ZolkFilePair Pair(int which, int records, int32_t ending, bool h
     for (int set = 0; set < layout.max_nss; ++set) {
       record.headerOffsets.push_back(later ? shorter : full);
       zolk::fixtures::ZolkSensorSet values;
-      for (int v = 0; v < layout.n_sensors * steps; ++v) values.values.push_back(uint32_t(r + v) & 0x7);
+      for (int v = 0; v < layout.n_sensors * steps; ++v)
+        values.values.push_back(uint32_t(r + v) & 0x7);
       if (which == 0) {
         const auto counts = CalCounts(steps);
         for (size_t g = 0; g < 4; ++g) values.cal[g].assign(counts[g], uint32_t(g + 1));

@@ -15,14 +15,10 @@ bool this_allocation_fails() {
 
 }  // namespace
 
-void *ir_malloc(size_t bytes) {
-  return this_allocation_fails() ? nullptr : std::malloc(bytes);
-}
+void *ir_malloc(size_t bytes) { return this_allocation_fails() ? nullptr : std::malloc(bytes); }
 
 void *ir_realloc(void *block, size_t bytes) {
   return this_allocation_fails() ? nullptr : std::realloc(block, bytes);
 }
 
-void ir_fail_allocation_after(int successes) {
-  successes_before_failure = successes;
-}
+void ir_fail_allocation_after(int successes) { successes_before_failure = successes; }

@@ -119,8 +119,8 @@ int ir_fill_angle_array(char full, int16_t sensor, ZOX_DATA *rec) {
     }
     return ZOLK_SUCCESS;
   }
-  const double period_ms = ex->accum_time.msec + ex->accum_time.nsec * 1e-6 +
-                           ex->lat_time.msec + ex->lat_time.nsec * 1e-6;
+  const double period_ms = ex->accum_time.msec + ex->accum_time.nsec * 1e-6 + ex->lat_time.msec +
+                           ex->lat_time.nsec * 1e-6;
   const double rate = 360.0 / period;
   const double span = period_ms * rate;
   add_spin_angles(ex, sensor, count, rate, period_ms, rec);

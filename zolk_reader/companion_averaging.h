@@ -2,8 +2,7 @@
 // setting a companion up from its primary's description: the primary's sample intervals, the
 // part of each sample a companion record covers, reading the companion in step with the
 // primary, and opening the companion instance.
-#ifndef ZOLK_READER_COMPANION_AVERAGING_H
-#define ZOLK_READER_COMPANION_AVERAGING_H
+#pragma once
 
 #include "zolk_reader/companions.h"
 #include "zolk_reader/description_values.h"
@@ -40,8 +39,8 @@ int ir_companion_tables(const desc_reader &read, mube_rval_base base, int count_
 // marks it as read by its primary as `role`. Leaves the companion current. Answers 1 or the
 // first failure.
 int ir_open_companion(uint32_t key, const char *exten, int16_t version, const request_time &begin,
-                      const request_time &end, const int16_t *sensors, ZOX_DATA **records,
-                      int n, uint8_t role, int non_scalar);
+                      const request_time &end, const int16_t *sensors, ZOX_DATA **records, int n,
+                      uint8_t role, int non_scalar);
 
 // ir_open_companion for src's components.
 int ir_companion_open(COMPANION_SOURCE *src, const request_time &begin, const request_time &end,
@@ -54,8 +53,8 @@ int ir_companion_open(COMPANION_SOURCE *src, const request_time &begin, const re
 // The sample intervals of the first n samples that the primary (current) just delivered in
 // rec for sensor, into src->smp_begin and smp_end, and src->all_equal. Answers 1,
 // TENSOR_MIX_UP, or end_before_begin for an interval that ends before it begins.
-int ir_companion_sample_times(COMPANION_SOURCE *src, const ZOX_DATA *rec, int16_t sensor,
-                              int32_t n, char full, int end_before_begin);
+int ir_companion_sample_times(COMPANION_SOURCE *src, const ZOX_DATA *rec, int16_t sensor, int32_t n,
+                              char full, int end_before_begin);
 
 // The fraction of sample g that the companion record in use covers, after updating component
 // c's need-record and done flags by the end of the sample against the end of the record: -1
@@ -75,8 +74,7 @@ using companion_processor = int (*)(void *info, int32_t g, int c);
 // handing each record to process. A loss of signal or a file end in the companion is skipped
 // by re-opening it just after the record in use. Answers 1, a reader status (real time: 3 when
 // no record is there yet), process's failure or the re-opening's status.
-int ir_companion_collect(COMPANION_SOURCE *src, int32_t g, companion_processor process,
-                         void *info);
+int ir_companion_collect(COMPANION_SOURCE *src, int32_t g, companion_processor process, void *info);
 
 // The first value of component c's record converted to units with the companion's tables
 // (the companion current); the fill value when the record holds no value. Answers 1 or the
@@ -88,5 +86,3 @@ int ir_companion_value(const COMPANION_SOURCE &src, int c, float *value);
 // LOCATE_EX_NOT_FOUND when the instance does not exist.
 int ir_position_companion(uint32_t key, const char *exten, int16_t version, ZOX_DATA *record,
                           const request_time &begin, const request_time &end);
-
-#endif

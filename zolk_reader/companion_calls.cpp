@@ -43,9 +43,9 @@ namespace {
 
 // Positions one companion of the primary (current): a usable one that has read no record yet
 // into record with file_pos (failure: `failure`), one that is not usable marked positioned.
-int position_companion(uint32_t key, const char *exten, int16_t version, int16_t status,
-                       bool due, ZOX_DATA *record, uint8_t role, int failure,
-                       const request_time &begin, const request_time &end) {
+int position_companion(uint32_t key, const char *exten, int16_t version, int16_t status, bool due,
+                       ZOX_DATA *record, uint8_t role, int failure, const request_time &begin,
+                       const request_time &end) {
   const ir_current_source_keeper primary;
   if (status != ZOLK_SUCCESS) {
     ir_companion_mark_positioned(key, exten, version, role);
@@ -65,22 +65,21 @@ int ir_position_companions(const request_time &begin, const request_time &end) {
   if (ex->pitch_wanted && ex->pitch_info != nullptr) {
     const PITCH_INFO *pi = ex->pitch_info;
     const COMPANION_SOURCE &src = pi->src;
-    status = position_companion(src.data_key, src.exten, src.version, src.status,
-                                pi->format == PITCH_FROM_FIELD && !src.record_kept,
-                                src.comp[0].record, ROLE_PITCH_SOURCE, PITCH_POSITIONING, begin,
-                                end);
+    status =
+        position_companion(src.data_key, src.exten, src.version, src.status,
+                           pi->format == PITCH_FROM_FIELD && !src.record_kept, src.comp[0].record,
+                           ROLE_PITCH_SOURCE, PITCH_POSITIONING, begin, end);
   }
   if (status == ZOLK_SUCCESS && ex->spin_info != nullptr) {
     const SPIN_SRC_INFO *si = ex->spin_info;
-    status = position_companion(si->data_key, si->exten, si->version, si->status,
-                                si->need_record, si->record, ROLE_SPIN_SOURCE, SPIN_POSITIONING,
-                                begin, end);
+    status = position_companion(si->data_key, si->exten, si->version, si->status, si->need_record,
+                                si->record, ROLE_SPIN_SOURCE, SPIN_POSITIONING, begin, end);
   }
   if (status == ZOLK_SUCCESS && ex->pot_info != nullptr) {
     const COMPANION_SOURCE &src = ex->pot_info->src;
-    status = position_companion(src.data_key, src.exten, src.version, src.status,
-                                !src.record_kept, src.comp[0].record, ROLE_POTENTIAL_SOURCE,
-                                POTENTIAL_POSITIONING, begin, end);
+    status = position_companion(src.data_key, src.exten, src.version, src.status, !src.record_kept,
+                                src.comp[0].record, ROLE_POTENTIAL_SOURCE, POTENTIAL_POSITIONING,
+                                begin, end);
   }
   return status;
 }

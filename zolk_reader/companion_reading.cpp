@@ -38,8 +38,8 @@ int read_records(COMPANION_SOURCE *src, bool *nothing_read) {
     if (record->hdr_change) {
       // The records read next, of the same sensor set, must fit the new header too.
       for (int k = 0; k <= last; ++k) {
-        const int sized = ir_check_zox_data_memory(src->data_key, src->exten, src->version,
-                                                   src->comp[k].record);
+        const int sized =
+            ir_check_zox_data_memory(src->data_key, src->exten, src->version, src->comp[k].record);
         if (sized != ZOLK_SUCCESS) return sized;
       }
     }
@@ -50,16 +50,14 @@ int read_records(COMPANION_SOURCE *src, bool *nothing_read) {
 // Re-opens the companion just after the record in use and positions it there, past a loss of
 // signal or the end of its file. Answers 1 or the failing step's status.
 int skip_gap(COMPANION_SOURCE *src) {
-  const record_time &last =
-      src->record_kept ? src->rec_end : src->comp[0].record->smp_end;
+  const record_time &last = src->record_kept ? src->rec_end : src->comp[0].record->smp_end;
   const ir_instant after = ir_make_instant(last.year, last.day, int64_t(last.msec) + 1, last.nsec);
   const request_time begin{after.year, after.day, after.msec / 1000,
                            (after.msec % 1000) * IR_NS_PER_MS + after.nsec};
   const request_time &end = src->requested_end;
   if (ir_locate_companion(*src) != ZOLK_SUCCESS) return LOCATE_EX_NOT_FOUND;
-  int status = reset_experiment_info(src->data_key, src->exten, src->version, begin.year,
-                                     begin.day, begin.sec, begin.nsec, end.year, end.day,
-                                     end.sec, end.nsec);
+  int status = reset_experiment_info(src->data_key, src->exten, src->version, begin.year, begin.day,
+                                     begin.sec, begin.nsec, end.year, end.day, end.sec, end.nsec);
   if (status != ZOLK_SUCCESS) return status;
   if (ir_locate_companion(*src) != ZOLK_SUCCESS) return LOCATE_EX_NOT_FOUND;
   ginfo.cur_ex->mode_role = src->mode_role;
@@ -118,9 +116,8 @@ int ir_companion_value(const COMPANION_SOURCE &src, int c, float *value) {
   const EX_INFO *companion = ginfo.cur_ex;
   std::vector<float> converted(record->num_sample, ZOLK_FILL_VALUE);
   const int status = convert_to_units(src.data_key, src.exten, src.version, record,
-                                      src.comp[c].sensor, 1, 0, src.num_tbls, src.tbls,
-                                      src.opers, converted.data(), companion->fill_flag,
-                                      companion->fill);
+                                      src.comp[c].sensor, 1, 0, src.num_tbls, src.tbls, src.opers,
+                                      converted.data(), companion->fill_flag, companion->fill);
   if (status == ZOLK_SUCCESS) *value = converted[0];
   return status;
 }

@@ -66,8 +66,8 @@ int ir_companion_tables(const desc_reader &read, mube_rval_base base, int count_
 }
 
 int ir_open_companion(uint32_t key, const char *exten, int16_t version, const request_time &begin,
-                      const request_time &end, const int16_t *sensors, ZOX_DATA **records,
-                      int n, uint8_t role, int non_scalar) {
+                      const request_time &end, const int16_t *sensors, ZOX_DATA **records, int n,
+                      uint8_t role, int non_scalar) {
   int status = ir_file_setup(key, exten, version, begin, end);
   for (int i = 0; i < n && status == ZOLK_SUCCESS; ++i) {
     status = select_sensor(key, exten, version, sensors[i]);
@@ -88,9 +88,8 @@ int ir_companion_open(COMPANION_SOURCE *src, const request_time &begin, const re
   int16_t sensors[PITCH_COMPONENTS];
   ZOX_DATA *records[PITCH_COMPONENTS] = {};
   for (int c = 0; c < src->n_components; ++c) sensors[c] = src->comp[c].sensor;
-  const int status = ir_open_companion(src->data_key, src->exten, src->version, begin, end,
-                                       sensors, records, src->n_components, src->mode_role,
-                                       non_scalar);
+  const int status = ir_open_companion(src->data_key, src->exten, src->version, begin, end, sensors,
+                                       records, src->n_components, src->mode_role, non_scalar);
   for (int c = 0; c < src->n_components; ++c) src->comp[c].record = records[c];
   return status;
 }

@@ -67,8 +67,7 @@ int16_t ir_companion_version(int16_t *kept) {
   return *kept;
 }
 
-void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t version,
-                                  uint8_t role) {
+void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t version, uint8_t role) {
   if (key == 0 || ir_locate_ex(key, exten, version, 0) != ZOLK_SUCCESS) return;
   EX_INFO *companion = ginfo.cur_ex;
   companion->positioned = 1;
@@ -76,8 +75,7 @@ void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t versi
   companion->mode_role = role;
 }
 
-void ir_companion_close(uint32_t key, const char *exten, int16_t version,
-                        const EX_INFO *primary) {
+void ir_companion_close(uint32_t key, const char *exten, int16_t version, const EX_INFO *primary) {
   const uint32_t primary_key = primary->data_key;
   char primary_exten[3];
   std::memcpy(primary_exten, primary->exten, sizeof primary_exten);

@@ -44,11 +44,15 @@ int64_t periods_before(const EX_INFO *ex, int64_t k0, int32_t i) {
   const PTR_REC *p = ex->ptrs;
   const int64_t step = header_step(p, k0 + i), first = header_step(p, 0);
   switch (ex->da_method) {
-    case 0: return k0 + i;
-    case 1: return step;
+    case 0:
+      return k0 + i;
+    case 1:
+      return step;
     case 2:
-    case 3: return header_step(p, 1) >= first ? step - first : first - step;
-    default: return 0;
+    case 3:
+      return header_step(p, 1) >= first ? step - first : first - step;
+    default:
+      return 0;
   }
 }
 
@@ -67,8 +71,8 @@ void periodic_intervals(const EX_INFO *ex, const ZOX_DATA *rec, int32_t n, recor
   }
   for (int32_t i = 0; i + 1 < n; ++i) end[i] = begin[i + 1];
   if (n == 1 && ex->da_method == 0) {
-    end[0] = record_time_of(ir_make_instant(begin[0].year, begin[0].day,
-                                            begin[0].msec + period_ms, begin[0].nsec + period_ns));
+    end[0] = record_time_of(ir_make_instant(begin[0].year, begin[0].day, begin[0].msec + period_ms,
+                                            begin[0].nsec + period_ns));
   } else {
     end[n - 1] = rec->smp_end;
   }
@@ -88,9 +92,9 @@ void stepwise_intervals(EX_INFO *ex, int16_t sensor, char full, int32_t n, recor
     begin[i] = record_time_of(ir_make_instant(
         year, day, int64_t(ex->smp_begin_days) * IR_MS_PER_DAY + ex->smp_begin_off.msec,
         ex->smp_begin_off.nsec));
-    end[i] = record_time_of(ir_make_instant(
-        year, day, int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec,
-        ex->smp_end_off.nsec));
+    end[i] = record_time_of(
+        ir_make_instant(year, day, int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec,
+                        ex->smp_end_off.nsec));
   }
   p->smp_index = k0;
   ex->smp_begin_off = begin_off;
@@ -101,8 +105,8 @@ void stepwise_intervals(EX_INFO *ex, int16_t sensor, char full, int32_t n, recor
 
 }  // namespace
 
-int ir_companion_sample_times(COMPANION_SOURCE *src, const ZOX_DATA *rec, int16_t sensor,
-                              int32_t n, char full, int end_before_begin) {
+int ir_companion_sample_times(COMPANION_SOURCE *src, const ZOX_DATA *rec, int16_t sensor, int32_t n,
+                              char full, int end_before_begin) {
   EX_INFO *ex = ginfo.cur_ex;
   if (ex->header_format == 2) return TENSOR_MIX_UP;
   src->all_equal = 0;

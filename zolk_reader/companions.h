@@ -4,8 +4,7 @@
 // positions them, read_drec derives pitch angles and potential from them, and they are released
 // with their primary. The records are in zolk.h; the calls here work on the current source
 // (ginfo.cur_ex, the primary) and leave it current when they return.
-#ifndef ZOLK_READER_COMPANIONS_H
-#define ZOLK_READER_COMPANIONS_H
+#pragma once
 
 #include <cstdlib>
 #include <cstring>
@@ -16,17 +15,17 @@
 // Status codes (texts in the status table).
 // ---------------------------------------------------------------------------------------------
 enum companion_status_code : int {
-  PITCH_NO_RECORD = -277,          // the PITCH_INFO record
-  PITCH_NO_TABLES = -278,          // its table numbers and operator codes
-  PITCH_NO_TIMES = -279,           // its sample intervals
-  PITCH_POSITIONING = -285,        // file_pos could not position the field source
+  PITCH_NO_RECORD = -277,    // the PITCH_INFO record
+  PITCH_NO_TABLES = -278,    // its table numbers and operator codes
+  PITCH_NO_TIMES = -279,     // its sample intervals
+  PITCH_POSITIONING = -285,  // file_pos could not position the field source
   PITCH_NON_SCALAR = -286,
   PITCH_FRACTION_ABOVE_ONE = -287,
-  PITCH_NORMAL_UNDEFINED = -288,   // a sensor lacks a component of its aperture normal
+  PITCH_NORMAL_UNDEFINED = -288,  // a sensor lacks a component of its aperture normal
   PITCH_NO_NORMALS = -289,
   PITCH_NO_SUMS = -290,
-  PITCH_END_BEFORE_BEGIN = -292,   // a sample interval ends before it begins
-  PITCH_NO_CONSTANTS = -327,       // a sensor lacks its constant pitch angle
+  PITCH_END_BEFORE_BEGIN = -292,  // a sample interval ends before it begins
+  PITCH_NO_CONSTANTS = -327,      // a sensor lacks its constant pitch angle
   SPIN_NO_RECORD = -425,
   SPIN_NON_SCALAR = -427,
   SPIN_POSITIONING = -433,
@@ -203,8 +202,7 @@ int16_t ir_companion_version(int16_t *kept);
 
 // Marks a companion that will not be read as positioned, with mode_role `role`, when it
 // exists.
-void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t version,
-                                  uint8_t role);
+void ir_companion_mark_positioned(uint32_t key, const char *exten, int16_t version, uint8_t role);
 
 // Releases the companion instance (los_flag set, its contents freed) when it exists, then makes
 // the primary current.
@@ -212,5 +210,3 @@ void ir_companion_close(uint32_t key, const char *exten, int16_t version, const 
 
 // 1 when a value counts as missing (below -3e38 or above +3e38, or not a number).
 bool ir_missing_value(double value);
-
-#endif

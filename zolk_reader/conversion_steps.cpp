@@ -43,15 +43,16 @@ bool ir_sensor_table(int16_t sensor, int8_t t, TableView *view) {
   const SENSOR_COMBO *combo = sensor_combo(ex, sensor);
   if (combo == nullptr || t >= combo->n_tbls) return false;
   if (combo->tbl_count[t] <= 0 || combo->tbl_ptr[t] == nullptr) return false;
-  *view = {combo->tbl_ptr[t], combo->tbl_count[t],
-           combo->tbl_lowest != nullptr ? combo->tbl_lowest[t] : 0, combo->tbl_expand[t],
-           combo->tbl_var[t], ex->tbl_types[t]};
+  *view = {combo->tbl_ptr[t],
+           combo->tbl_count[t],
+           combo->tbl_lowest != nullptr ? combo->tbl_lowest[t] : 0,
+           combo->tbl_expand[t],
+           combo->tbl_var[t],
+           ex->tbl_types[t]};
   return true;
 }
 
-TableSource ir_float_source(const float *dest, int32_t n) {
-  return {dest, 0, n, 0, 0, 1};
-}
+TableSource ir_float_source(const float *dest, int32_t n) { return {dest, 0, n, 0, 0, 1}; }
 
 int32_t ir_cal_delivered(const ZOX_DATA *zd) {
   return zd->cal_data != nullptr ? ir_delivered(zd->n_cal, zd->cal_data_cap) : 0;

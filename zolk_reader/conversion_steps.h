@@ -1,7 +1,6 @@
 // The steps the table-driven conversions share: finding a sensor's table, applying one table
 // code or one combination code, and the bounds of the arrays a read delivered.
-#ifndef ZOLK_READER_CONVERSION_STEPS_H
-#define ZOLK_READER_CONVERSION_STEPS_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +14,11 @@ int32_t ir_delivered(int64_t count, size_t capacity);
 // One table as a conversion applies it.
 struct TableView {
   const float *values;
-  int32_t count;       // values of the whole table
-  int32_t lowest;      // lowest look-up index
-  uint8_t expand;      // 1 look-up, 0 polynomial
-  int8_t var;          // what the table is applied to
-  uint8_t type;        // the description's tbl_type
+  int32_t count;   // values of the whole table
+  int32_t lowest;  // lowest look-up index
+  uint8_t expand;  // 1 look-up, 0 polynomial
+  int8_t var;      // what the table is applied to
+  uint8_t type;    // the description's tbl_type
 };
 
 // Table t of the sensor's combination on the current source. False when the conversion skips
@@ -29,12 +28,12 @@ bool ir_sensor_table(int16_t sensor, int8_t t, TableView *view);
 
 // Where a table takes its source values from.
 struct TableSource {
-  const void *words;   // 32-bit words: raw values, or floats when raw is 0
-  int32_t start;       // first word
-  int32_t n_words;     // words there are from start
-  uint8_t kind;        // source kind of raw words
+  const void *words;  // 32-bit words: raw values, or floats when raw is 0
+  int32_t start;      // first word
+  int32_t n_words;    // words there are from start
+  uint8_t kind;       // source kind of raw words
   uint8_t raw;
-  int32_t repeat;      // destination values fed by each word
+  int32_t repeat;  // destination values fed by each word
 };
 
 // The values being built as a source: n floats of dest, one word per value.
@@ -66,5 +65,3 @@ void ir_apply_table(const OperCode &op, const TableView &table, const TableSourc
 
 // Applies a combination code over n values, the permanent buffer standing for buffer 0.
 void ir_apply_combination(const OperCode &op, float *permanent, int32_t n, const ZOX_DATA *zd);
-
-#endif

@@ -74,8 +74,8 @@ int ir_get_critical_info(uint8_t t, int j, int16_t sensor, int16_t c, const desc
   return read.list(MUBE_CRIT_ACTION, record->offsets, sizeof(int32_t), t, first, n);
 }
 
-int ir_check_critical_status(int16_t byear, int16_t bday, int32_t bsec, int32_t bns,
-                             int16_t eyear, int16_t eday, int32_t esec, int32_t ens) {
+int ir_check_critical_status(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
+                             int16_t eday, int32_t esec, int32_t ens) {
   EX_INFO *ex = ginfo.cur_ex;
   if (ex->combo_tbls == 0) return ZOLK_SUCCESS;
   IrPublicCall call;

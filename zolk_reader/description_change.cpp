@@ -18,8 +18,8 @@ int read_time_offsets(EX_INFO *ex) {
   ex->sen_time_off = static_cast<int32_t *>(ir_malloc(size_t(ex->n_sensors) * sizeof(int32_t)));
   if (ex->sen_time_off == nullptr) return NO_TIME_OFFSETS;
   const desc_times times = {ex->btime, ex->etime};
-  const int status = ir_read_mube_list(times, ex->sen_time_off, sizeof(int32_t), MUBE_TIME_OFF,
-                                       0, 0, ex->n_sensors);
+  const int status = ir_read_mube_list(times, ex->sen_time_off, sizeof(int32_t), MUBE_TIME_OFF, 0,
+                                       0, ex->n_sensors);
   if (status == ZOLK_SUCCESS) return ZOLK_SUCCESS;
   std::free(ex->sen_time_off);  // offsets half read are no offsets
   ex->sen_time_off = nullptr;
@@ -49,8 +49,8 @@ int ir_next_zox_file(int64_t msec, int64_t nsec) {
   const EX_INFO *ex = ginfo.cur_ex;
   const PTR_REC *p = ex->ptrs;
   const ir_instant sample = ir_make_instant(*p->year, *p->day, msec, nsec);
-  const ir_instant span_end = ir_make_instant(ex->e_year, ex->e_day, ex->e_msec,
-                                              int64_t(ex->e_usec) * 1000);
+  const ir_instant span_end =
+      ir_make_instant(ex->e_year, ex->e_day, ex->e_msec, int64_t(ex->e_usec) * 1000);
   if (ir_compare_instants(sample, span_end) <= 0) return ZOLK_SUCCESS;
   return ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
                          sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);

@@ -21,17 +21,16 @@ desc_times ir_desc_times(int16_t byear, int16_t bday, int32_t bsec, int32_t bns,
 int ir_read_mube(const desc_times &times, void *out, int field, int16_t index, int32_t start,
                  int16_t count) {
   return ReadMUBE(ginfo.cur_ex->data_key, times.begin.year, times.begin.day, times.begin.sec,
-                  times.begin.nsec, times.end.year, times.end.day, times.end.sec,
-                  times.end.nsec, out, field, index, start, count);
+                  times.begin.nsec, times.end.year, times.end.day, times.end.sec, times.end.nsec,
+                  out, field, index, start, count);
 }
 
-int ir_read_mube_list(const desc_times &times, void *out, size_t width, int field,
-                      int16_t index, int32_t start, int32_t n) {
+int ir_read_mube_list(const desc_times &times, void *out, size_t width, int field, int16_t index,
+                      int32_t start, int32_t n) {
   uint8_t *next = static_cast<uint8_t *>(out);
   while (n > 0) {
     const int32_t window = std::min(n, LARGEST_WINDOW);
-    const int status =
-        ir_read_mube(times, next, field, index, start, static_cast<int16_t>(window));
+    const int status = ir_read_mube(times, next, field, index, start, static_cast<int16_t>(window));
     if (status != ZOLK_SUCCESS) return status;
     next += static_cast<size_t>(window) * width;
     start += window;
@@ -49,9 +48,7 @@ int ir_grow_tmp_space(size_t bytes) {
   return 1;
 }
 
-int8_t ir_table_var(const EX_INFO *ex, int t) {
-  return static_cast<int8_t>(ex->tbl_vars[t]);
-}
+int8_t ir_table_var(const EX_INFO *ex, int t) { return static_cast<int8_t>(ex->tbl_vars[t]); }
 
 bool ir_ordinary_table(const EX_INFO *ex, int t) {
   const int8_t var = ir_table_var(ex, t);

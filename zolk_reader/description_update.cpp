@@ -57,8 +57,8 @@ int read_fill_and_companions(EX_INFO *ex, const desc_reader &read) {
 // raw mode values; on any other table it is cleared, with a notice.
 void correct_expand_flag(EX_INFO *ex, uint8_t t) {
   const int8_t var = ir_table_var(ex, t);
-  const bool computed_values = var == TBL_VAR_PROCESSED || var == TBL_VAR_POTENTIAL ||
-                               var == TBL_VAR_PROCESSED_MODE;
+  const bool computed_values =
+      var == TBL_VAR_PROCESSED || var == TBL_VAR_POTENTIAL || var == TBL_VAR_PROCESSED_MODE;
   if (!computed_values || ex->tbl_expands[t] == 0) return;
   std::printf("\nTBL_EXPAND flag for table %d has been changed to 0.", t);
   std::printf("\nMUBE file should be corrected.\n");

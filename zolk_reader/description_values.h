@@ -1,8 +1,7 @@
 // The reading of a source's MUBE description into its EX_INFO record: the sizing and changeable
 // values, the per-sensor constants, the conversion tables and the mode records, with the one rule
 // by which each routine turns the description reader's statuses into codes of its own.
-#ifndef ZOLK_READER_DESCRIPTION_VALUES_H
-#define ZOLK_READER_DESCRIPTION_VALUES_H
+#pragma once
 
 #include <algorithm>
 #include <cstddef>
@@ -16,11 +15,11 @@
 // Status codes of the description routines (texts in the status table).
 // ---------------------------------------------------------------------------------------------
 enum description_status_code : int {
-  ONCE_NO_CAL_BLOCK = -17,           // calibration use and count values
-  CONSTANTS_NO_MEMORY = -63,         // the constant blocks, or no sensors
-  CONSTANTS_NO_SCRATCH = -64,        // the scale values of the constants
-  ONCE_NO_DATA_RECORD = -88,         // data_len 0 or the data record buffer
-  ONCE_NO_D_TYPE = -89,              // sen_d_type, or no sensors
+  ONCE_NO_CAL_BLOCK = -17,     // calibration use and count values
+  CONSTANTS_NO_MEMORY = -63,   // the constant blocks, or no sensors
+  CONSTANTS_NO_SCRATCH = -64,  // the scale values of the constants
+  ONCE_NO_DATA_RECORD = -88,   // data_len 0 or the data record buffer
+  ONCE_NO_D_TYPE = -89,        // sen_d_type, or no sensors
   ONCE_NO_TBL_VAR = -90,
   ONCE_NO_CAL_TARGET = -91,
   ONCE_NO_CAL_WORD_LEN = -92,
@@ -28,15 +27,15 @@ enum description_status_code : int {
   ONCE_NO_TBL_TYPE = -94,
   ONCE_NO_SEN_STATUS = -95,
   ONCE_NO_TBL_EXPAND = -96,
-  NEW_TBL_NO_SCRATCH = -117,         // the scale values of a table read as stored
-  READ_IN_NO_SCRATCH = -125,         // the values and scales of a format-0 table
-  CREATE_NO_SCRATCH = -131,          // the coefficients of an expanded table
+  NEW_TBL_NO_SCRATCH = -117,  // the scale values of a table read as stored
+  READ_IN_NO_SCRATCH = -125,  // the values and scales of a format-0 table
+  CREATE_NO_SCRATCH = -131,   // the coefficients of an expanded table
   MODE_NO_RECORDS = -230,
   MODE_NO_TABLE_INFO = -231,
-  MODE_FORMAT_0_TYPE_2 = -237,       // format 0 refused for a mode table of type 2
-  MODE_FORMAT_0_PROCESSED = -238,    // format 0 refused for type 0 over processed mode values
+  MODE_FORMAT_0_TYPE_2 = -237,     // format 0 refused for a mode table of type 2
+  MODE_FORMAT_0_PROCESSED = -238,  // format 0 refused for type 0 over processed mode values
   MODE_NO_VALUES = -239,
-  ONCE_TABLE_ORDER = -240,           // text and mode tables must follow the ordinary ones
+  ONCE_TABLE_ORDER = -240,  // text and mode tables must follow the ordinary ones
   ONCE_NO_CAL_SCOPE = -349,
   ONCE_BAD_HEADER_FORMAT = -351,
   ONCE_BAD_RANK = -352,
@@ -51,7 +50,7 @@ enum description_status_code : int {
   ONCE_TENSOR_SWP_LEN = -380,
   ONCE_TENSOR_SEN_MODE = -381,
   ONCE_NO_SPIN_TIME_OFF = -393,
-  NEW_TBL_BAD_OFFSET = -423,         // no offset, or a window outside the table's values
+  NEW_TBL_BAD_OFFSET = -423,  // no offset, or a window outside the table's values
   UPDATE_TENSOR_SPIN = -424,
   ONCE_NO_CAL_D_TYPE = -441,
   UPDATE_TENSOR_POTENTIAL = -445,
@@ -103,8 +102,8 @@ int ir_read_mube(const desc_times &times, void *out, int field, int16_t index, i
 
 // A list of n elements of `width` bytes from start, read in as many windows as the reader's
 // 16-bit count needs; n of 0 or less reads nothing and answers 1.
-int ir_read_mube_list(const desc_times &times, void *out, size_t width, int field,
-                      int16_t index, int32_t start, int32_t n);
+int ir_read_mube_list(const desc_times &times, void *out, size_t width, int field, int16_t index,
+                      int32_t start, int32_t n);
 
 // Reads fields for one routine, answering the routine's codes for the description reader's
 // statuses (ir_mube_rval).
@@ -239,5 +238,3 @@ int ir_get_mode_tbl(int16_t row, const desc_times &times);
 // The number of values of each mode table of the row, into its record's counts, and their sum.
 // Returns 1 or a code.
 int ir_mode_tbl_size(int16_t row, int64_t *size, const desc_times &times);
-
-#endif

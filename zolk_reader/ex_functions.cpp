@@ -11,9 +11,7 @@ namespace {
 constexpr double DEGREES_TO_RADIANS = 0.017453292519943;
 constexpr double MISSING = std::numeric_limits<double>::quiet_NaN();
 
-inline float stored(double value) {
-  return std::isnan(value) ? ZOLK_FILL_VALUE : ir_narrow(value);
-}
+inline float stored(double value) { return std::isnan(value) ? ZOLK_FILL_VALUE : ir_narrow(value); }
 
 template <class F>
 void each(float *values, int32_t n, F f) {
@@ -81,23 +79,45 @@ void add_start_azimuth(float *values, int32_t n, const ZOX_DATA *zd) {
 
 void ir_zox_ex_func(int32_t code, float *values, int32_t n, const ZOX_DATA *zd) {
   switch (code) {
-    case 1: each(values, n, [](double x) { return std::exp(x); }); break;
-    case 2: each(values, n, [](double x) { return x > 0 ? std::log(x) : MISSING; }); break;
-    case 3: each(values, n, [](double x) { return std::pow(10.0, x); }); break;
-    case 4: each(values, n, [](double x) { return x > 0 ? std::log10(x) : MISSING; }); break;
-    case 5: each(values, n, [](double x) { return std::pow(2.0, x); }); break;
-    case 6: each(values, n, [](double x) { return x >= 0 ? std::sqrt(x) : MISSING; }); break;
-    case 7: each(values, n, [](double x) { return std::cos(x * DEGREES_TO_RADIANS); }); break;
-    case 8: each(values, n, [](double x) { return std::sin(x * DEGREES_TO_RADIANS); }); break;
-    case 9: each(values, n, [](double x) { return std::tan(x * DEGREES_TO_RADIANS); }); break;
+    case 1:
+      each(values, n, [](double x) { return std::exp(x); });
+      break;
+    case 2:
+      each(values, n, [](double x) { return x > 0 ? std::log(x) : MISSING; });
+      break;
+    case 3:
+      each(values, n, [](double x) { return std::pow(10.0, x); });
+      break;
+    case 4:
+      each(values, n, [](double x) { return x > 0 ? std::log10(x) : MISSING; });
+      break;
+    case 5:
+      each(values, n, [](double x) { return std::pow(2.0, x); });
+      break;
+    case 6:
+      each(values, n, [](double x) { return x >= 0 ? std::sqrt(x) : MISSING; });
+      break;
+    case 7:
+      each(values, n, [](double x) { return std::cos(x * DEGREES_TO_RADIANS); });
+      break;
+    case 8:
+      each(values, n, [](double x) { return std::sin(x * DEGREES_TO_RADIANS); });
+      break;
+    case 9:
+      each(values, n, [](double x) { return std::tan(x * DEGREES_TO_RADIANS); });
+      break;
     case 10:
       each(values, n, [](double x) { return x >= -1 && x <= 1 ? std::acos(x) : MISSING; });
       break;
     case 11:
       each(values, n, [](double x) { return x >= -1 && x <= 1 ? std::asin(x) : MISSING; });
       break;
-    case 12: each(values, n, [](double x) { return std::atan(x); }); break;
-    case 13: each(values, n, [](double x) { return x != 0 ? 1 / x : MISSING; }); break;
+    case 12:
+      each(values, n, [](double x) { return std::atan(x); });
+      break;
+    case 13:
+      each(values, n, [](double x) { return x != 0 ? 1 / x : MISSING; });
+      break;
     case 14: {
       const double a = accumulation_seconds(zd);
       each(values, n, [a](double x) { return x * a; });
@@ -108,21 +128,52 @@ void ir_zox_ex_func(int32_t code, float *values, int32_t n, const ZOX_DATA *zd) 
       each(values, n, [a](double x) { return a != 0 ? x / a : MISSING; });
       break;
     }
-    case 16: each(values, n, [](double x) { return -x; }); break;
-    case 17: each(values, n, [](double x) { return x * x; }); break;
-    case 18: angle_from_middle(values, n, zd); break;
-    case 19: each(values, n, [](double x) { return std::fabs(x); }); break;
-    case 20: add_start_azimuth(values, n, zd); break;
-    case 21: each(values, n, [](double x) { return std::trunc(x); }); break;
-    case 22: sign_from_bit(values, n, 7); break;
-    case 23: sign_from_bit(values, n, 15); break;
-    case 24: sign_from_bit(values, n, 11); break;
-    case 25: sign_from_bit(values, n, 23); break;
-    case 26: each(values, n, [](double x) { return std::trunc(x); }); break;
-    case 27: each(values, n, [](double x) { return x - std::trunc(x); }); break;
-    case 28: each(values, n, [](double x) { return std::ceil(x); }); break;
-    case 29: each(values, n, [](double x) { return std::floor(x); }); break;
-    case 30: each(values, n, [](double x) { return std::erf(x); }); break;
-    default: break;
+    case 16:
+      each(values, n, [](double x) { return -x; });
+      break;
+    case 17:
+      each(values, n, [](double x) { return x * x; });
+      break;
+    case 18:
+      angle_from_middle(values, n, zd);
+      break;
+    case 19:
+      each(values, n, [](double x) { return std::fabs(x); });
+      break;
+    case 20:
+      add_start_azimuth(values, n, zd);
+      break;
+    case 21:
+      each(values, n, [](double x) { return std::trunc(x); });
+      break;
+    case 22:
+      sign_from_bit(values, n, 7);
+      break;
+    case 23:
+      sign_from_bit(values, n, 15);
+      break;
+    case 24:
+      sign_from_bit(values, n, 11);
+      break;
+    case 25:
+      sign_from_bit(values, n, 23);
+      break;
+    case 26:
+      each(values, n, [](double x) { return std::trunc(x); });
+      break;
+    case 27:
+      each(values, n, [](double x) { return x - std::trunc(x); });
+      break;
+    case 28:
+      each(values, n, [](double x) { return std::ceil(x); });
+      break;
+    case 29:
+      each(values, n, [](double x) { return std::floor(x); });
+      break;
+    case 30:
+      each(values, n, [](double x) { return std::erf(x); });
+      break;
+    default:
+      break;
   }
 }

@@ -1,8 +1,7 @@
 // Internal routines of the reader's header and data files, time keeping, positioning and record
 // decoding, shared by their source files and tests. Every routine works on the current record
 // (ginfo.cur_ex) unless it says otherwise.
-#ifndef ZOLK_READER_FILES_INTERNAL_H
-#define ZOLK_READER_FILES_INTERNAL_H
+#pragma once
 
 #include "zolk_reader/zolk_internal.h"
 
@@ -165,5 +164,3 @@ void ir_fill_cal_arrays(int32_t p, ZOX_DATA *rec);
 int ir_fill_angle_array(char full, int16_t sensor, ZOX_DATA *rec);
 // Brings an angle in degrees into [0, 360).
 double ir_normalise_angle(double degrees);
-
-#endif

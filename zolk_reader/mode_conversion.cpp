@@ -47,12 +47,16 @@ int ir_convert_mode_data(int16_t mode_number, uint8_t num_tbls, const int8_t *tb
     if (mode->tbl_count[q] <= 0 || mode->tbl_ptr[q] == nullptr) continue;
 
     float *dest = ir_destination(op.buffer, out);
-    const TableView table{mode->tbl_ptr[q], mode->tbl_count[q], 0, mode->tbl_expand[q],
-                          static_cast<int8_t>(mode->tbl_var[q]), ex->tbl_types[t]};
+    const TableView table{mode->tbl_ptr[q],
+                          mode->tbl_count[q],
+                          0,
+                          mode->tbl_expand[q],
+                          static_cast<int8_t>(mode->tbl_var[q]),
+                          ex->tbl_types[t]};
     const TableSource source =
         mode->tbl_var[q] == RAW_MODE_VAR
-            ? TableSource{zd->hdr_bytes, mode_number, n_bytes - mode_number, ZOLK_KIND_UNSIGNED,
-                          1, 1}
+            ? TableSource{zd->hdr_bytes,      mode_number, n_bytes - mode_number,
+                          ZOLK_KIND_UNSIGNED, 1,           1}
             : ir_float_source(dest, 1);
     ir_apply_table(op, table, source, dest, 1, 0, zd);
   }

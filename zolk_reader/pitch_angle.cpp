@@ -15,7 +15,7 @@ constexpr size_t C = PITCH_COMPONENTS;
 // The angle state pitch_angle_source_status answers for a set-up status.
 int16_t pitch_state(int16_t status) {
   if (status == ZOLK_SUCCESS) return 1;
-  if (status >= -1020 && status <= -1000) return 2;            // the catalogue failed
+  if (status >= -1020 && status <= -1000) return 2;                  // the catalogue failed
   if (status >= 1000 || status == -120 || status == -121) return 3;  // files to fetch first
   return 4;
 }

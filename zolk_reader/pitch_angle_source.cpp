@@ -95,8 +95,8 @@ int pitch_angle_data_src(const desc_reader &read, uint32_t *key) {
 
 // Sets up the field source: its sensors, key, tables and the sensors' normals from the
 // description of the primary (current), then opens it. Answers the set-up's outcome.
-int set_up_field_source(const desc_reader &read, const request_time &begin,
-                        const request_time &end, const EX_INFO *ex, PITCH_INFO *pi) {
+int set_up_field_source(const desc_reader &read, const request_time &begin, const request_time &end,
+                        const EX_INFO *ex, PITCH_INFO *pi) {
   int16_t sensors[C] = {};
   int status = read.value(MUBE_PA_BXBYBZ, sensors);
   if (status != ZOLK_SUCCESS) return status;
@@ -148,9 +148,9 @@ int process_pitch_data(void *info, int32_t g, int c) {
 
   const ZOX_DATA *record = pi->src.comp[c].record;
   const bool has_angles = record->n_angles > 0 && record->start_az != nullptr;
-  const double extras[PITCH_EXTRA_SUMS] = {
-      has_angles ? record->start_az[0] : ZOLK_FILL_VALUE,
-      has_angles ? record->stop_az[0] : ZOLK_FILL_VALUE, record->consts[0], record->consts[1]};
+  const double extras[PITCH_EXTRA_SUMS] = {has_angles ? record->start_az[0] : ZOLK_FILL_VALUE,
+                                           has_angles ? record->stop_az[0] : ZOLK_FILL_VALUE,
+                                           record->consts[0], record->consts[1]};
   const size_t at = C * size_t(g) + size_t(c);
   const bool first = pi->weights[at] < 0;
   pi->weights[at] = first ? f : pi->weights[at] + f;
@@ -224,8 +224,7 @@ int ir_new_zox_pitch_angle(const request_time &begin) {
   const request_time end = ex->etime;
   const int status = ir_get_pitch_info(begin, end);
   const PITCH_INFO *pi = ex->pitch_info;
-  if (status != ZOLK_SUCCESS || pi->format != PITCH_FROM_FIELD ||
-      pi->src.status != ZOLK_SUCCESS) {
+  if (status != ZOLK_SUCCESS || pi->format != PITCH_FROM_FIELD || pi->src.status != ZOLK_SUCCESS) {
     return status;
   }
   const COMPANION_SOURCE &src = pi->src;

@@ -80,9 +80,7 @@ void reset_cursors() {
   ex->set_off = {0, 0};
 }
 
-int samples_per_read(const EX_INFO *ex) {
-  return ex->smp_id == 2 ? 1 : ex->ptrs->hdr_n_steps;
-}
+int samples_per_read(const EX_INFO *ex) { return ex->smp_id == 2 ? 1 : ex->ptrs->hdr_n_steps; }
 
 char full_sweep(const EX_INFO *ex) { return ex->smp_id != 2; }
 
@@ -184,10 +182,11 @@ int ir_fine_search(ZOX_DATA *rec, const ir_instant &begin) {
   while (!ends_reading(status)) {
     const ir_instant sample_begin = ir_make_instant(rec->smp_begin.year, rec->smp_begin.day,
                                                     rec->smp_begin.msec, rec->smp_begin.nsec);
-    const ir_instant sample_end = ir_make_instant(rec->smp_end.year, rec->smp_end.day,
-                                                  rec->smp_end.msec, rec->smp_end.nsec);
+    const ir_instant sample_end =
+        ir_make_instant(rec->smp_end.year, rec->smp_end.day, rec->smp_end.msec, rec->smp_end.nsec);
     // The begin lies before this sample or inside it.
-    if (ir_compare_instants(begin, sample_begin) < 0 || ir_compare_instants(begin, sample_end) < 0) {
+    if (ir_compare_instants(begin, sample_begin) < 0 ||
+        ir_compare_instants(begin, sample_end) < 0) {
       ex->tab_data_count = ex->ptrs->set_index;
       return ZOLK_SUCCESS;
     }
@@ -225,8 +224,8 @@ int file_pos(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, in
   return ir_position_companions({byear, bday, bsec, bns}, {eyear, eday, esec, ens});
 }
 
-int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode,
-                         int16_t *year, int16_t *day, int32_t *sec, int32_t *ns) {
+int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode, int16_t *year,
+                         int16_t *day, int32_t *sec, int32_t *ns) {
   if (!ginfo.in_call && ir_locate_ex(key, exten, version, 0) != ZOLK_SUCCESS)
     return NEXT_START_NEVER_OPENED;
   if (mode == 1) {
@@ -250,13 +249,14 @@ int next_file_start_time(uint32_t key, const char *exten, int16_t version, char 
     int64_t largest = -1;
     for (int16_t s = 0; s < ex->n_sensors; ++s)
       if (ex->sen_time_off[s] > largest) largest = ex->sen_time_off[s];
-    const int32_t own = ir_sensor_in_description(ex->last_sensor) ? ex->sen_time_off[ex->last_sensor] : 0;
+    const int32_t own =
+        ir_sensor_in_description(ex->last_sensor) ? ex->sen_time_off[ex->last_sensor] : 0;
     offset = largest - own;
   }
-  const ir_instant next = ir_make_instant(
-      *p->year, *p->day,
-      int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec + offset + 1,
-      ex->smp_end_off.nsec);
+  const ir_instant next =
+      ir_make_instant(*p->year, *p->day,
+                      int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec + offset + 1,
+                      ex->smp_end_off.nsec);
   *year = next.year;
   *day = next.day;
   *sec = next.msec / 1000;

@@ -77,9 +77,8 @@ int check_critical_status_for_sample(const ZOX_DATA *rec) {
     return t.nsec + (t.msec % 1000) * IR_NS_PER_MS;
   };
   return ir_check_critical_status(rec->smp_begin.year, rec->smp_begin.day, seconds(rec->smp_begin),
-                                  nanoseconds(rec->smp_begin), rec->smp_end.year,
-                                  rec->smp_end.day, seconds(rec->smp_end),
-                                  nanoseconds(rec->smp_end));
+                                  nanoseconds(rec->smp_begin), rec->smp_end.year, rec->smp_end.day,
+                                  seconds(rec->smp_end), nanoseconds(rec->smp_end));
 }
 
 }  // namespace

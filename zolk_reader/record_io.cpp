@@ -149,8 +149,9 @@ int ir_new_header_record(char advancing, ZOX_DATA *) {
       // Set offsets count from the day of the header before; move them to the new one's.
       const int64_t days = ir_days_between(old_year, old_day, *p->year, *p->day);
       const int64_t shifted = ex->set_off.msec - days * IR_MS_PER_DAY;
-      ex->set_off.msec = shifted > INT32_MAX ? INT32_MAX : shifted < INT32_MIN ? INT32_MIN
-                                                                               : int32_t(shifted);
+      ex->set_off.msec = shifted > INT32_MAX   ? INT32_MAX
+                         : shifted < INT32_MIN ? INT32_MIN
+                                               : int32_t(shifted);
     }
     ir_swap_data_array();
     return ZOLK_SUCCESS;

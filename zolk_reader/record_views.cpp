@@ -60,7 +60,8 @@ int plain_counts(const EX_INFO *ex, const uint8_t *h, HeaderCounts *counts) {
 int tensor_counts(const EX_INFO *ex, const uint8_t *h, int32_t length, HeaderCounts *counts) {
   counts->rank = int16_t(be16(h + kHdrTensorRank));
   counts->elements = be32(h + kHdrTensorElements);
-  if (counts->rank != ex->rank || counts->rank < 1 || counts->rank > ZOLK_MAX_RANK) return TENSOR_RANK_MISMATCH;
+  if (counts->rank != ex->rank || counts->rank < 1 || counts->rank > ZOLK_MAX_RANK)
+    return TENSOR_RANK_MISMATCH;
   if (counts->elements == 0) return TENSOR_NO_ELEMENTS;
   counts->variable_at = kHdrTensorIndices + 4 * counts->elements * counts->rank;
   if (counts->variable_at > length) return BAD_HEADER_RECORD;

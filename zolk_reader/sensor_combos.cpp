@@ -19,9 +19,9 @@ struct combo_scratch {
   int critical_table = NO_STATUS;     // the first critical table over the data
 
   ~combo_scratch() {
-    for (void *array : {static_cast<void *>(offsets), static_cast<void *>(status),
-                        static_cast<void *>(critical), static_cast<void *>(offsets_differ),
-                        static_cast<void *>(status_differs)}) {
+    for (void *array :
+         {static_cast<void *>(offsets), static_cast<void *>(status), static_cast<void *>(critical),
+          static_cast<void *>(offsets_differ), static_cast<void *>(status_differs)}) {
       std::free(array);
     }
   }
@@ -69,8 +69,8 @@ int ir_get_sensor_tables(const EX_INFO *ex, combo_scratch *scratch, const desc_t
   for (int16_t t = 0; t < ex->n_tbls; ++t) {
     const int8_t var = ir_table_var(ex, t);
     if (var == TBL_VAR_RAW_MODE || var == TBL_VAR_PROCESSED_MODE) continue;
-    int status = read.list(MUBE_TBL_OFF, &scratch->offsets[t * n], sizeof(int32_t), t, 0,
-                           ex->n_sensors);
+    int status =
+        read.list(MUBE_TBL_OFF, &scratch->offsets[t * n], sizeof(int32_t), t, 0, ex->n_sensors);
     if (status != ZOLK_SUCCESS) return status;
     if (!scratch->critical[t]) continue;
     status = read.list(MUBE_CRIT_STATUS, &scratch->status[t * n], 1, t, 0, ex->n_sensors);

@@ -22,8 +22,12 @@ bool variable_source(int8_t var, int16_t sensor, const ZOX_DATA *zd, const float
   const EX_INFO *ex = ginfo.cur_ex;
   switch (var) {
     case VAR_RAW:
-      step->source = {zd->data, 0, zd->data ? ir_delivered(zd->num_sample, zd->data_cap) : 0,
-                      ir_sensor_kind(sensor), 1, 1};
+      step->source = {zd->data,
+                      0,
+                      zd->data ? ir_delivered(zd->num_sample, zd->data_cap) : 0,
+                      ir_sensor_kind(sensor),
+                      1,
+                      1};
       step->length = zd->num_sample;
       return true;
     case VAR_BUILT:
@@ -31,16 +35,19 @@ bool variable_source(int8_t var, int16_t sensor, const ZOX_DATA *zd, const float
       step->length = n_built;
       return true;
     case VAR_STEPS:
-      step->source = {zd->hdr_vals, 0,
-                      zd->hdr_vals ? ir_delivered(zd->n_hdr_vals, zd->hdr_vals_cap) : 0,
-                      ZOLK_KIND_UNSIGNED, 1, 1};
+      step->source = {
+          zd->hdr_vals,       0, zd->hdr_vals ? ir_delivered(zd->n_hdr_vals, zd->hdr_vals_cap) : 0,
+          ZOLK_KIND_UNSIGNED, 1, 1};
       step->length = std::max(zd->n_hdr_vals, 0);
       return true;
     case VAR_POTENTIAL:
       if (zd->n_potential == 0) return false;
-      step->source = {zd->potential, 0,
-                      zd->potential ? ir_delivered(zd->n_potential, zd->potential_cap) : 0, 0,
-                      0, 1};
+      step->source = {zd->potential,
+                      0,
+                      zd->potential ? ir_delivered(zd->n_potential, zd->potential_cap) : 0,
+                      0,
+                      0,
+                      1};
       step->length = zd->n_potential;
       return true;
     default:
@@ -93,8 +100,8 @@ void ir_convert_sweep_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls,
                            const int32_t *opers, float *out, ZOX_DATA *zd) {
   const int32_t n_out = std::max(zd->n_hdr_vals, 0);
   const int32_t have = zd->hdr_vals != nullptr ? ir_delivered(n_out, zd->hdr_vals_cap) : 0;
-  ir_transfer_data(out, reinterpret_cast<const uint32_t *>(zd->hdr_vals), have,
-                   ZOLK_KIND_UNSIGNED, 0, 0);
+  ir_transfer_data(out, reinterpret_cast<const uint32_t *>(zd->hdr_vals), have, ZOLK_KIND_UNSIGNED,
+                   0, 0);
   std::fill(out + have, out + n_out, ZOLK_FILL_VALUE);
 
   // The count of a table step is the length of its source (never more than the output holds);

@@ -38,8 +38,7 @@ void free_combo(SENSOR_COMBO *combo, uint8_t n_critical) {
 }
 
 // Each ordinary table's variable, format for the sensor and expand flag.
-int read_formats(const EX_INFO *ex, int16_t sensor, SENSOR_COMBO *combo,
-                 const desc_times &times) {
+int read_formats(const EX_INFO *ex, int16_t sensor, SENSOR_COMBO *combo, const desc_times &times) {
   const desc_reader read(times, IR_GET_TBL_INFO_RVAL);
   for (int16_t t = 0; t < combo->n_tbls; ++t) {
     const int8_t var = ir_table_var(ex, t);
@@ -139,15 +138,15 @@ int ir_get_tbl_info(int16_t sensor, int16_t c, const desc_times &times) {
     const int32_t format = combo->tbl_format[t];
     if (format < 0) continue;
     const int32_t count = combo->tbl_count[t];
-    const table_request request{sensor, t, combo->tbl_expand[t], static_cast<int8_t>(format),
-                                next,   count, -1};
+    const table_request request{sensor, t, combo->tbl_expand[t], static_cast<int8_t>(format), next,
+                                count,  -1};
     if ((status = ir_get_new_tbl(request, times)) != ZOLK_SUCCESS) return status;
     combo->tbl_ptr[t] = next;
     next += count;
     // An expanded table over a signed sensor's raw values is addressed from its middle, so that
     // raw value -count/2 finds its first entry.
-    if (ex->sen_d_type[sensor] == SIGNED_DATA && combo->tbl_var[t] == TBL_VAR_RAW &&
-        format > 0 && combo->tbl_expand[t]) {
+    if (ex->sen_d_type[sensor] == SIGNED_DATA && combo->tbl_var[t] == TBL_VAR_RAW && format > 0 &&
+        combo->tbl_expand[t]) {
       combo->tbl_ptr[t] += count / 2;
       combo->tbl_lowest[t] = -(count / 2);
     }

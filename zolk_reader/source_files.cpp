@@ -75,7 +75,8 @@ class AlarmTimerPause {
   int restore() {
     if (!stopped_) return ZOLK_SUCCESS;
     stopped_ = false;
-    return setitimer(ITIMER_REAL, &kept_, nullptr) == 0 ? int(ZOLK_SUCCESS) : int(REALTIME_TIMER_RESTORE);
+    return setitimer(ITIMER_REAL, &kept_, nullptr) == 0 ? int(ZOLK_SUCCESS)
+                                                        : int(REALTIME_TIMER_RESTORE);
   }
   ~AlarmTimerPause() { restore(); }
 
@@ -123,10 +124,9 @@ void ir_close_data_files(EX_INFO *ex) {
 int ir_playback_data_files() {
   EX_INFO *ex = ginfo.cur_ex;
   char header_path[DB_PATH_SIZE] = "", data_path[DB_PATH_SIZE] = "";
-  const int status = dbZOLKGetFile(ex->data_key, ex->btime.year, ex->btime.day,
-                                   request_msec(ex->btime), ex->etime.year, ex->etime.day,
-                                   request_msec(ex->etime), _H_AND_D_, ex->exten, header_path,
-                                   data_path);
+  const int status = dbZOLKGetFile(
+      ex->data_key, ex->btime.year, ex->btime.day, request_msec(ex->btime), ex->etime.year,
+      ex->etime.day, request_msec(ex->etime), _H_AND_D_, ex->exten, header_path, data_path);
   if (status != ZOLK_SUCCESS) return status;
   copy_path(ex->hdr_name, header_path);
   copy_path(ex->data_name, data_path);
@@ -202,8 +202,8 @@ int file_open(uint32_t key, const char *exten, int16_t version, int16_t byear, i
     if (!ir_inside_reset_exp) get_version_number(&companion);
     ex->mode_role = 1;
     ex->mode_version = companion;
-    const int status = file_open(key, exten, companion, byear, bday, bsec, bns, eyear, eday,
-                                 esec, ens, 2);
+    const int status =
+        file_open(key, exten, companion, byear, bday, bsec, bns, eyear, eday, esec, ens, 2);
     if (status != ZOLK_SUCCESS) return status;
     ir_locate_ex(key, exten, version, 0);
   }
@@ -245,8 +245,8 @@ int reset_experiment_info(uint32_t key, const char *exten, int16_t version, int1
   }
   ex->mode_role = 0;
   ir_inside_reset_exp = 1;
-  const int status = file_open(key, exten, version, byear, bday, bsec, bns, eyear, eday, esec,
-                               ens, has_companion ? 1 : 0);
+  const int status = file_open(key, exten, version, byear, bday, bsec, bns, eyear, eday, esec, ens,
+                               has_companion ? 1 : 0);
   ir_inside_reset_exp = 0;
   return status;
 }

@@ -107,10 +107,9 @@ void get_version_number(int16_t *version) {
 }
 
 void ir_free_ex_structure(EX_INFO *ex) {
-  uint8_t **byte_arrays[] = {&ex->tbl_types,   &ex->tbl_vars,     &ex->tbl_expands,
-                             &ex->sen_tdw_len, &ex->sen_status,   &ex->sen_d_type,
-                             &ex->cal_target,  &ex->cal_word_len, &ex->cal_scope,
-                             &ex->cal_d_type,  &ex->sensor_sel,   &ex->data_buf,
+  uint8_t **byte_arrays[] = {&ex->tbl_types,  &ex->tbl_vars,   &ex->tbl_expands, &ex->sen_tdw_len,
+                             &ex->sen_status, &ex->sen_d_type, &ex->cal_target,  &ex->cal_word_len,
+                             &ex->cal_scope,  &ex->cal_d_type, &ex->sensor_sel,  &ex->data_buf,
                              &ex->hdr_buf};
   for (uint8_t **array : byte_arrays) {
     std::free(*array);

@@ -10,9 +10,9 @@ namespace {
 
 const StatusText *find_status_text(int16_t code) {
   const StatusText *end = ir_status_texts + ir_status_text_count;
-  const StatusText *entry = std::lower_bound(
-      ir_status_texts, end, code,
-      [](const StatusText &text, int16_t wanted) { return text.code < wanted; });
+  const StatusText *entry =
+      std::lower_bound(ir_status_texts, end, code,
+                       [](const StatusText &text, int16_t wanted) { return text.code < wanted; });
   return entry != end && entry->code == code ? entry : nullptr;
 }
 

@@ -1,6 +1,5 @@
 // The table of the reader's status texts (status_table.cpp), read by zolk_error_message_str.
-#ifndef ZOLK_READER_STATUS_TABLE_H
-#define ZOLK_READER_STATUS_TABLE_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -17,5 +16,3 @@ struct StatusText {
 // Every status code that has a text, in ascending order of code.
 extern const StatusText ir_status_texts[];
 extern const size_t ir_status_text_count;
-
-#endif

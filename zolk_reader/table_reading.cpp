@@ -145,13 +145,11 @@ int ir_create_tbl(const table_request &request, const desc_times &times) {
   if (status != ZOLK_SUCCESS) return status;
 
   // Over the raw values of a signed sensor the table runs from -count/2.
-  const bool signed_raw = ir_table_var(ex, request.table) == TBL_VAR_RAW &&
-                          request.row >= 0 && request.row < ex->n_sensors &&
-                          ex->sen_d_type[request.row] == SIGNED_DATA;
+  const bool signed_raw = ir_table_var(ex, request.table) == TBL_VAR_RAW && request.row >= 0 &&
+                          request.row < ex->n_sensors && ex->sen_d_type[request.row] == SIGNED_DATA;
   const int32_t first_x = signed_raw ? -(request.count / 2) : 0;
   for (int32_t i = 0; i < request.count; ++i) {
-    request.dest[i] =
-        ir_poly_expand(static_cast<float>(first_x + i), coefficients, n_coefficients);
+    request.dest[i] = ir_poly_expand(static_cast<float>(first_x + i), coefficients, n_coefficients);
   }
   return ZOLK_SUCCESS;
 }

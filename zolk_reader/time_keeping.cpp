@@ -29,17 +29,8 @@ int64_t days_before_year(int64_t year) {
   return 365 * y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400);
 }
 
-const int64_t kPow10[] = {1LL,
-                          10LL,
-                          100LL,
-                          1000LL,
-                          10000LL,
-                          100000LL,
-                          1000000LL,
-                          10000000LL,
-                          100000000LL,
-                          1000000000LL,
-                          10000000000LL};
+const int64_t kPow10[] = {1LL,       10LL,       100LL,       1000LL,       10000LL,      100000LL,
+                          1000000LL, 10000000LL, 100000000LL, 1000000000LL, 10000000000LL};
 constexpr int kMaxPow10 = 10;
 
 // The sensor-mode bits s1, s2, s3 as signed numbers.
@@ -256,18 +247,20 @@ void ir_read_drec_times(ZOX_DATA *rec, int16_t sensor, char full) {
   rec->smp_begin = to_record_time(ir_make_instant(
       year, day, int64_t(ex->smp_begin_days) * IR_MS_PER_DAY + ex->smp_begin_off.msec,
       ex->smp_begin_off.nsec));
-  rec->smp_end = to_record_time(ir_make_instant(
-      year, day, int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec,
-      ex->smp_end_off.nsec));
+  rec->smp_end = to_record_time(
+      ir_make_instant(year, day, int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec,
+                      ex->smp_end_off.nsec));
 
   const int64_t set_ms = int64_t(*p->rec_time) + ex->set_off.msec;
   const int64_t set_ns = int64_t(p->nsec != nullptr ? *p->nsec : 0) + ex->set_off.nsec;
   const bool single = ex->header_format == 2 || (ex->smp_id == 2 && ex->max_packing == 1);
   const int64_t c = single ? 1 : p->hdr_n_steps - 1;
-  const int64_t span_ms = c * ex->smp_step.msec + int64_t(p->hdr_n_sensors - 1) * ex->sen_step.msec +
-                          ex->smp_period.msec + ex->swp_reset_time.msec + ex->sen_reset_time.msec;
-  const int64_t span_ns = c * ex->smp_step.nsec + int64_t(p->hdr_n_sensors - 1) * ex->sen_step.nsec +
-                          ex->smp_period.nsec + ex->swp_reset_time.nsec + ex->sen_reset_time.nsec;
+  const int64_t span_ms = c * ex->smp_step.msec +
+                          int64_t(p->hdr_n_sensors - 1) * ex->sen_step.msec + ex->smp_period.msec +
+                          ex->swp_reset_time.msec + ex->sen_reset_time.msec;
+  const int64_t span_ns = c * ex->smp_step.nsec +
+                          int64_t(p->hdr_n_sensors - 1) * ex->sen_step.nsec + ex->smp_period.nsec +
+                          ex->swp_reset_time.nsec + ex->sen_reset_time.nsec;
   rec->set_begin = to_record_time(ir_make_instant(year, day, set_ms, set_ns));
   rec->set_end = to_record_time(ir_make_instant(year, day, set_ms + span_ms, set_ns + span_ns));
 }
@@ -339,12 +332,12 @@ void ir_reset_sen_set_time() {
   else
     steps = m == 1 ? 1 : steps_by_method(ex);
   const int64_t n = p->hdr_n_sensors;
-  ex->set_off.msec = saturate(ex->set_off.msec + (n - 1) * ex->sen_step.msec +
-                              (steps - 1) * ex->smp_step.msec + ex->swp_reset_time.msec +
-                              ex->sen_reset_time.msec + ex->smp_period.msec);
-  ex->set_off.nsec = saturate(ex->set_off.nsec + (n - 1) * ex->sen_step.nsec +
-                              (steps - 1) * ex->smp_step.nsec + ex->swp_reset_time.nsec +
-                              ex->sen_reset_time.nsec + ex->smp_period.nsec);
+  ex->set_off.msec =
+      saturate(ex->set_off.msec + (n - 1) * ex->sen_step.msec + (steps - 1) * ex->smp_step.msec +
+               ex->swp_reset_time.msec + ex->sen_reset_time.msec + ex->smp_period.msec);
+  ex->set_off.nsec =
+      saturate(ex->set_off.nsec + (n - 1) * ex->sen_step.nsec + (steps - 1) * ex->smp_step.nsec +
+               ex->swp_reset_time.nsec + ex->sen_reset_time.nsec + ex->smp_period.nsec);
   const int64_t set_bytes = (p->set_bits + 7) / 8;
   ex->bit_off = saturate(ex->bit_off + 8 * set_bytes);
 }

@@ -54,11 +54,16 @@ int check_entry(int8_t table, int32_t code, uint8_t n_tbls, CodeTally *tally) {
 // The most values a conversion of this type puts in one buffer.
 int32_t values_per_buffer(int8_t data_type, const ZOX_DATA *zd, uint8_t cal_set) {
   switch (data_type) {
-    case 1: return zd->num_sample;
-    case 2: return std::max(zd->n_hdr_vals, 0);
-    case 3: return std::max(ir_cal_set_count(zd, cal_set), 1);
-    case 4: return 1;
-    default: return 0;
+    case 1:
+      return zd->num_sample;
+    case 2:
+      return std::max(zd->n_hdr_vals, 0);
+    case 3:
+      return std::max(ir_cal_set_count(zd, cal_set), 1);
+    case 4:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -142,8 +147,8 @@ int ir_check_oper_codes(uint8_t num_tbls, const int8_t *tbls, const int32_t *ope
       if (tally.read[b] && !tally.written[b]) return CONVERT_NO_ADVANCED;
     }
   }
-  *uses_buffers = tally.intermediate + tally.combine_inter + tally.advanced +
-                      tally.combine_buffers > 0;
+  *uses_buffers =
+      tally.intermediate + tally.combine_inter + tally.advanced + tally.combine_buffers > 0;
   return ZOLK_SUCCESS;
 }
 

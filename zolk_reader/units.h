@@ -1,8 +1,7 @@
 // Internal interface of unit conversion: the instrument number formats, the table operators and
 // buffer combinations, the functions applied after them, the conversion buffers and the four
 // table-driven conversions behind convert_to_units.
-#ifndef ZOLK_READER_UNITS_H
-#define ZOLK_READER_UNITS_H
+#pragma once
 
 #include <cstdint>
 
@@ -49,23 +48,23 @@ float ir_narrow(double value);
 
 // One application of a table: the arguments every ZOX_OPER slot takes.
 struct ZOX_OPER_ARGS {
-  float *dest;             // the n destination values
-  const void *words;       // source words, 32 bits each (unsigned words or floats)
-  int32_t start;           // index of the first source word
-  int32_t n_words;         // source words there are from start; values past them become fill
-  const float *table;      // the table's values
-  int32_t elements;        // elements per table, or per sub-table when tbl_type is not 0
-  int32_t table_count;     // values of the whole table
-  int32_t lowest;          // lowest look-up index (see SENSOR_COMBO::tbl_lowest)
-  int32_t n;               // destination values
-  uint8_t look_up;         // 1 look-up table, 0 polynomial coefficients
-  uint8_t kind;            // source kind of raw words
-  int32_t repeat;          // destination values fed by each source word
-  uint8_t raw;             // 1 the words are raw values of `kind`, 0 they are floats
-  uint8_t sign_bits;       // word width of signed raw values
-  uint8_t tbl_type;        // non-zero: one sub-table per sweep step
-  const int32_t *steps;    // per destination value: its sweep-step number (sub-table)
-  int32_t n_steps;         // entries of steps
+  float *dest;           // the n destination values
+  const void *words;     // source words, 32 bits each (unsigned words or floats)
+  int32_t start;         // index of the first source word
+  int32_t n_words;       // source words there are from start; values past them become fill
+  const float *table;    // the table's values
+  int32_t elements;      // elements per table, or per sub-table when tbl_type is not 0
+  int32_t table_count;   // values of the whole table
+  int32_t lowest;        // lowest look-up index (see SENSOR_COMBO::tbl_lowest)
+  int32_t n;             // destination values
+  uint8_t look_up;       // 1 look-up table, 0 polynomial coefficients
+  uint8_t kind;          // source kind of raw words
+  int32_t repeat;        // destination values fed by each source word
+  uint8_t raw;           // 1 the words are raw values of `kind`, 0 they are floats
+  uint8_t sign_bits;     // word width of signed raw values
+  uint8_t tbl_type;      // non-zero: one sub-table per sweep step
+  const int32_t *steps;  // per destination value: its sweep-step number (sub-table)
+  int32_t n_steps;       // entries of steps
 };
 
 // A table operator: combines the table's value for each source value into dest.
@@ -101,8 +100,8 @@ void ir_zox_mod(const ZOX_OPER_ARGS &args);       // int(dest + 0.05) % int(v + 
 int ir_combine_add(float *dest, const float *src, int32_t n);
 int ir_combine_subtract(float *dest, const float *src, int32_t n);
 int ir_combine_multiply(float *dest, const float *src, int32_t n);
-int ir_combine_divide(float *dest, const float *src, int32_t n);  // fill where src is 0
-int ir_combine_power(float *dest, const float *src, int32_t n);   // fill where pow fails
+int ir_combine_divide(float *dest, const float *src, int32_t n);      // fill where src is 0
+int ir_combine_power(float *dest, const float *src, int32_t n);       // fill where pow fails
 int ir_combine_unassigned(float *dest, const float *src, int32_t n);  // fill everywhere
 
 // ---------------------------------------------------------------------------------------------
@@ -121,16 +120,16 @@ void ir_zox_ex_func(int32_t code, float *values, int32_t n, const ZOX_DATA *zd);
 // What one operator code asks for.
 struct OperCode {
   enum Kind : uint8_t {
-    TABLE,             // 0-999, 1000-1999, 3000-9999: apply a table into `buffer`
-    COMBINE_INTER,     // 2001-2999: combine buffer 1 into the permanent buffer
-    COMBINE_BUFFERS,   // 10001-99999 (FTXXO): buffer `to` (op)= buffer `from`
-    INVALID            // 2000, 10000 and codes outside every range
+    TABLE,            // 0-999, 1000-1999, 3000-9999: apply a table into `buffer`
+    COMBINE_INTER,    // 2001-2999: combine buffer 1 into the permanent buffer
+    COMBINE_BUFFERS,  // 10001-99999 (FTXXO): buffer `to` (op)= buffer `from`
+    INVALID           // 2000, 10000 and codes outside every range
   } kind;
-  uint8_t buffer;      // TABLE: destination buffer, 0 = the permanent buffer
-  uint8_t from;        // COMBINE_BUFFERS: F
-  uint8_t to;          // COMBINE_BUFFERS: T, 0 = the permanent buffer
-  uint8_t slot;        // ZOX_OPER slot (TABLE) or COMBINE_OPER slot
-  uint8_t function;    // ir_zox_ex_func code applied afterwards, 0 none
+  uint8_t buffer;    // TABLE: destination buffer, 0 = the permanent buffer
+  uint8_t from;      // COMBINE_BUFFERS: F
+  uint8_t to;        // COMBINE_BUFFERS: T, 0 = the permanent buffer
+  uint8_t slot;      // ZOX_OPER slot (TABLE) or COMBINE_OPER slot
+  uint8_t function;  // ir_zox_ex_func code applied afterwards, 0 none
 };
 OperCode ir_decode_oper(int32_t code);
 
@@ -158,7 +157,5 @@ void ir_convert_sweep_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls,
 int ir_convert_cal_data(int16_t sensor, uint8_t cal_set, uint8_t num_tbls, const int8_t *tbls,
                         const int32_t *opers, float *out, uint8_t fill_flag, int32_t fill,
                         ZOX_DATA *zd);
-int ir_convert_mode_data(int16_t mode, uint8_t num_tbls, const int8_t *tbls,
-                         const int32_t *opers, float *out, ZOX_DATA *zd);
-
-#endif
+int ir_convert_mode_data(int16_t mode, uint8_t num_tbls, const int8_t *tbls, const int32_t *opers,
+                         float *out, ZOX_DATA *zd);

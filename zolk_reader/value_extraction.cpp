@@ -77,8 +77,8 @@ int ir_fill_data_array(int32_t p, char full, ZOX_DATA *rec) {
   int32_t count = ir_sample_count(full);
   if (count < 0) count = 0;
   const int64_t first = int64_t(p) * ptrs->hdr_n_steps + ptrs->smp_index;
-  copy_containers(set_start(ex), first, count, ir_container_bits(ex->max_tdw_len),
-                  nibble_mask(ex), rec->data);
+  copy_containers(set_start(ex), first, count, ir_container_bits(ex->max_tdw_len), nibble_mask(ex),
+                  rec->data);
   rec->num_sample = uint16_t(count);
   return ZOLK_SUCCESS;
 }

@@ -1,8 +1,7 @@
 // The ZOLK data reader's public interface: its time forms, the records of an open source
 // (EX_INFO with its PTR_REC) and of one sensor read (ZOX_DATA), the reader's process-wide state,
 // its status codes and the calls the conversion engine makes.
-#ifndef ZOLK_READER_ZOLK_H
-#define ZOLK_READER_ZOLK_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -14,36 +13,36 @@
 // ---------------------------------------------------------------------------------------------
 enum reader_status_code : int {
   ZOLK_SUCCESS = 1,
-  ZOLK_SENSOR_NOT_IN_SET = 2,   // the sensor is not in the current sensor set
-  ZOLK_NO_DATA_YET = 3,         // real time: the next record is not there yet
-  ZOLK_NO_MORE_DATA_YET = 6,    // real time: as 3, met while advancing after values were delivered
-  ZOLK_LOS = 9,                 // loss of signal
-  ZOLK_NEXT_FILE = 12,          // the data continue in the next file
-  ZOLK_NOT_ON_LINE = 1200,      // the catalogue's "files must be promoted first", passed through
+  ZOLK_SENSOR_NOT_IN_SET = 2,  // the sensor is not in the current sensor set
+  ZOLK_NO_DATA_YET = 3,        // real time: the next record is not there yet
+  ZOLK_NO_MORE_DATA_YET = 6,   // real time: as 3, met while advancing after values were delivered
+  ZOLK_LOS = 9,                // loss of signal
+  ZOLK_NEXT_FILE = 12,         // the data continue in the next file
+  ZOLK_NOT_ON_LINE = 1200,     // the catalogue's "files must be promoted first", passed through
 
-  LOCATE_EX_NOT_FOUND = -3,       // no record for the triple and no create asked
-  LOCATE_EX_NO_MEMORY = -4,       // the first record could not be allocated
-  LOCATE_EX_NO_PTR_REC = -5,      // the new record's PTR_REC could not be allocated
-  LOCATE_EX_NO_EXPANSION = -6,    // the registry could not grow
-  CREATE_ZOX_NO_MEMORY = -272,    // no memory for a ZOX_DATA record
-  CREATE_ZOX_NO_LIST = -273,      // no memory for the list of ZOX_DATA records
-  CREATE_ZOX_NO_EXPANSION = -274, // the list of ZOX_DATA records could not grow
+  LOCATE_EX_NOT_FOUND = -3,        // no record for the triple and no create asked
+  LOCATE_EX_NO_MEMORY = -4,        // the first record could not be allocated
+  LOCATE_EX_NO_PTR_REC = -5,       // the new record's PTR_REC could not be allocated
+  LOCATE_EX_NO_EXPANSION = -6,     // the registry could not grow
+  CREATE_ZOX_NO_MEMORY = -272,     // no memory for a ZOX_DATA record
+  CREATE_ZOX_NO_LIST = -273,       // no memory for the list of ZOX_DATA records
+  CREATE_ZOX_NO_EXPANSION = -274,  // the list of ZOX_DATA records could not grow
 
   // convert_to_units
-  CONVERT_NEVER_OPENED = -65,        // the source has no record
-  CONVERT_BAD_DATA_TYPE = -291,      // data type above 9
-  CONVERT_BAD_TABLE = -229,          // table number outside the description's tables
-  CONVERT_NO_OPERATION = -226,       // code 2000, an FTXX0 code, or a code outside every range
-  CONVERT_NO_INTERMEDIATE = -227,    // 2001-2999 without any 1000-1999
-  CONVERT_NO_BUFFER_SPACE = -228,    // the conversion buffers cannot be sized
-  CONVERT_NO_ADVANCED = -442,        // a buffer combination reads a buffer nothing writes
-  CONVERT_RESERVED_BUFFER = -443,    // a buffer combination names buffer 2
-  CONVERT_SAME_BUFFERS = -444,       // a buffer combination names one buffer twice
-  CONVERT_CAL_NO_MEMORY = -47,       // no samples, or no memory for the calibration work array
-  CONVERT_CAL_DIMENSION = -118,      // a calibration table over data of another dimension
-  CONVERT_MODE_BAD_NUMBER = -241,    // mode number outside the record's status bytes
-  CONVERT_MODE_NO_TABLE = -242,      // the table is not among the mode's tables
-  CONVERT_MODE_BAD_VARIABLE = -32,   // a mode table not over raw or processed mode data
+  CONVERT_NEVER_OPENED = -65,       // the source has no record
+  CONVERT_BAD_DATA_TYPE = -291,     // data type above 9
+  CONVERT_BAD_TABLE = -229,         // table number outside the description's tables
+  CONVERT_NO_OPERATION = -226,      // code 2000, an FTXX0 code, or a code outside every range
+  CONVERT_NO_INTERMEDIATE = -227,   // 2001-2999 without any 1000-1999
+  CONVERT_NO_BUFFER_SPACE = -228,   // the conversion buffers cannot be sized
+  CONVERT_NO_ADVANCED = -442,       // a buffer combination reads a buffer nothing writes
+  CONVERT_RESERVED_BUFFER = -443,   // a buffer combination names buffer 2
+  CONVERT_SAME_BUFFERS = -444,      // a buffer combination names one buffer twice
+  CONVERT_CAL_NO_MEMORY = -47,      // no samples, or no memory for the calibration work array
+  CONVERT_CAL_DIMENSION = -118,     // a calibration table over data of another dimension
+  CONVERT_MODE_BAD_NUMBER = -241,   // mode number outside the record's status bytes
+  CONVERT_MODE_NO_TABLE = -242,     // the table is not among the mode's tables
+  CONVERT_MODE_BAD_VARIABLE = -32,  // a mode table not over raw or processed mode data
 
   PITCH_STATUS_NEVER_OPENED = -207,  // pitch_angle_source_status on a source never opened
 };
@@ -120,40 +119,40 @@ struct PTR_REC {
   // Fixed fields of the header record.
   int16_t *year;
   int16_t *day;
-  int8_t *time_units;         // unit exponent of the accumulation time
-  uint8_t *n_status_bytes;    // S
+  int8_t *time_units;       // unit exponent of the accumulation time
+  uint8_t *n_status_bytes;  // S
   uint32_t *accum_time;
   uint32_t *lat_time;
   uint32_t *swp_reset_time;
   uint32_t *sen_reset_time;
-  uint16_t *n_sensors;        // N
+  uint16_t *n_sensors;  // N
   // Variable fields of the header record.
-  int16_t *sensor_list;       // N sensor numbers
-  uint8_t *qualities;         // N data quality bytes
-  uint8_t *status_bytes;      // S status (mode) bytes
+  int16_t *sensor_list;   // N sensor numbers
+  uint8_t *qualities;     // N data quality bytes
+  uint8_t *status_bytes;  // S status (mode) bytes
 
   // Fixed fields of the data record.
-  uint32_t *rec_time;         // milliseconds of the header's day
+  uint32_t *rec_time;  // milliseconds of the header's day
   uint32_t *spin_period;
   uint32_t *spin_start;
-  int32_t *hdr_offsets;       // max_nss header-record offsets
-  int32_t *n_sets;            // sensor-set count C
-  int32_t *nsec;              // nanoseconds word, null unless nano_defined
-  uint8_t *packed;            // start of the packed sensor sets
+  int32_t *hdr_offsets;  // max_nss header-record offsets
+  int32_t *n_sets;       // sensor-set count C
+  int32_t *nsec;         // nanoseconds word, null unless nano_defined
+  uint8_t *packed;       // start of the packed sensor sets
 
   // Counts of the current header record, checked against its length and the description when
   // it was read; every index into the header or the sensor sets is bounded by these.
-  int32_t hdr_n_sensors;      // N
-  int32_t hdr_n_steps;        // M (for a tensor header, the element count E)
-  int32_t hdr_n_step_vals;    // sweep steps present: M, or 1 when smp_id is 2
-  int32_t hdr_n_status;       // S
-  int32_t set_count;          // sensor sets of the current data record: |C|, at least 1
+  int32_t hdr_n_sensors;    // N
+  int32_t hdr_n_steps;      // M (for a tensor header, the element count E)
+  int32_t hdr_n_step_vals;  // sweep steps present: M, or 1 when smp_id is 2
+  int32_t hdr_n_status;     // S
+  int32_t set_count;        // sensor sets of the current data record: |C|, at least 1
 
   // Calibration groups of the current header: bit position of each group from the start of a
   // sensor set (-1: no elements), and the elements per group.
   int64_t cal_bit_pos[4];
   int32_t cal_elements[4];
-  int64_t set_bits;           // bits of one sensor set: (N x M + calibration elements) x W
+  int64_t set_bits;  // bits of one sensor set: (N x M + calibration elements) x W
 
   uint8_t hdr_pending;   // a new header record was read while this data record is current
   uint8_t set_advanced;  // the last advance moved to a new sensor set (the engine reads it)
@@ -164,9 +163,9 @@ struct PTR_REC {
   uint8_t advancing;     // set while read_drec advances
   uint8_t swap_pending;  // the packed words of the data record still need host order
 
-  uint8_t *hdr_stage;    // a header record being read, moved into hdr_buf once whole and valid
-  int32_t hdr_stage_cap; // bytes allocated in hdr_stage
-  int32_t hdr_cap;       // bytes allocated in hdr_buf
+  uint8_t *hdr_stage;     // a header record being read, moved into hdr_buf once whole and valid
+  int32_t hdr_stage_cap;  // bytes allocated in hdr_stage
+  int32_t hdr_cap;        // bytes allocated in hdr_buf
 
   HDR_FORMAT_ONE *hdr_fmt_one;  // allocated view of a plain-format header
   HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
@@ -193,14 +192,14 @@ struct EX_INFO {
   POTENTIAL_INFO *pot_info;  // non-null once the potential source is set up
   tab_data *tab_data_list;   // the engine's row array as used
 
-  int hdr_fd;                // open header file, -1 when closed
-  int data_fd;               // open data file, -1 when closed
-  ino_t hdr_inode;           // header file last opened in real-time mode
-  ino_t data_inode;          // data file last opened in real-time mode
+  int hdr_fd;        // open header file, -1 when closed
+  int data_fd;       // open data file, -1 when closed
+  ino_t hdr_inode;   // header file last opened in real-time mode
+  ino_t data_inode;  // data file last opened in real-time mode
   uint32_t data_key;
 
-  request_time btime;        // begin of the requested range; negative seconds: real time
-  request_time etime;        // end of the requested range
+  request_time btime;  // begin of the requested range; negative seconds: real time
+  request_time etime;  // end of the requested range
 
   ms_ns_time smp_begin_off;  // begin of the current sample relative to the record's day
   ms_ns_time smp_end_off;    // end of the current sample
@@ -208,10 +207,10 @@ struct EX_INFO {
   int32_t smp_end_days;      // likewise its end
   ms_ns_time set_off;        // offset of the current sensor set from the record time
 
-  int32_t tab_data_count;    // the engine's row count
-  int32_t e_msec;            // end of the description's time span, ms of day
-  int32_t fill;              // raw value that marks missing data (when fill_flag is 1)
-  int32_t bit_off;           // bit position of the current sensor set in the packed data
+  int32_t tab_data_count;  // the engine's row count
+  int32_t e_msec;          // end of the description's time span, ms of day
+  int32_t fill;            // raw value that marks missing data (when fill_flag is 1)
+  int32_t bit_off;         // bit position of the current sensor set in the packed data
 
   // Timing of the current header record, and the steps derived from it.
   ms_ns_time accum_time;
@@ -222,20 +221,20 @@ struct EX_INFO {
   ms_ns_time sen_step;
   ms_ns_time smp_period;
 
-  int16_t e_year;            // end of the description's span; -1: no end
+  int16_t e_year;  // end of the description's span; -1: no end
   int16_t e_day;
   int16_t e_usec;
-  int16_t swp_len;           // steps in a sweep
-  int16_t *cal_use;          // per calibration set (in cal_block)
-  int16_t *cal_count;        // per calibration set: elements in the current header (in cal_block)
-  int16_t last_num_sample;   // samples of the sensor read last
+  int16_t swp_len;          // steps in a sweep
+  int16_t *cal_use;         // per calibration set (in cal_block)
+  int16_t *cal_count;       // per calibration set: elements in the current header (in cal_block)
+  int16_t last_num_sample;  // samples of the sensor read last
   int16_t n_sensors;
   int16_t n_combos;
   int16_t max_packing;
-  int16_t max_nss;           // sensor sets per data record
+  int16_t max_nss;  // sensor sets per data record
 
-  int16_t version;           // version of this instance
-  int16_t mode_version;      // version of the mode-data companion; equal to version when none
+  int16_t version;       // version of this instance
+  int16_t mode_version;  // version of the mode-data companion; equal to version when none
   int16_t pitch_version;
   int16_t spin_version;
   int16_t pot_version;
@@ -244,18 +243,18 @@ struct EX_INFO {
   char data_name[ZOLK_PATH_LEN];  // path of the open data file
   char exten[3];                  // the extension's first two characters
 
-  uint8_t positioned;        // file_pos leaves a positioned instance alone
-  uint8_t first_open;        // 1 until the first set-up made the sensor selection flags
+  uint8_t positioned;  // file_pos leaves a positioned instance alone
+  uint8_t first_open;  // 1 until the first set-up made the sensor selection flags
   uint8_t fill_flag;
   uint8_t n_tbls;
   uint8_t n_consts;
-  uint8_t max_tdw_len;       // largest word length; 255: description not read yet
-  uint8_t *sen_tdw_len;      // per sensor
-  uint8_t *sen_status;       // per sensor
+  uint8_t max_tdw_len;   // largest word length; 255: description not read yet
+  uint8_t *sen_tdw_len;  // per sensor
+  uint8_t *sen_status;   // per sensor
   uint8_t n_cal_sets;
-  uint8_t *cal_word_len;     // per calibration set
+  uint8_t *cal_word_len;  // per calibration set
   uint8_t smp_id;
-  uint8_t *sen_d_type;       // per sensor
+  uint8_t *sen_d_type;  // per sensor
   uint8_t sen_mode;
   uint8_t sen_mode_bits[3];  // s1, s2, s3 derived from sen_mode
   uint8_t *hdr_rec;          // the current header record (start of hdr_buf)
@@ -267,15 +266,15 @@ struct EX_INFO {
   uint8_t new_data_rec;      // 0 no, 1 yes, 2 yes (met while advancing)
   uint8_t new_hdr_rec;       // as new_data_rec, for the header record
   uint8_t da_method;
-  uint8_t *tbl_types;        // per table
-  uint8_t *tbl_vars;         // per table
-  uint8_t *tbl_expands;      // per table
-  uint8_t *cal_target;       // per calibration set
-  uint8_t *cal_scope;        // per calibration set
-  uint8_t *cal_d_type;       // per calibration set
-  uint8_t combo_tbls;        // tables with a critical action
-  uint8_t n_status;          // mode records
-  uint8_t mode_role;         // 0 plain, 1 has a mode companion, 2 is one, 3 pitch, 4 spin, 5 potential
+  uint8_t *tbl_types;    // per table
+  uint8_t *tbl_vars;     // per table
+  uint8_t *tbl_expands;  // per table
+  uint8_t *cal_target;   // per calibration set
+  uint8_t *cal_scope;    // per calibration set
+  uint8_t *cal_d_type;   // per calibration set
+  uint8_t combo_tbls;    // tables with a critical action
+  uint8_t n_status;      // mode records
+  uint8_t mode_role;     // 0 plain, 1 has a mode companion, 2 is one, 3 pitch, 4 spin, 5 potential
   uint8_t pitch_wanted;
   uint8_t spin_wanted;
   uint8_t pot_wanted;
@@ -284,68 +283,68 @@ struct EX_INFO {
   uint8_t data_lat_units;
   uint8_t swp_reset_units;
   uint8_t sen_reset_units;
-  int16_t last_sensor;       // sensor of the last read_drec, -1 none
-  uint8_t header_format;     // 1 plain, 2 tensor, 255 unset
-  int16_t rank;              // tensor rank, -1 unset
+  int16_t last_sensor;    // sensor of the last read_drec, -1 none
+  uint8_t header_format;  // 1 plain, 2 tensor, 255 unset
+  int16_t rank;           // tensor rank, -1 unset
   int32_t rank_lengths[ZOLK_MAX_RANK];
 };
 
 // Per-sample work area of the pitch-angle computation of one read.
 struct PITCH_SAMPLE {
-  float unit_field[3];    // unit vector of the averaged field
-  float averages[4][3];   // start azimuth, stop azimuth and the two constants, per component
+  float unit_field[3];   // unit vector of the averaged field
+  float averages[4][3];  // start azimuth, stop azimuth and the two constants, per component
 };
 struct PITCH_WORK {
   PITCH_SAMPLE *samples;
-  size_t capacity;        // samples allocated
+  size_t capacity;  // samples allocated
 };
 
 // The values of one sensor of one source as the last read delivered them. Created only by
 // create_zox_data_structure and freed only by free_experiment_info; callers keep the pointer.
 // Capacities count the elements allocated.
 struct ZOX_DATA {
-  uint32_t data_key;       // source of the last read
-  int16_t sensor;          // sensor of the last read
-  record_time smp_begin;   // begin and end of the sample
+  uint32_t data_key;      // source of the last read
+  int16_t sensor;         // sensor of the last read
+  record_time smp_begin;  // begin and end of the sample
   record_time smp_end;
-  record_time set_begin;   // begin and end of the sensor set
+  record_time set_begin;  // begin and end of the sensor set
   record_time set_end;
-  ms_ns_time accum_time;   // timing of the current header
+  ms_ns_time accum_time;  // timing of the current header
   ms_ns_time lat_time;
   ms_ns_time swp_reset_time;
   ms_ns_time sen_reset_time;
-  float *start_az;         // per sample; one block with stop_az as its second half
+  float *start_az;  // per sample; one block with stop_az as its second half
   float *stop_az;
-  float consts[2];         // the sensor's constants of ids 4 and 5
-  float *pitch;            // pitch angle per sample
-  float *potential;        // spacecraft potential per sample
-  int32_t n_hdr_vals;      // entries of hdr_vals
-  uint16_t num_sample;     // values of the sensor in this sweep
-  int32_t n_cal;           // calibration values: capacity after sizing, delivered after a read
+  float consts[2];      // the sensor's constants of ids 4 and 5
+  float *pitch;         // pitch angle per sample
+  float *potential;     // spacecraft potential per sample
+  int32_t n_hdr_vals;   // entries of hdr_vals
+  uint16_t num_sample;  // values of the sensor in this sweep
+  int32_t n_cal;        // calibration values: capacity after sizing, delivered after a read
   uint16_t n_angles;
   uint16_t n_pitch;
   uint16_t n_potential;
   uint32_t spin_start;
   uint32_t spin_period;
-  uint32_t *cal_data;      // calibration values
-  uint32_t *data;          // the sensor's raw values
-  int32_t *hdr_vals;       // the header's sweep steps
-  uint32_t *hdr_bytes;     // the header's status (mode) bytes
-  int32_t quality;         // the sensor's data quality, -1 when not in the record
+  uint32_t *cal_data;   // calibration values
+  uint32_t *data;       // the sensor's raw values
+  int32_t *hdr_vals;    // the header's sweep steps
+  uint32_t *hdr_bytes;  // the header's status (mode) bytes
+  int32_t quality;      // the sensor's data quality, -1 when not in the record
   size_t cal_data_cap;
   size_t data_cap;
   size_t hdr_vals_cap;
   size_t hdr_bytes_cap;
-  size_t angle_cap;        // samples of each half of the start_az block
+  size_t angle_cap;  // samples of each half of the start_az block
   size_t pitch_cap;
   size_t potential_cap;
   uint8_t n_hdr_bytes;
-  uint8_t hdr_change;      // a new header record was applied at this read
-  char exten[3];           // extension of the last read
-  uint8_t filled;          // this read filled data values for the sensor
-  int16_t version;         // version of the last read
-  int16_t *cal_counts;     // per calibration set: elements delivered
-  size_t cal_counts_cap;   // entries allocated in cal_counts
+  uint8_t hdr_change;     // a new header record was applied at this read
+  char exten[3];          // extension of the last read
+  uint8_t filled;         // this read filled data values for the sensor
+  int16_t version;        // version of the last read
+  int16_t *cal_counts;    // per calibration set: elements delivered
+  size_t cal_counts_cap;  // entries allocated in cal_counts
   PITCH_WORK *pitch_work;
 };
 
@@ -379,58 +378,58 @@ struct COMPANION_SOURCE {
   uint8_t num_tbls;            // the tables that turn the companion's raw values into units
   int8_t *tbls;
   int32_t *opers;
-  uint8_t record_kept;         // rec_begin and rec_end hold the times of a record read
-  record_time rec_begin;       // times of the companion records in use
+  uint8_t record_kept;    // rec_begin and rec_end hold the times of a record read
+  record_time rec_begin;  // times of the companion records in use
   record_time rec_end;
-  uint8_t times_needed;        // intervals and averages are made afresh at the next read
-  uint8_t gap_pending;         // the last read met a loss of signal or a file end after its
-                               // values: the companion is re-opened before the next read
-  uint8_t all_equal;           // every sample interval begins where sample 0's begins
-  int32_t capacity;            // primary samples the per-sample arrays hold
-  record_time *smp_begin;      // per primary sample: the interval it is averaged over
+  uint8_t times_needed;    // intervals and averages are made afresh at the next read
+  uint8_t gap_pending;     // the last read met a loss of signal or a file end after its
+                           // values: the companion is re-opened before the next read
+  uint8_t all_equal;       // every sample interval begins where sample 0's begins
+  int32_t capacity;        // primary samples the per-sample arrays hold
+  record_time *smp_begin;  // per primary sample: the interval it is averaged over
   record_time *smp_end;
-  uint8_t n_components;        // 3 for the field, 1 for the potential
+  uint8_t n_components;  // 3 for the field, 1 for the potential
   COMPANION_COMPONENT comp[3];
 };
 
 // The pitch-angle source of a primary (EX_INFO::pitch_info).
 enum { PITCH_COMPONENTS = 3, PITCH_EXTRA_SUMS = 4 };
 struct PITCH_INFO {
-  COMPANION_SOURCE src;      // the field source; components x, y, z
-  int16_t format;            // 1 computed from the field source, 0 constant angles, else none
+  COMPANION_SOURCE src;  // the field source; components x, y, z
+  int16_t format;        // 1 computed from the field source, 0 constant angles, else none
   // Per sample and component (index 3 x sample + component), the time-weighted sums of the
   // field value and of the component record's first start azimuth, first stop azimuth and
   // two constants; after an acquisition, their averages. Below -3e38: missing.
   double *field_sums;
   double *extra_sums[PITCH_EXTRA_SUMS];
-  float *weights;            // the time fractions summed into them; -1 none yet
-  int16_t n_normals;         // sensors of the primary the next two arrays hold
-  double *normals;           // per sensor the x, y, z of its aperture normal; with constant
-                             // angles one value per sensor, its angle in degrees
-  double *normal_lengths;    // per sensor the length of its normal
+  float *weights;          // the time fractions summed into them; -1 none yet
+  int16_t n_normals;       // sensors of the primary the next two arrays hold
+  double *normals;         // per sensor the x, y, z of its aperture normal; with constant
+                           // angles one value per sensor, its angle in degrees
+  double *normal_lengths;  // per sensor the length of its normal
 };
 
 // The spacecraft-potential source of a primary (EX_INFO::pot_info).
 struct POTENTIAL_INFO {
-  COMPANION_SOURCE src;      // the potential source; one component
-  float replace_value;       // the potential of a sample that no potential value covers
-  double *sums;              // per sample, the time-weighted potential; its average after an
-                             // acquisition
-  float *weights;            // per sample, the time fractions summed; -1 none yet
+  COMPANION_SOURCE src;  // the potential source; one component
+  float replace_value;   // the potential of a sample that no potential value covers
+  double *sums;          // per sample, the time-weighted potential; its average after an
+                         // acquisition
+  float *weights;        // per sample, the time fractions summed; -1 none yet
 };
 
 // The start-of-spin source of a primary (EX_INFO::spin_info): set up, positioned and released
 // with the primary; nothing reads its records.
 struct SPIN_SRC_INFO {
-  uint32_t data_key;         // the start-of-spin source's data key; 0 none
-  int32_t msec_adj;          // the description's adjustments, kept only
+  uint32_t data_key;  // the start-of-spin source's data key; 0 none
+  int32_t msec_adj;   // the description's adjustments, kept only
   int32_t nsec_adj;
-  int16_t version;           // version of the companion instance
-  int16_t sensor;            // the companion's sensor
-  int16_t status;            // outcome of the set-up: 1 usable
-  uint8_t need_record;       // 1; positioning is due while it is set
-  char exten[3];             // the primary's extension
-  ZOX_DATA *record;          // the companion's record
+  int16_t version;      // version of the companion instance
+  int16_t sensor;       // the companion's sensor
+  int16_t status;       // outcome of the set-up: 1 usable
+  uint8_t need_record;  // 1; positioning is due while it is set
+  char exten[3];        // the primary's extension
+  ZOX_DATA *record;     // the companion's record
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -509,17 +508,17 @@ void zolk_error_message_str(int code, char *buffer, size_t size);
 // Header and data files, positioning and record decoding.
 // ---------------------------------------------------------------------------------------------
 enum file_status_code : int {
-  SETUP_NO_EX_INFO = -7,            // the source's record could not be allocated
+  SETUP_NO_EX_INFO = -7,  // the source's record could not be allocated
   SETUP_NO_PTR_REC = -8,
   SETUP_NO_EXPANSION = -9,
-  REALTIME_NO_HEADER_FILE = -10,    // no new real-time header file appeared
-  REALTIME_NO_DATA_FILE = -11,      // no new real-time data file appeared
-  REALTIME_TIMER_RESTORE = -12,     // the caller's interval timer could not be restored
+  REALTIME_NO_HEADER_FILE = -10,  // no new real-time header file appeared
+  REALTIME_NO_DATA_FILE = -11,    // no new real-time data file appeared
+  REALTIME_TIMER_RESTORE = -12,   // the caller's interval timer could not be restored
   SETUP_NO_SENSOR_FLAGS = -13,
   FIRST_HEADER_READ_ERROR = -14,
   FIRST_HEADER_NO_MEMORY = -15,
   FIRST_HEADER_NO_EXPANSION = -16,
-  SHORT_RECORD = -18,               // a record ended before its length
+  SHORT_RECORD = -18,  // a record ended before its length
   SELECT_NEVER_OPENED = -19,
   NO_TIME_OFFSETS = -20,
   POS_NEVER_OPENED = -34,
@@ -533,15 +532,15 @@ enum file_status_code : int {
   HEADER_READ_ERROR = -42,
   HEADER_NO_MEMORY = -43,
   HEADER_NO_EXPANSION = -44,
-  BAD_HEADER_RECORD = -45,          // a header record that its own counts or the description refute
+  BAD_HEADER_RECORD = -45,  // a header record that its own counts or the description refute
   READ_NEVER_OPENED = -46,
   READ_FILES_CLOSED = -48,
-  DATA_READ_ERROR = -49,            // also a data record that its counts or its header refute
+  DATA_READ_ERROR = -49,  // also a data record that its counts or its header refute
   SET_HEADER_READ_ERROR = -50,
   SET_HEADER_NO_MEMORY = -51,
   SET_HEADER_NO_EXPANSION = -52,
   RESET_NEVER_OPENED = -55,
-  BAD_RECORD_LAYOUT = -88,          // data_len cannot hold the fixed words of a data record
+  BAD_RECORD_LAYOUT = -88,  // data_len cannot hold the fixed words of a data record
   PLAYBACK_NO_HEADER_FILE = -120,
   PLAYBACK_NO_DATA_FILE = -121,
   CHECK_MEMORY_NEVER_OPENED = -122,
@@ -554,7 +553,7 @@ enum file_status_code : int {
   TENSOR_RANK_MISMATCH = -357,      // the header's rank is not the description's
   TENSOR_INDEX_RANGE = -358,        // an element's index beyond its rank length
   TENSOR_NO_ELEMENTS = -359,
-  TENSOR_MIX_UP = -362,             // tensor-format data where only the plain format is read
+  TENSOR_MIX_UP = -362,  // tensor-format data where only the plain format is read
 };
 
 // Brings time into one day, stepping the date across year ends: unit 1 means seconds, any
@@ -595,8 +594,8 @@ int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, i
 
 // The time just after the last sample read, of the source (mode 0) or of its mode companion
 // (mode 1), as year, day, seconds of day and nanoseconds. Returns 1 or NEXT_START_*.
-int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode,
-                         int16_t *year, int16_t *day, int32_t *sec, int32_t *ns);
+int next_file_start_time(uint32_t key, const char *exten, int16_t version, char mode, int16_t *year,
+                         int16_t *day, int32_t *sec, int32_t *ns);
 
 // Marks a sensor as wanted; the first call on a source first clears every mark (until then all
 // sensors count as wanted). A sensor outside the description is ignored. Returns 1 or
@@ -606,5 +605,3 @@ int select_sensor(uint32_t key, const char *exten, int16_t version, int16_t sens
 // Makes rec large enough for the source's current header record. Returns 1,
 // CHECK_MEMORY_NEVER_OPENED or a sizing status.
 int ir_check_zox_data_memory(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec);
-
-#endif

@@ -1,7 +1,6 @@
 // The ZOLK reader's internal routines and process-wide values, shared by its source files and
 // its tests; the engine uses zolk.h only.
-#ifndef ZOLK_READER_ZOLK_INTERNAL_H
-#define ZOLK_READER_ZOLK_INTERNAL_H
+#pragma once
 
 #include "zolk_reader/zolk.h"
 
@@ -91,5 +90,3 @@ class IrPublicCall {
   bool marked_here_ = false;
   int status_ = ZOLK_SUCCESS;
 };
-
-#endif

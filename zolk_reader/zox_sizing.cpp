@@ -79,8 +79,7 @@ int ir_check_cal_size(ZOX_DATA *rec) {
 }
 
 int ir_check_zox_data_memory(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec) {
-  if (ir_locate_ex(key, exten, version, 0) != ZOLK_SUCCESS)
-    return CHECK_MEMORY_NEVER_OPENED;
+  if (ir_locate_ex(key, exten, version, 0) != ZOLK_SUCCESS) return CHECK_MEMORY_NEVER_OPENED;
   if (ginfo.cur_ex->ptrs->hdr_len == -1) return ZOLK_SUCCESS;  // no header to size for yet
   const int status = ir_check_dependent_on_header(rec);
   return status == ZOLK_SUCCESS ? ir_check_cal_size(rec) : status;

@@ -7,35 +7,35 @@
 enum { CONFIG_BUCKETS = 128 };
 
 struct ConfigSymbol {
-    short used;  // set when a look-up has returned this symbol
-    char *name;
-    char *value;
+  short used;  // set when a look-up has returned this symbol
+  char *name;
+  char *value;
 };
 
 struct ConfigBucket {
-    int capacity;
-    int count;
-    ConfigSymbol *symbols; // in file order
+  int capacity;
+  int count;
+  ConfigSymbol *symbols;  // in file order
 };
 
 struct ConfigSymbolTable {
-    ConfigBucket buckets[CONFIG_BUCKETS];
+  ConfigBucket buckets[CONFIG_BUCKETS];
 };
 
 // Type codes of a descriptor, with what its destination receives.
 enum ConfigType {
-    CFG_CHAR = 1,         // 'x' or an integer of absolute value below 256: one char
-    CFG_SHORT = 2,        // integer of absolute value below 65536: a 16-bit int (cut to 16 bits)
-    CFG_INT = 3,          // integer: a 32-bit int
-    CFG_FLOAT = 4,        // number in float range (0 refused): a float
-    CFG_DOUBLE = 5,       // number: a double
-    CFG_STRING = 6,       // "text": copied into the char array of `size` bytes
-    CFG_STRDUP = 7,       // "text": a malloc'ed copy stored in the char* pointed to
-    CFG_SHORT_ARRAY = 8,  // integers: destination becomes a malloc'ed short array
-    CFG_INT_ARRAY = 9,    // integers: destination becomes a malloc'ed int array
-    CFG_FLOAT_ARRAY = 10, // numbers: destination becomes a malloc'ed float array
-    CFG_DOUBLE_ARRAY = 11,// numbers: destination becomes a malloc'ed double array
-    CFG_STRING_ARRAY = 13 // "texts": destination becomes a malloc'ed array of malloc'ed texts
+  CFG_CHAR = 1,           // 'x' or an integer of absolute value below 256: one char
+  CFG_SHORT = 2,          // integer of absolute value below 65536: a 16-bit int (cut to 16 bits)
+  CFG_INT = 3,            // integer: a 32-bit int
+  CFG_FLOAT = 4,          // number in float range (0 refused): a float
+  CFG_DOUBLE = 5,         // number: a double
+  CFG_STRING = 6,         // "text": copied into the char array of `size` bytes
+  CFG_STRDUP = 7,         // "text": a malloc'ed copy stored in the char* pointed to
+  CFG_SHORT_ARRAY = 8,    // integers: destination becomes a malloc'ed short array
+  CFG_INT_ARRAY = 9,      // integers: destination becomes a malloc'ed int array
+  CFG_FLOAT_ARRAY = 10,   // numbers: destination becomes a malloc'ed float array
+  CFG_DOUBLE_ARRAY = 11,  // numbers: destination becomes a malloc'ed double array
+  CFG_STRING_ARRAY = 13   // "texts": destination becomes a malloc'ed array of malloc'ed texts
 };
 
 // States of a descriptor; the parser negates a positive state once it has filled it.
@@ -43,12 +43,12 @@ enum { CFG_LOOKED_UP = 0, CFG_OPTIONAL = 1, CFG_REQUIRED = 2 };
 
 // One descriptor of a caller's table; a descriptor with a null name ends the table.
 struct ConfigParam {
-    const char *name;   // looked up behind the prefix
-    int type;           // a ConfigType
-    void *destination;  // where the value goes; the array types store their new array here
-    int state;          // CFG_REQUIRED, CFG_OPTIONAL, CFG_LOOKED_UP, or negative once filled
-    int count;          // array types: number of elements stored
-    int size;           // CFG_STRING: bytes of the char array at destination
+  const char *name;   // looked up behind the prefix
+  int type;           // a ConfigType
+  void *destination;  // where the value goes; the array types store their new array here
+  int state;          // CFG_REQUIRED, CFG_OPTIONAL, CFG_LOOKED_UP, or negative once filled
+  int count;          // array types: number of elements stored
+  int size;           // CFG_STRING: bytes of the char array at destination
 };
 
 // Reads every line of path into a new symbol table. A path that is null, empty or begins with

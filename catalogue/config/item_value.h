@@ -4,11 +4,11 @@
 #include "catalogue/util/ormak_types.h"
 
 struct ItemValue {
-    BlockInfo *block; // set in the first record only: record count and DestroyItemValue
-    char *name;       // the item's name (owned)
-    char **values;    // the item's value texts at this node (owned)
-    int count;        // number of values
-    ItemValue *next;  // the following record of the block, null in the last
+  BlockInfo *block;  // set in the first record only: record count and DestroyItemValue
+  char *name;        // the item's name (owned)
+  char **values;     // the item's value texts at this node (owned)
+  int count;         // number of values
+  ItemValue *next;   // the following record of the block, null in the last
 };
 
 // A zero-filled block of n records chained by next, with its BlockInfo; null for n not above 0

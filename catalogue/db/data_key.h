@@ -9,11 +9,11 @@ typedef uint32_t DataKey;
 
 // The five level numbers of a key (1-based positions of the names in the hierarchy).
 struct DataKeyFields {
-    int16_t project;
-    int16_t mission;
-    int16_t experiment;
-    int16_t instrument;
-    int16_t virtualInstrument;
+  int16_t project;
+  int16_t mission;
+  int16_t experiment;
+  int16_t instrument;
+  int16_t virtualInstrument;
 };
 
 // Size of the callers' name buffers of KeysToStr and dbKeyToStrings: room for any level name
@@ -22,20 +22,20 @@ enum { DB_NAME_SIZE = 80 };
 
 // Status of a name or level-number look-up that fails at one level.
 enum {
-    DB_BAD_PROJECT = -145,
-    DB_BAD_MISSION = -146,
-    DB_BAD_EXPERIMENT = -147,
-    DB_BAD_INSTRUMENT = -148,
-    DB_BAD_VIRTUAL = -149
+  DB_BAD_PROJECT = -145,
+  DB_BAD_MISSION = -146,
+  DB_BAD_EXPERIMENT = -147,
+  DB_BAD_INSTRUMENT = -148,
+  DB_BAD_VIRTUAL = -149
 };
 
 // Largest level number each bit field holds.
 enum {
-    DB_MAX_PROJECT = 511,
-    DB_MAX_MISSION = 15,
-    DB_MAX_EXPERIMENT = 63,
-    DB_MAX_INSTRUMENT = 63,
-    DB_MAX_VIRTUAL = 127
+  DB_MAX_PROJECT = 511,
+  DB_MAX_MISSION = 15,
+  DB_MAX_EXPERIMENT = 63,
+  DB_MAX_INSTRUMENT = 63,
+  DB_MAX_VIRTUAL = 127
 };
 
 // Splits key into its five level numbers.

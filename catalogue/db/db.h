@@ -14,12 +14,12 @@ enum DbFileType { _H_AND_D_ = 0, _H_ = 1, _D_ = 2, _I_ = 3 };
 
 // Catalogue statuses of the file look-ups (1 is success).
 enum {
-    DB_NO_DATA = 1200,             // no entry covers the time: the file must be promoted first
-    DB_NO_REALTIME_PATH = -1002,   // no RealTimePath item for a real-time look-up
-    DB_OPEN_FAILED = -1010,        // the catalogue query failed or its files did not open
-    DB_FIELD_FAILED = -1011,       // a begin-time field of the found entry was unreadable
-    DB_PATH_TOO_LONG = -1012,      // the file's path does not fit DB_PATH_SIZE
-    DB_NO_PATH = -1170             // no RealTimePath or DatabasePath item for the source
+  DB_NO_DATA = 1200,            // no entry covers the time: the file must be promoted first
+  DB_NO_REALTIME_PATH = -1002,  // no RealTimePath item for a real-time look-up
+  DB_OPEN_FAILED = -1010,       // the catalogue query failed or its files did not open
+  DB_FIELD_FAILED = -1011,      // a begin-time field of the found entry was unreadable
+  DB_PATH_TOO_LONG = -1012,     // the file's path does not fit DB_PATH_SIZE
+  DB_NO_PATH = -1170            // no RealTimePath or DatabasePath item for the source
 };
 
 // Size of the callers' path buffers of dbZOLKGetFile and dbZOLKGetRealTimeFile.
@@ -86,8 +86,8 @@ int get_data_key(const char *project, const char *mission, const char *experimen
                  const char *instrument, const char *virtualInstrument, DataKey *out);
 // The five names of key into buffers of DB_NAME_SIZE bytes: 1, or 0 when the key names no
 // source (the names of the levels found are copied all the same).
-int dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment,
-                   char *instrument, char *virtualInstrument);
+int dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment, char *instrument,
+                   char *virtualInstrument);
 // The virtual instrument's name of key; "not found" when the key names no source.
 const char *dbVirtualName(DataKey key);
 // "project/mission/experiment/instrument/virtual" of key as the catalogue's hierarchy table

@@ -33,12 +33,12 @@ const char *MySQL_dbGetName();
 // When not connected, connects with these values (null or empty host, user and database, and
 // port 0, take the client's defaults); clears the default flag: 1, or 0 with the error
 // recorded.
-int MySQL_dbConnect(const char *host, const char *user, const char *password,
-                    const char *database, int port);
+int MySQL_dbConnect(const char *host, const char *user, const char *password, const char *database,
+                    int port);
 // Closes the connection and forgets the kept name.
 void MySQL_dbClose();
 int MySQL_dbIsOpen();
-int MySQL_dbIsReadOnly();   // 0
+int MySQL_dbIsReadOnly();  // 0
 // 1 until MySQL_dbConnect connected.
 int MySQL_dbIsDefault();
 

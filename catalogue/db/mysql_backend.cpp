@@ -18,172 +18,150 @@ namespace {
 const char kDefaultName[] = "zolk";
 
 MYSQL *connection = nullptr;
-std::string databaseName = kDefaultName;   // the database the default connection selects
-std::string keptName;                      // set by MySQL_dbSetName; empty: none
+std::string databaseName = kDefaultName;  // the database the default connection selects
+std::string keptName;                     // set by MySQL_dbSetName; empty: none
 bool usesDefault = true;
 
 // Opens a connection with these values into connection: true, or false with the client's
 // error recorded.
-bool open_connection(const char *host, const char *user, const char *password,
-                     const char *database, unsigned int port)
-{
-    MYSQL *handle = mysql_init(nullptr);
-    if (!handle) {
-        sql_record_error("dbInitialize - Out of memory?");
-        return false;
-    }
-    if (!mysql_real_connect(handle, host, user, password, database, port, nullptr, 0)) {
-        sql_record_error("%s", mysql_error(handle));
-        mysql_close(handle);
-        return false;
-    }
-    connection = handle;
-    return true;
+bool open_connection(const char *host, const char *user, const char *password, const char *database,
+                     unsigned int port) {
+  MYSQL *handle = mysql_init(nullptr);
+  if (!handle) {
+    sql_record_error("dbInitialize - Out of memory?");
+    return false;
+  }
+  if (!mysql_real_connect(handle, host, user, password, database, port, nullptr, 0)) {
+    sql_record_error("%s", mysql_error(handle));
+    mysql_close(handle);
+    return false;
+  }
+  connection = handle;
+  return true;
 }
 
-void close_connection()
-{
-    if (connection)
-        mysql_close(connection);
-    connection = nullptr;
+void close_connection() {
+  if (connection) mysql_close(connection);
+  connection = nullptr;
 }
 
 // The default connection: the local server through the client's default socket or port,
 // the login of the settings, then the database and the check of the functions.
-bool connect_default()
-{
-    const char *user = GetEnv("ORMAK_MYSQL_USER");
-    const char *password = GetEnv("ORMAK_MYSQL_PASSWORD");
-    if (!open_connection(nullptr, user ? user : "", password, nullptr, 0))
-        return false;
-    if (mysql_select_db(connection, databaseName.c_str()) != 0) {
-        sql_record_error("mysql_select_db: %s does not exist!", databaseName.c_str());
-        close_connection();
-        return false;
-    }
-    if (!MySQL_dbCheckFunctions()) {
-        close_connection();
-        return false;
-    }
-    return true;
+bool connect_default() {
+  const char *user = GetEnv("ORMAK_MYSQL_USER");
+  const char *password = GetEnv("ORMAK_MYSQL_PASSWORD");
+  if (!open_connection(nullptr, user ? user : "", password, nullptr, 0)) return false;
+  if (mysql_select_db(connection, databaseName.c_str()) != 0) {
+    sql_record_error("mysql_select_db: %s does not exist!", databaseName.c_str());
+    close_connection();
+    return false;
+  }
+  if (!MySQL_dbCheckFunctions()) {
+    close_connection();
+    return false;
+  }
+  return true;
 }
 
 // name as an SQL identifier: in backquotes, its backquotes doubled.
-std::string quote_identifier(const char *name)
-{
-    std::string quoted = "`";
-    for (const char *c = name; *c; c++) {
-        if (*c == '`')
-            quoted += '`';
-        quoted += *c;
-    }
-    return quoted + "`";
+std::string quote_identifier(const char *name) {
+  std::string quoted = "`";
+  for (const char *c = name; *c; c++) {
+    if (*c == '`') quoted += '`';
+    quoted += *c;
+  }
+  return quoted + "`";
 }
 
-} // namespace
+}  // namespace
 
 MYSQL *mysql_connection() { return connection; }
 
-MYSQL *mysql_connection_for_statement()
-{
-    if (!connection)
-        sql_record_error("Not connected to a MySQL server!");
-    return connection;
+MYSQL *mysql_connection_for_statement() {
+  if (!connection) sql_record_error("Not connected to a MySQL server!");
+  return connection;
 }
 
-void MySQL_dbInitialize()
-{
-    if (MySQL_dbInitializeMsg())
-        return;
-    std::printf("dbInitialize: %s\n", SQL_dbErrorMsg());
-    std::exit(-1);
+void MySQL_dbInitialize() {
+  if (MySQL_dbInitializeMsg()) return;
+  std::printf("dbInitialize: %s\n", SQL_dbErrorMsg());
+  std::exit(-1);
 }
 
-int MySQL_dbInitializeMsg()
-{
-    if (connection)
-        return 1;
-    if (!keptName.empty())
-        databaseName = keptName;
-    return connect_default() ? 1 : 0;
+int MySQL_dbInitializeMsg() {
+  if (connection) return 1;
+  if (!keptName.empty()) databaseName = keptName;
+  return connect_default() ? 1 : 0;
 }
 
-int MySQL_dbCheckFunctions()
-{
-    const char *problem = "Database is not configured with ZOLK/ORMAK functions!\n%s";
-    if (!connection) {
-        sql_record_error(problem, "Not connected to a MySQL server!");
-        return 0;
+int MySQL_dbCheckFunctions() {
+  const char *problem = "Database is not configured with ZOLK/ORMAK functions!\n%s";
+  if (!connection) {
+    sql_record_error(problem, "Not connected to a MySQL server!");
+    return 0;
+  }
+  bool compareTimes = false, betweenTimes = false;
+  if (DbResult result = MySQL_dbQuery("SELECT * FROM mysql.func;")) {
+    const int fields = MySQL_dbNumFields(result);
+    while (char **row = MySQL_dbFetchRow(result)) {
+      const char *name = sql_column(row, fields, 0);
+      compareTimes = compareTimes || std::strcmp(name, "compare_times") == 0;
+      betweenTimes = betweenTimes || std::strcmp(name, "between_times") == 0;
     }
-    bool compareTimes = false, betweenTimes = false;
-    if (DbResult result = MySQL_dbQuery("SELECT * FROM mysql.func;")) {
-        const int fields = MySQL_dbNumFields(result);
-        while (char **row = MySQL_dbFetchRow(result)) {
-            const char *name = sql_column(row, fields, 0);
-            compareTimes = compareTimes || std::strcmp(name, "compare_times") == 0;
-            betweenTimes = betweenTimes || std::strcmp(name, "between_times") == 0;
-        }
-        MySQL_dbFreeResult(result);
-    }
-    if (!compareTimes || !betweenTimes) {
-        sql_record_error(problem, mysql_error(connection));
-        return 0;
-    }
-    return 1;
+    MySQL_dbFreeResult(result);
+  }
+  if (!compareTimes || !betweenTimes) {
+    sql_record_error(problem, mysql_error(connection));
+    return 0;
+  }
+  return 1;
 }
 
-int MySQL_dbCreate(const char *name)
-{
-    if (!name || !*name) {
-        sql_record_error("MySQL_dbCreate - No database name!");
-        return 0;
-    }
-    if (!connection) {
-        databaseName = name;
-        if (!connect_default())
-            return 0;
-    }
-    return MySQL_dbQueryExec(("CREATE DATABASE " + quote_identifier(name) + ";").c_str());
+int MySQL_dbCreate(const char *name) {
+  if (!name || !*name) {
+    sql_record_error("MySQL_dbCreate - No database name!");
+    return 0;
+  }
+  if (!connection) {
+    databaseName = name;
+    if (!connect_default()) return 0;
+  }
+  return MySQL_dbQueryExec(("CREATE DATABASE " + quote_identifier(name) + ";").c_str());
 }
 
 void MySQL_dbSetName(const char *name) { keptName = name ? name : ""; }
 
 const char *MySQL_dbGetName() { return keptName.empty() ? kDefaultName : keptName.c_str(); }
 
-int MySQL_dbConnect(const char *host, const char *user, const char *password,
-                    const char *database, int port)
-{
-    if (!connection &&
-        !open_connection(host, user, password, database,
-                         port > 0 ? static_cast<unsigned int>(port) : 0))
-        return 0;
-    usesDefault = false;
-    return 1;
+int MySQL_dbConnect(const char *host, const char *user, const char *password, const char *database,
+                    int port) {
+  if (!connection && !open_connection(host, user, password, database,
+                                      port > 0 ? static_cast<unsigned int>(port) : 0))
+    return 0;
+  usesDefault = false;
+  return 1;
 }
 
-void MySQL_dbClose()
-{
-    close_connection();
-    keptName.clear();
-    sql_forget_names();
+void MySQL_dbClose() {
+  close_connection();
+  keptName.clear();
+  sql_forget_names();
 }
 
 int MySQL_dbIsOpen() { return connection ? 1 : 0; }
 int MySQL_dbIsReadOnly() { return 0; }
 int MySQL_dbIsDefault() { return usesDefault ? 1 : 0; }
 
-std::string mysql_quote_text(const char *text)
-{
-    const size_t length = std::strlen(text);
-    std::string escaped(2 * length + 1, '\0');
-    // With a connection the client escapes for its character set and the server's mode.
-    unsigned long written = static_cast<unsigned long>(-1);
-    if (connection)
-        written = mysql_real_escape_string(connection, &escaped[0], text, length);
-    if (written >= escaped.size())   // no connection, or the client refused the text
-        written = mysql_escape_string(&escaped[0], text, length);
-    escaped.resize(written);
-    return "'" + escaped + "'";
+std::string mysql_quote_text(const char *text) {
+  const size_t length = std::strlen(text);
+  std::string escaped(2 * length + 1, '\0');
+  // With a connection the client escapes for its character set and the server's mode.
+  unsigned long written = static_cast<unsigned long>(-1);
+  if (connection) written = mysql_real_escape_string(connection, &escaped[0], text, length);
+  if (written >= escaped.size())  // no connection, or the client refused the text
+    written = mysql_escape_string(&escaped[0], text, length);
+  escaped.resize(written);
+  return "'" + escaped + "'";
 }
 
 const DbBackend dbMySQLColumn = {
@@ -191,7 +169,7 @@ const DbBackend dbMySQLColumn = {
     MySQL_dbIsDefault,
     MySQL_dbIsReadOnly,
     MySQL_dbInitializeMsg,
-    nullptr,   // pack
+    nullptr,  // pack
     MySQL_dbCreate,
     MySQL_dbInitialize,
     MySQL_dbSetName,

@@ -8,12 +8,11 @@ typedef int (*KeyToStringsFn)(DataKey key, char *project, char *mission, char *e
                               char *instrument, char *virtualInstrument);
 
 struct SourceNames {
-    char level[5][DB_NAME_SIZE];
+  char level[5][DB_NAME_SIZE];
 };
 
 // The names of key through keyToStrings; false when the key names no source.
 bool names_of_key(KeyToStringsFn keyToStrings, DataKey key, SourceNames *names);
 // CfgGetItem and CfgGetPath for the names of key; null when the key names no source.
-const char *cfg_item_of_key(KeyToStringsFn keyToStrings, DataKey key, const char *item,
-                            int index);
+const char *cfg_item_of_key(KeyToStringsFn keyToStrings, DataKey key, const char *item, int index);
 const char *cfg_path_of_key(KeyToStringsFn keyToStrings, DataKey key, const char *item);

@@ -35,9 +35,9 @@ const char *SQL_dbVirtualName(DataKey key);
 // DB_FIELD_FAILED when the entry's begin time is not a number; DB_NO_PATH when the source has
 // no PostTimePath (empty extension) or neither USER_DATA nor a home directory is known (an
 // extension); DB_PATH_TOO_LONG. Each failure records its text.
-int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec,
-                      short endYear, short endDay, int endMsec, DbFileType type,
-                      const char *extension, char *path, char *dataPath);
+int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,
+                      short endDay, int endMsec, DbFileType type, const char *extension, char *path,
+                      char *dataPath);
 
 // The text of the last failure of either SQL back end (one buffer for both).
 const char *SQL_dbErrorMsg();

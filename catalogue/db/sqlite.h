@@ -32,8 +32,8 @@ int SQLite_dbIsReadOnly();
 // 1 until SQLite_dbConnect was called.
 int SQLite_dbIsDefault();
 // Clears the default flag and answers 0: SQLite has no server to connect to.
-int SQLite_dbConnect(const char *host, const char *user, const char *password,
-                     const char *database, int port);
+int SQLite_dbConnect(const char *host, const char *user, const char *password, const char *database,
+                     int port);
 // VACUUM: 1 or 0.
 int SQLite_dbPack();
 

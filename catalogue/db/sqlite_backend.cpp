@@ -23,7 +23,7 @@ namespace {
 const char kDefaultName[] = "zolk";
 
 sqlite3 *connection = nullptr;
-std::string databaseName;   // empty: kDefaultName
+std::string databaseName;  // empty: kDefaultName
 bool readOnly = false;
 bool usesDefault = true;
 int lastStatus = SQLITE_OK;
@@ -31,186 +31,152 @@ int lastStatus = SQLITE_OK;
 // between_times(b1y, b1d, b1m, e1y, e1d, e1m, b2y, b2d, b2m, e2y, e2d, e2m): 1 when the
 // catalogue entry from B1 to E1 serves the request from B2 to E2, else 0; arguments are taken
 // as integers, and a NULL argument gives NULL (as the MySQL catalogue's function does).
-void between_times(sqlite3_context *context, int count, sqlite3_value **arguments)
-{
-    long long v[12];
-    for (int i = 0; i < count && i < 12; i++) {
-        if (sqlite3_value_type(arguments[i]) == SQLITE_NULL) {
-            sqlite3_result_null(context);
-            return;
-        }
-        v[i] = sqlite3_value_int64(arguments[i]);
+void between_times(sqlite3_context *context, int count, sqlite3_value **arguments) {
+  long long v[12];
+  for (int i = 0; i < count && i < 12; i++) {
+    if (sqlite3_value_type(arguments[i]) == SQLITE_NULL) {
+      sqlite3_result_null(context);
+      return;
     }
-    sqlite3_result_int(context, catalogue_between_times(v[0], v[1], v[2], v[3], v[4], v[5],
-                                                        v[6], v[7], v[8], v[9], v[10], v[11]));
+    v[i] = sqlite3_value_int64(arguments[i]);
+  }
+  sqlite3_result_int(context, catalogue_between_times(v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                                      v[7], v[8], v[9], v[10], v[11]));
 }
 
 // Records "ERROR: <step> - <message>!".
-void record(const char *step, const char *message)
-{
-    sql_record_error("ERROR: %s - %s!", step, message);
+void record(const char *step, const char *message) {
+  sql_record_error("ERROR: %s - %s!", step, message);
 }
 
 // Opens file and registers between_times: 1, or 0 with the failure recorded under step.
-int open_connection(const char *file, const char *step)
-{
-    sqlite3 *opened = nullptr;
-    int status = sqlite3_open(file, &opened);
-    if (status == SQLITE_OK)
-        status = sqlite3_create_function(opened, "between_times", 12,
-                                         SQLITE_ANY | SQLITE_DETERMINISTIC, nullptr,
-                                         between_times, nullptr, nullptr);
-    if (status != SQLITE_OK) {
-        record(step, opened ? sqlite3_errmsg(opened) : sqlite3_errstr(status));
-        sqlite3_close(opened);
-        lastStatus = status;
-        return 0;
-    }
-    connection = opened;
-    lastStatus = SQLITE_OK;
-    return 1;
+int open_connection(const char *file, const char *step) {
+  sqlite3 *opened = nullptr;
+  int status = sqlite3_open(file, &opened);
+  if (status == SQLITE_OK)
+    status = sqlite3_create_function(opened, "between_times", 12, SQLITE_ANY | SQLITE_DETERMINISTIC,
+                                     nullptr, between_times, nullptr, nullptr);
+  if (status != SQLITE_OK) {
+    record(step, opened ? sqlite3_errmsg(opened) : sqlite3_errstr(status));
+    sqlite3_close(opened);
+    lastStatus = status;
+    return 0;
+  }
+  connection = opened;
+  lastStatus = SQLITE_OK;
+  return 1;
 }
 
-} // namespace
+}  // namespace
 
 sqlite3 *sqlite_connection() { return connection; }
 
-void sqlite_record_failure(const char *step, int code, char *libraryMessage)
-{
-    if (libraryMessage) {
-        record(step, libraryMessage);
-        sqlite3_free(libraryMessage);
-    } else {
-        record(step, connection ? sqlite3_errmsg(connection) : "no database is open");
-    }
-    lastStatus = code;
+void sqlite_record_failure(const char *step, int code, char *libraryMessage) {
+  if (libraryMessage) {
+    record(step, libraryMessage);
+    sqlite3_free(libraryMessage);
+  } else {
+    record(step, connection ? sqlite3_errmsg(connection) : "no database is open");
+  }
+  lastStatus = code;
 }
 
 void sqlite_record_success() { lastStatus = SQLITE_OK; }
 int sqlite_last_status() { return lastStatus; }
 
-void SQLite_dbInitialize()
-{
-    if (SQLite_dbInitializeMsg())
-        return;
-    std::printf("SQLite_dbInitialize: %s\n", SQL_dbErrorMsg());
-    std::printf("\nCheck to make sure ORMAK_DATA is set correctly and that the file (%s.db3) is "
-                "readable!\n",
-                SQLite_dbGetName());
-    std::printf("An SQLite catalogue is made with the installation's catalogue tools, or with "
-                "the sqlite3 shell and the tables hierarchy, hd_entries and m_entries.\n");
-    std::exit(-1);
+void SQLite_dbInitialize() {
+  if (SQLite_dbInitializeMsg()) return;
+  std::printf("SQLite_dbInitialize: %s\n", SQL_dbErrorMsg());
+  std::printf(
+      "\nCheck to make sure ORMAK_DATA is set correctly and that the file (%s.db3) is "
+      "readable!\n",
+      SQLite_dbGetName());
+  std::printf(
+      "An SQLite catalogue is made with the installation's catalogue tools, or with "
+      "the sqlite3 shell and the tables hierarchy, hd_entries and m_entries.\n");
+  std::exit(-1);
 }
 
-int SQLite_dbInitializeMsg()
-{
-    if (connection)
-        return 1;
-    const char *step = "Cannot find database file!";
-    const char *directory = GetEnv("ORMAK_DATA");
-    if (!directory) {
-        record(step, "ORMAK_DATA is not set");
-        return 0;
-    }
-    const std::string file = std::string(directory) + "/" + SQLite_dbGetName() + ".db3";
-    if (access(file.c_str(), R_OK) != 0) {
-        const std::string reason = file + ": " + std::strerror(errno);
-        record(step, reason.c_str());
-        return 0;
-    }
-    readOnly = access(file.c_str(), W_OK) != 0;
-    return open_connection(file.c_str(), "Can not open ZOLK database - sqlite3_open");
+int SQLite_dbInitializeMsg() {
+  if (connection) return 1;
+  const char *step = "Cannot find database file!";
+  const char *directory = GetEnv("ORMAK_DATA");
+  if (!directory) {
+    record(step, "ORMAK_DATA is not set");
+    return 0;
+  }
+  const std::string file = std::string(directory) + "/" + SQLite_dbGetName() + ".db3";
+  if (access(file.c_str(), R_OK) != 0) {
+    const std::string reason = file + ": " + std::strerror(errno);
+    record(step, reason.c_str());
+    return 0;
+  }
+  readOnly = access(file.c_str(), W_OK) != 0;
+  return open_connection(file.c_str(), "Can not open ZOLK database - sqlite3_open");
 }
 
-int SQLite_dbCreate(const char *name)
-{
-    if (!name) {
-        record("Can not open database - sqlite3_open", "no database name");
-        return 0;
-    }
-    SQLite_dbClose();
-    readOnly = false;
-    return open_connection(name, "Can not open database - sqlite3_open");
+int SQLite_dbCreate(const char *name) {
+  if (!name) {
+    record("Can not open database - sqlite3_open", "no database name");
+    return 0;
+  }
+  SQLite_dbClose();
+  readOnly = false;
+  return open_connection(name, "Can not open database - sqlite3_open");
 }
 
 void SQLite_dbSetName(const char *name) { databaseName = name ? name : ""; }
 
-const char *SQLite_dbGetName()
-{
-    return databaseName.empty() ? kDefaultName : databaseName.c_str();
+const char *SQLite_dbGetName() {
+  return databaseName.empty() ? kDefaultName : databaseName.c_str();
 }
 
-void SQLite_dbClose()
-{
-    sqlite_free_all_results();
-    sql_forget_names();
-    if (connection)
-        sqlite3_close(connection);
-    connection = nullptr;
+void SQLite_dbClose() {
+  sqlite_free_all_results();
+  sql_forget_names();
+  if (connection) sqlite3_close(connection);
+  connection = nullptr;
 }
 
 int SQLite_dbIsOpen() { return connection ? 1 : 0; }
 int SQLite_dbIsReadOnly() { return readOnly ? 1 : 0; }
 int SQLite_dbIsDefault() { return usesDefault ? 1 : 0; }
 
-int SQLite_dbConnect(const char *, const char *, const char *, const char *, int)
-{
-    usesDefault = false;
+int SQLite_dbConnect(const char *, const char *, const char *, const char *, int) {
+  usesDefault = false;
+  return 0;
+}
+
+int SQLite_dbPack() {
+  if (!connection) {
+    sqlite_record_failure("SQLite_dbPack - vacuum", SQLITE_MISUSE);
     return 0;
+  }
+  char *message = nullptr;
+  int status = sqlite3_exec(connection, "VACUUM", nullptr, nullptr, &message);
+  if (status != SQLITE_OK) {
+    sqlite_record_failure("SQLite_dbPack - vacuum", status, message);
+    return 0;
+  }
+  sqlite_record_success();
+  return 1;
 }
 
-int SQLite_dbPack()
-{
-    if (!connection) {
-        sqlite_record_failure("SQLite_dbPack - vacuum", SQLITE_MISUSE);
-        return 0;
-    }
-    char *message = nullptr;
-    int status = sqlite3_exec(connection, "VACUUM", nullptr, nullptr, &message);
-    if (status != SQLITE_OK) {
-        sqlite_record_failure("SQLite_dbPack - vacuum", status, message);
-        return 0;
-    }
-    sqlite_record_success();
-    return 1;
-}
-
-std::string sqlite_quote_text(const char *text)
-{
-    std::string literal = "'";
-    for (const char *c = text; *c; c++) {
-        if (*c == '\'')
-            literal += '\'';
-        literal += *c;
-    }
-    return literal + "'";
+std::string sqlite_quote_text(const char *text) {
+  std::string literal = "'";
+  for (const char *c = text; *c; c++) {
+    if (*c == '\'') literal += '\'';
+    literal += *c;
+  }
+  return literal + "'";
 }
 
 const DbBackend dbSQLiteColumn = {
-    "SQLite",
-    SQLite_dbIsDefault,
-    SQLite_dbIsReadOnly,
-    SQLite_dbInitializeMsg,
-    SQLite_dbPack,
-    SQLite_dbCreate,
-    SQLite_dbInitialize,
-    SQLite_dbSetName,
-    SQLite_dbGetName,
-    SQLite_dbClose,
-    SQLite_dbQuery,
-    SQL_dbGetDataKey,
-    SQL_dbVirtualName,
-    SQL_dbKeyToStrings,
-    SQLite_dbQueryStore,
-    SQLite_dbQueryExec,
-    SQLite_dbBadQuery,
-    SQLite_dbFreeResult,
-    SQLite_dbFetchRow,
-    SQLite_dbNumRows,
-    SQLite_dbNumFields,
-    SQLite_dbFieldName,
-    SQL_dbErrorMsg,
-    SQLite_dbConnect,
-    SQLite_dbIsOpen,
-    SQL_dbZOLKGetFile,
+    "SQLite",           SQLite_dbIsDefault,  SQLite_dbIsReadOnly, SQLite_dbInitializeMsg,
+    SQLite_dbPack,      SQLite_dbCreate,     SQLite_dbInitialize, SQLite_dbSetName,
+    SQLite_dbGetName,   SQLite_dbClose,      SQLite_dbQuery,      SQL_dbGetDataKey,
+    SQL_dbVirtualName,  SQL_dbKeyToStrings,  SQLite_dbQueryStore, SQLite_dbQueryExec,
+    SQLite_dbBadQuery,  SQLite_dbFreeResult, SQLite_dbFetchRow,   SQLite_dbNumRows,
+    SQLite_dbNumFields, SQLite_dbFieldName,  SQL_dbErrorMsg,      SQLite_dbConnect,
+    SQLite_dbIsOpen,    SQL_dbZOLKGetFile,
 };

@@ -10,9 +10,9 @@
 
 // A begin time as year, day of year and milliseconds of day.
 struct DbTimeRecord {
-    int32_t year;
-    int32_t day;
-    int32_t msec;
+  int32_t year;
+  int32_t day;
+  int32_t msec;
 };
 
 // --- Cells of the dispatch table ---------------------------------------------------------
@@ -42,9 +42,9 @@ int Vexor_dbBadQuery();                        // 0
 void Vexor_dbFreeResult(DbResult result);      // nothing
 // The file look-up of dbZOLKGetFile over the instrument's catalogue tables. A begin year of
 // -1 or -2 asks for the real-time file. Every status other than 1 records a text of its own.
-int Vexor_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec,
-                        short endYear, short endDay, int endMsec, DbFileType type,
-                        const char *extension, char *path, char *dataPath);
+int Vexor_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,
+                        short endDay, int endMsec, DbFileType type, const char *extension,
+                        char *path, char *dataPath);
 
 // --- Further functions -------------------------------------------------------------------
 
@@ -59,8 +59,8 @@ const char *Vexor_dbCfgItem(DataKey key, const char *item, int index);
 // source.
 const char *Vexor_dbHierarchyString(DataKey key);
 // The real-time file of key (the look-up with begin year -1).
-int Vexor_dbZOLKGetRealTimeFile(DataKey key, DbFileType type, const char *extension,
-                                char *path, char *dataPath);
+int Vexor_dbZOLKGetRealTimeFile(DataKey key, DbFileType type, const char *extension, char *path,
+                                char *dataPath);
 // One file of kind _H_, _D_ or _I_ (never _H_AND_D_) into path (DB_PATH_SIZE bytes): 1,
 // DB_NO_DATA, DB_NO_PATH, DB_OPEN_FAILED, DB_FIELD_FAILED or DB_PATH_TOO_LONG.
 int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int endMsec,

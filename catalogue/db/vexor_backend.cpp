@@ -18,40 +18,36 @@ char errorText[512];
 
 const char kNotFound[] = "not found";
 
-} // namespace
+}  // namespace
 
 bool vexor_initialised() { return initialised; }
 
-void vexor_record_error(const char *format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(errorText, sizeof errorText, format, arguments);
-    va_end(arguments);
+void vexor_record_error(const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(errorText, sizeof errorText, format, arguments);
+  va_end(arguments);
 }
 
-StrHierNode *vexor_node_of_key(DataKey key)
-{
-    DataKeyFields fields;
-    key_to_fields(key, &fields);
-    // A 0 would end the number list early and name a node of a higher level.
-    if (fields.project < 1 || fields.mission < 1 || fields.experiment < 1 ||
-        fields.instrument < 1 || fields.virtualInstrument < 1)
-        return nullptr;
-    return SourceByNum(CfgProjects(), fields.project, fields.mission, fields.experiment,
-                       fields.instrument, fields.virtualInstrument, 0);
+StrHierNode *vexor_node_of_key(DataKey key) {
+  DataKeyFields fields;
+  key_to_fields(key, &fields);
+  // A 0 would end the number list early and name a node of a higher level.
+  if (fields.project < 1 || fields.mission < 1 || fields.experiment < 1 || fields.instrument < 1 ||
+      fields.virtualInstrument < 1)
+    return nullptr;
+  return SourceByNum(CfgProjects(), fields.project, fields.mission, fields.experiment,
+                     fields.instrument, fields.virtualInstrument, 0);
 }
 
-void Vexor_dbInitialize()
-{
-    initialised = true;
-    errorText[0] = '\0';
+void Vexor_dbInitialize() {
+  initialised = true;
+  errorText[0] = '\0';
 }
 
-int Vexor_dbInitializeMsg()
-{
-    Vexor_dbInitialize();
-    return 1;
+int Vexor_dbInitializeMsg() {
+  Vexor_dbInitialize();
+  return 1;
 }
 
 void Vexor_dbClose() { initialised = false; }
@@ -59,38 +55,33 @@ int Vexor_dbIsReadOnly() { return 0; }
 int Vexor_dbIsOpen() { return 1; }
 
 DataKey Vexor_dbGetDataKey(const char *project, const char *mission, const char *experiment,
-                           const char *instrument, const char *virtualInstrument)
-{
-    DataKey key = 0;
-    int status =
-        Vexor_get_data_key(project, mission, experiment, instrument, virtualInstrument, &key);
-    if (status == 1)
-        return key;
-    server_error_string(status, errorText);
-    return 0;
+                           const char *instrument, const char *virtualInstrument) {
+  DataKey key = 0;
+  int status =
+      Vexor_get_data_key(project, mission, experiment, instrument, virtualInstrument, &key);
+  if (status == 1) return key;
+  server_error_string(status, errorText);
+  return 0;
 }
 
 int Vexor_dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment,
-                         char *instrument, char *virtualInstrument)
-{
-    DataKeyFields fields;
-    key_to_fields(key, &fields);
-    int status = KeysToStr(&fields, project, mission, experiment, instrument, virtualInstrument);
-    if (status == 1)
-        return 1;
-    server_error_string(status, errorText);
-    return 0;
+                         char *instrument, char *virtualInstrument) {
+  DataKeyFields fields;
+  key_to_fields(key, &fields);
+  int status = KeysToStr(&fields, project, mission, experiment, instrument, virtualInstrument);
+  if (status == 1) return 1;
+  server_error_string(status, errorText);
+  return 0;
 }
 
-const char *Vexor_dbVirtualName(DataKey key)
-{
-    static char name[DB_NAME_SIZE];
-    SourceNames names;
-    if (names_of_key(Vexor_dbKeyToStrings, key, &names))
-        std::memcpy(name, names.level[4], sizeof name);
-    else
-        std::snprintf(name, sizeof name, "%s", kNotFound);
-    return name;
+const char *Vexor_dbVirtualName(DataKey key) {
+  static char name[DB_NAME_SIZE];
+  SourceNames names;
+  if (names_of_key(Vexor_dbKeyToStrings, key, &names))
+    std::memcpy(name, names.level[4], sizeof name);
+  else
+    std::snprintf(name, sizeof name, "%s", kNotFound);
+  return name;
 }
 
 const char *Vexor_dbErrorMsg() { return errorText; }
@@ -99,75 +90,67 @@ DbResult Vexor_dbQueryStore(const char *) { return nullptr; }
 int Vexor_dbBadQuery() { return 0; }
 void Vexor_dbFreeResult(DbResult) {}
 
-const char *Vexor_dbCfgPath(DataKey key, const char *item)
-{
-    return cfg_path_of_key(Vexor_dbKeyToStrings, key, item);
+const char *Vexor_dbCfgPath(DataKey key, const char *item) {
+  return cfg_path_of_key(Vexor_dbKeyToStrings, key, item);
 }
 
-const char *Vexor_dbCfgItem(DataKey key, const char *item, int index)
-{
-    return cfg_item_of_key(Vexor_dbKeyToStrings, key, item, index);
+const char *Vexor_dbCfgItem(DataKey key, const char *item, int index) {
+  return cfg_item_of_key(Vexor_dbKeyToStrings, key, item, index);
 }
 
-const char *Vexor_dbHierarchyString(DataKey key)
-{
-    static char text[5 * DB_NAME_SIZE + 8];
-    SourceNames names;
-    if (names_of_key(Vexor_dbKeyToStrings, key, &names))
-        std::snprintf(text, sizeof text, "%s/%s/%s/%s/%s", names.level[0], names.level[1],
-                      names.level[2], names.level[3], names.level[4]);
-    else
-        std::snprintf(text, sizeof text, "%s", kNotFound);
-    return text;
+const char *Vexor_dbHierarchyString(DataKey key) {
+  static char text[5 * DB_NAME_SIZE + 8];
+  SourceNames names;
+  if (names_of_key(Vexor_dbKeyToStrings, key, &names))
+    std::snprintf(text, sizeof text, "%s/%s/%s/%s/%s", names.level[0], names.level[1],
+                  names.level[2], names.level[3], names.level[4]);
+  else
+    std::snprintf(text, sizeof text, "%s", kNotFound);
+  return text;
 }
 
-const char *dbFilename(DataKey key)
-{
-    // The same stem the file look-up opens, so that list building and look-up agree also
-    // for a DatabasePath that ends in '%'.
-    static char stem[256];
-    StrHierNode *node = vexor_node_of_key(key);
-    const char *path = node ? DbfFile(node) : nullptr;
-    if (!path)
-        return nullptr;
-    std::snprintf(stem, sizeof stem, "%s", path);
-    return stem;
+const char *dbFilename(DataKey key) {
+  // The same stem the file look-up opens, so that list building and look-up agree also
+  // for a DatabasePath that ends in '%'.
+  static char stem[256];
+  StrHierNode *node = vexor_node_of_key(key);
+  const char *path = node ? DbfFile(node) : nullptr;
+  if (!path) return nullptr;
+  std::snprintf(stem, sizeof stem, "%s", path);
+  return stem;
 }
 
-void Vexor_dbFreeList(char **list)
-{
-    if (!list)
-        return;
-    for (char **text = list; *text; text++)
-        std::free(*text);
-    std::free(list);
+void Vexor_dbFreeList(char **list) {
+  if (!list) return;
+  for (char **text = list; *text; text++) std::free(*text);
+  std::free(list);
 }
 
 const DbBackend dbVexorColumn = {
     "dBase",
-    nullptr,                // isDefault: the dispatcher answers 1
+    nullptr,  // isDefault: the dispatcher answers 1
     Vexor_dbIsReadOnly,
     Vexor_dbInitializeMsg,
-    nullptr,                // pack
-    nullptr,                // create
+    nullptr,  // pack
+    nullptr,  // create
     Vexor_dbInitialize,
-    nullptr,                // setName
-    nullptr,                // getName: the dispatcher answers ""
+    nullptr,  // setName
+    nullptr,  // getName: the dispatcher answers ""
     Vexor_dbClose,
     Vexor_dbQuery,
     Vexor_dbGetDataKey,
     Vexor_dbVirtualName,
     Vexor_dbKeyToStrings,
     Vexor_dbQueryStore,
-    nullptr,                // queryExec
+    nullptr,  // queryExec
     Vexor_dbBadQuery,
     Vexor_dbFreeResult,
-    nullptr,                // fetchRow
-    nullptr,                // numRows
-    nullptr,                // numFields
-    nullptr,                // fieldName
+    nullptr,  // fetchRow
+    nullptr,  // numRows
+    nullptr,  // numFields
+    nullptr,  // fieldName
     Vexor_dbErrorMsg,
-    nullptr,                // connect
+    nullptr,  // connect
     Vexor_dbIsOpen,
     Vexor_dbZOLKGetFile,
 };

@@ -18,241 +18,214 @@ namespace {
 
 // The fields of one catalogue entry that the search reads.
 struct CatalogueEntry {
-    char name[256];
-    int beginYear, beginDay, beginMsec;
-    int endYear, endDay, endMsec;
+  char name[256];
+  int beginYear, beginDay, beginMsec;
+  int endYear, endDay, endMsec;
 };
 
-bool read_entry(int table, CatalogueEntry *entry)
-{
-    if (!FieldGetN(table, "V_INST", entry->name, sizeof entry->name))
-        return false;
-    rtrim(entry->name);
-    return FieldGetN(table, "B_YR", &entry->beginYear) &&
-           FieldGetN(table, "B_DAY", &entry->beginDay) &&
-           FieldGetN(table, "B_MSEC", &entry->beginMsec) &&
-           FieldGetN(table, "E_YR", &entry->endYear) && FieldGetN(table, "E_DAY", &entry->endDay) &&
-           FieldGetN(table, "E_MSEC", &entry->endMsec);
+bool read_entry(int table, CatalogueEntry *entry) {
+  if (!FieldGetN(table, "V_INST", entry->name, sizeof entry->name)) return false;
+  rtrim(entry->name);
+  return FieldGetN(table, "B_YR", &entry->beginYear) &&
+         FieldGetN(table, "B_DAY", &entry->beginDay) &&
+         FieldGetN(table, "B_MSEC", &entry->beginMsec) &&
+         FieldGetN(table, "E_YR", &entry->endYear) && FieldGetN(table, "E_DAY", &entry->endDay) &&
+         FieldGetN(table, "E_MSEC", &entry->endMsec);
 }
 
 // The requested span, from its begin to its end.
 struct Span {
-    int beginYear, beginDay, beginMsec;
-    int endYear, endDay, endMsec;
+  int beginYear, beginDay, beginMsec;
+  int endYear, endDay, endMsec;
 };
 
 // An entry covers the span when the span begins no later than the entry ends and ends no
 // earlier than the entry begins.
-bool covers(const CatalogueEntry &entry, const Span &span)
-{
-    return compare_times(span.beginYear, span.beginDay, span.beginMsec, entry.endYear,
-                         entry.endDay, entry.endMsec) <= 0 &&
-           compare_times(span.endYear, span.endDay, span.endMsec, entry.beginYear,
-                         entry.beginDay, entry.beginMsec) >= 0;
+bool covers(const CatalogueEntry &entry, const Span &span) {
+  return compare_times(span.beginYear, span.beginDay, span.beginMsec, entry.endYear, entry.endDay,
+                       entry.endMsec) <= 0 &&
+         compare_times(span.endYear, span.endDay, span.endMsec, entry.beginYear, entry.beginDay,
+                       entry.beginMsec) >= 0;
 }
 
 // Reads the current entry and tells whether it is virtualName's and covers the span.
-bool current_entry_answers(int table, const char *virtualName, const Span &span)
-{
-    CatalogueEntry entry;
-    return read_entry(table, &entry) && std::strcmp(entry.name, virtualName) == 0 &&
-           covers(entry, span);
+bool current_entry_answers(int table, const char *virtualName, const Span &span) {
+  CatalogueEntry entry;
+  return read_entry(table, &entry) && std::strcmp(entry.name, virtualName) == 0 &&
+         covers(entry, span);
 }
 
 // The current entry covers the span: the earlier neighbour wins when it covers too.
-int prefer_earlier_neighbour(int table, int index, const char *virtualName, const Span &span)
-{
-    NdxHandle *ndx = ndxHandle(table, index);
-    DbfHandle *dbf = dbfHandle(table);
-    const long position = ndx->position;
-    const long record = dbf->current;
-    if (Skip(table, index, -1) && dbf->current != record &&
-        current_entry_answers(table, virtualName, span))
-        return 1;
-    if (dbf->current != record && !GoTo(table, record))
-        return 0;
-    ndx->position = position;
+int prefer_earlier_neighbour(int table, int index, const char *virtualName, const Span &span) {
+  NdxHandle *ndx = ndxHandle(table, index);
+  DbfHandle *dbf = dbfHandle(table);
+  const long position = ndx->position;
+  const long record = dbf->current;
+  if (Skip(table, index, -1) && dbf->current != record &&
+      current_entry_answers(table, virtualName, span))
     return 1;
+  if (dbf->current != record && !GoTo(table, record)) return 0;
+  ndx->position = position;
+  return 1;
 }
 
 // The table stands on the entry at or just below the key's place.
-int search_from_entry(int table, int index, const char *virtualName, const Span &span)
-{
-    CatalogueEntry entry;
-    if (!read_entry(table, &entry))
-        return 0;
-    if (std::strcmp(entry.name, virtualName) != 0) {
-        if (!Skip(table, index, 1) || !read_entry(table, &entry) ||
-            std::strcmp(entry.name, virtualName) != 0)
-            return 0;
-    }
-    if (covers(entry, span))
-        return prefer_earlier_neighbour(table, index, virtualName, span);
-    return Skip(table, index, 1) && current_entry_answers(table, virtualName, span) ? 1 : 0;
+int search_from_entry(int table, int index, const char *virtualName, const Span &span) {
+  CatalogueEntry entry;
+  if (!read_entry(table, &entry)) return 0;
+  if (std::strcmp(entry.name, virtualName) != 0) {
+    if (!Skip(table, index, 1) || !read_entry(table, &entry) ||
+        std::strcmp(entry.name, virtualName) != 0)
+      return 0;
+  }
+  if (covers(entry, span)) return prefer_earlier_neighbour(table, index, virtualName, span);
+  return Skip(table, index, 1) && current_entry_answers(table, virtualName, span) ? 1 : 0;
 }
 
 // Answers path's status after closing the catalogue table and index.
-int close_catalogue(int table, int index, int status)
-{
-    if (index > 0)
-        CloseNdx(table, index);
-    CloseDbf(table);
-    return status;
+int close_catalogue(int table, int index, int status) {
+  if (index > 0) CloseNdx(table, index);
+  CloseDbf(table);
+  return status;
 }
 
-int path_too_long()
-{
-    vexor_record_error("ERROR - Path of the catalogue file is too long!");
-    return DB_PATH_TOO_LONG;
+int path_too_long() {
+  vexor_record_error("ERROR - Path of the catalogue file is too long!");
+  return DB_PATH_TOO_LONG;
 }
 
-int real_time_file_name(StrHierNode *node, DbFileType type, char *path)
-{
-    const char *directory = CfgPath(node, "RealTimePath", 4);
-    if (!directory) {
-        vexor_record_error("ERROR - dbZOLKGetFile - No RealTimePath for the source!");
-        return DB_NO_PATH;
-    }
-    int length = std::snprintf(path, DB_PATH_SIZE, "%s/%s%c", directory, node->name,
-                               dbKindLetter(type));
-    return length >= 0 && length < DB_PATH_SIZE ? 1 : path_too_long();
+int real_time_file_name(StrHierNode *node, DbFileType type, char *path) {
+  const char *directory = CfgPath(node, "RealTimePath", 4);
+  if (!directory) {
+    vexor_record_error("ERROR - dbZOLKGetFile - No RealTimePath for the source!");
+    return DB_NO_PATH;
+  }
+  int length =
+      std::snprintf(path, DB_PATH_SIZE, "%s/%s%c", directory, node->name, dbKindLetter(type));
+  return length >= 0 && length < DB_PATH_SIZE ? 1 : path_too_long();
 }
 
 // The directory of the file: the archive's PostTimePath, or for the user's own copies
 // (a non-empty extension) USER_DATA, else the home directory.
-int file_directory(StrHierNode *node, const char *extension, std::string *directory)
-{
-    const char *value = nullptr;
-    if (extension[0] == '\0') {
-        value = CfgPath(node, "PostTimePath", 4);
-        if (!value)
-            vexor_record_error("ERROR - dbZOLKGetFile - No PostTimePath for the source!");
-    } else {
-        value = std::getenv("USER_DATA");
-        if (!value)
-            value = GetHomeDirectory();
-        if (!value)
-            vexor_record_error("ERROR - dbZOLKGetFile - Neither USER_DATA nor a home "
-                               "directory is known!");
-    }
+int file_directory(StrHierNode *node, const char *extension, std::string *directory) {
+  const char *value = nullptr;
+  if (extension[0] == '\0') {
+    value = CfgPath(node, "PostTimePath", 4);
+    if (!value) vexor_record_error("ERROR - dbZOLKGetFile - No PostTimePath for the source!");
+  } else {
+    value = std::getenv("USER_DATA");
+    if (!value) value = GetHomeDirectory();
     if (!value)
-        return DB_NO_PATH;
-    *directory = value;
-    return 1;
+      vexor_record_error(
+          "ERROR - dbZOLKGetFile - Neither USER_DATA nor a home "
+          "directory is known!");
+  }
+  if (!value) return DB_NO_PATH;
+  *directory = value;
+  return 1;
 }
 
 // Looks the entry up in the open catalogue and builds the path of its file.
-int archive_file_name(int table, int index, StrHierNode *node, const Span &span,
-                      DbFileType type, const char *extension, char *path)
-{
-    if (!find_entry(table, index, node->name, span.beginYear, span.beginDay, span.beginMsec,
-                    span.endYear, span.endDay, span.endMsec, 1)) {
-        vexor_record_error("ERROR - dbZOLKGetFile - No data for requested time!  Must "
-                           "promote...");
-        return DB_NO_DATA;
-    }
-    int year = 0, day = 0, msec = 0;
-    if (!FieldGetN(table, "B_YR", &year) || !FieldGetN(table, "B_DAY", &day) ||
-        !FieldGetN(table, "B_MSEC", &msec)) {
-        vexor_record_error("ERROR - dbZOLKGetFile - Begin time of the catalogue entry is "
-                           "unreadable!");
-        return DB_FIELD_FAILED;
-    }
-    char name[128];
-    std::snprintf(name, sizeof name, "%s",
-                  MakeFileName(node->name, year, day, msec, dbKindLetter(type)));
-    rtrim(name);
-    std::string directory;
-    int status = file_directory(node, extension, &directory);
-    if (status != 1)
-        return status;
-    int length = std::snprintf(path, DB_PATH_SIZE, "%s/%s%s", directory.c_str(), name,
-                               extension);
-    return length >= 0 && length < DB_PATH_SIZE ? 1 : path_too_long();
+int archive_file_name(int table, int index, StrHierNode *node, const Span &span, DbFileType type,
+                      const char *extension, char *path) {
+  if (!find_entry(table, index, node->name, span.beginYear, span.beginDay, span.beginMsec,
+                  span.endYear, span.endDay, span.endMsec, 1)) {
+    vexor_record_error(
+        "ERROR - dbZOLKGetFile - No data for requested time!  Must "
+        "promote...");
+    return DB_NO_DATA;
+  }
+  int year = 0, day = 0, msec = 0;
+  if (!FieldGetN(table, "B_YR", &year) || !FieldGetN(table, "B_DAY", &day) ||
+      !FieldGetN(table, "B_MSEC", &msec)) {
+    vexor_record_error(
+        "ERROR - dbZOLKGetFile - Begin time of the catalogue entry is "
+        "unreadable!");
+    return DB_FIELD_FAILED;
+  }
+  char name[128];
+  std::snprintf(name, sizeof name, "%s",
+                MakeFileName(node->name, year, day, msec, dbKindLetter(type)));
+  rtrim(name);
+  std::string directory;
+  int status = file_directory(node, extension, &directory);
+  if (status != 1) return status;
+  int length = std::snprintf(path, DB_PATH_SIZE, "%s/%s%s", directory.c_str(), name, extension);
+  return length >= 0 && length < DB_PATH_SIZE ? 1 : path_too_long();
 }
 
-} // namespace
+}  // namespace
 
 int find_entry(int table, int index, const char *virtualName, int beginYear, int beginDay,
-               int beginMsec, int endYear, int endDay, int endMsec, int nearest)
-{
-    DbfHandle *dbf = dbfHandle(table);
-    if (!dbf || !ndxHandle(table, index) || dbf->recordCount == 0)
-        return 0;
-    char key[64];
-    std::snprintf(key, sizeof key, "%-8s%04d%3d%8d", virtualName, beginYear, beginDay,
-                  beginMsec);
-    const Span span = {beginYear, beginDay, beginMsec, endYear, endDay, endMsec};
-    switch (dbFind(table, index, key, nearest)) {
+               int beginMsec, int endYear, int endDay, int endMsec, int nearest) {
+  DbfHandle *dbf = dbfHandle(table);
+  if (!dbf || !ndxHandle(table, index) || dbf->recordCount == 0) return 0;
+  char key[64];
+  std::snprintf(key, sizeof key, "%-8s%04d%3d%8d", virtualName, beginYear, beginDay, beginMsec);
+  const Span span = {beginYear, beginDay, beginMsec, endYear, endDay, endMsec};
+  switch (dbFind(table, index, key, nearest)) {
     case DBF_FOUND:
-        return 1;
+      return 1;
     case DBF_NEAREST_ABOVE:
-        if (!Skip(table, index, -1))
-            return 0;
-        return search_from_entry(table, index, virtualName, span);
+      if (!Skip(table, index, -1)) return 0;
+      return search_from_entry(table, index, virtualName, span);
     case DBF_NEAREST_BELOW:
-        return search_from_entry(table, index, virtualName, span);
+      return search_from_entry(table, index, virtualName, span);
     default:
-        return 0;
-    }
+      return 0;
+  }
 }
 
 int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int endMsec,
-                  DbFileType type, const char *extension, char *path)
-{
-    if (!extension)
-        extension = "";
-    StrHierNode *node = vexor_node_of_key(key);
-    if (!node) {
-        vexor_record_error("ERROR - dbZOLKGetFile - The data key names no source!");
-        return DB_NO_PATH;
-    }
-    if (begin.year == -1 || begin.year == -2)
-        return real_time_file_name(node, type, path);
+                  DbFileType type, const char *extension, char *path) {
+  if (!extension) extension = "";
+  StrHierNode *node = vexor_node_of_key(key);
+  if (!node) {
+    vexor_record_error("ERROR - dbZOLKGetFile - The data key names no source!");
+    return DB_NO_PATH;
+  }
+  if (begin.year == -1 || begin.year == -2) return real_time_file_name(node, type, path);
 
-    const char *stemPath = DbfFile(node);
-    if (!stemPath) {
-        vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
-        return DB_NO_PATH;
-    }
-    const std::string stem = stemPath;
-    const char *kind = type == _I_ ? "I" : "HD";
-    const std::string tablePath = stem + "." + kind + ".DBF";
-    const std::string indexPath = stem + "." + kind + ".NDX";
-    int table = 0, index = 0;
-    if (!OpenDbf(&table, tablePath.c_str(), O_RDONLY)) {
-        vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
-        return DB_OPEN_FAILED;
-    }
-    if (!OpenNdx(table, indexPath.c_str(), &index)) {
-        vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
-        return close_catalogue(table, 0, DB_OPEN_FAILED);
-    }
-    const Span span = {begin.year, begin.day, begin.msec, endYear, endDay, endMsec};
-    int status = archive_file_name(table, index, node, span, type, extension, path);
-    return close_catalogue(table, index, status);
+  const char *stemPath = DbfFile(node);
+  if (!stemPath) {
+    vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
+    return DB_NO_PATH;
+  }
+  const std::string stem = stemPath;
+  const char *kind = type == _I_ ? "I" : "HD";
+  const std::string tablePath = stem + "." + kind + ".DBF";
+  const std::string indexPath = stem + "." + kind + ".NDX";
+  int table = 0, index = 0;
+  if (!OpenDbf(&table, tablePath.c_str(), O_RDONLY)) {
+    vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
+    return DB_OPEN_FAILED;
+  }
+  if (!OpenNdx(table, indexPath.c_str(), &index)) {
+    vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
+    return close_catalogue(table, 0, DB_OPEN_FAILED);
+  }
+  const Span span = {begin.year, begin.day, begin.msec, endYear, endDay, endMsec};
+  int status = archive_file_name(table, index, node, span, type, extension, path);
+  return close_catalogue(table, index, status);
 }
 
-int Vexor_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec,
-                        short endYear, short endDay, int endMsec, DbFileType type,
-                        const char *extension, char *path, char *dataPath)
-{
-    if (!vexor_initialised())
-        std::printf("You need to call dbInitialize!\n");
-    const DbTimeRecord begin = {beginYear, beginDay, beginMsec};
-    if (type != _H_AND_D_)
-        return get_file_name(key, begin, endYear, endDay, endMsec, type, extension, path);
-    int status = get_file_name(key, begin, endYear, endDay, endMsec, _H_, extension, path);
-    if (status == 1) {
-        // Real-time names carry no extension.
-        const bool realTime = beginYear == -1 || beginYear == -2;
-        dbDataPathOfHeader(path, realTime || !extension ? "" : extension, dataPath);
-    }
-    return status;
+int Vexor_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,
+                        short endDay, int endMsec, DbFileType type, const char *extension,
+                        char *path, char *dataPath) {
+  if (!vexor_initialised()) std::printf("You need to call dbInitialize!\n");
+  const DbTimeRecord begin = {beginYear, beginDay, beginMsec};
+  if (type != _H_AND_D_)
+    return get_file_name(key, begin, endYear, endDay, endMsec, type, extension, path);
+  int status = get_file_name(key, begin, endYear, endDay, endMsec, _H_, extension, path);
+  if (status == 1) {
+    // Real-time names carry no extension.
+    const bool realTime = beginYear == -1 || beginYear == -2;
+    dbDataPathOfHeader(path, realTime || !extension ? "" : extension, dataPath);
+  }
+  return status;
 }
 
-int Vexor_dbZOLKGetRealTimeFile(DataKey key, DbFileType type, const char *extension,
-                                char *path, char *dataPath)
-{
-    return Vexor_dbZOLKGetFile(key, -1, 0, 0, -1, 0, 0, type, extension, path, dataPath);
+int Vexor_dbZOLKGetRealTimeFile(DataKey key, DbFileType type, const char *extension, char *path,
+                                char *dataPath) {
+  return Vexor_dbZOLKGetFile(key, -1, 0, 0, -1, 0, 0, type, extension, path, dataPath);
 }

@@ -4,8 +4,7 @@
 // process-wide list. Every function answers 1 for success and 0 for failure (dbFind its own
 // codes, FieldNo -1) and leaves the reason in a process-wide error code with a detail text,
 // which dbf_msg turns into a message. Single-threaded.
-#ifndef ZOLK_CATALOGUE_DBF_DBF_H
-#define ZOLK_CATALOGUE_DBF_DBF_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -15,35 +14,35 @@
 
 // Error codes kept in the process-wide error state (system call failures keep errno instead).
 enum DbfErrorCode {
-    DBF_NO_ERROR = 1,
-    DBF_DATABASES_FULL = 500,
-    DBF_NOT_XBASE = 501,
-    DBF_RECORD_TOO_HIGH = 502,
-    DBF_RECORD_TOO_LOW = 503,
-    DBF_PARTIAL_READ = 504,
-    DBF_LSEEK_ERROR = 505,
-    DBF_READ_ERROR = 506,
-    DBF_WRITE_ERROR = 507,
-    DBF_OPEN_ERROR = 508,
-    DBF_UNKNOWN_FIELD_TYPE = 520,
-    DBF_UNKNOWN_FIELD = 521,
-    DBF_FIELD_VALUE_ERROR = 522,
-    DBF_FIELD_ERROR = 523,
-    DBF_NO_SUCH_HANDLE = 530,
-    DBF_EMPTY_HANDLE = 531,
-    DBF_NO_HANDLES = 532,
-    DBF_UNKNOWN_HANDLE = 533,
-    DBF_INVALID_SET = 540,
-    DBF_INVALID_SET_VALUE = 541
+  DBF_NO_ERROR = 1,
+  DBF_DATABASES_FULL = 500,
+  DBF_NOT_XBASE = 501,
+  DBF_RECORD_TOO_HIGH = 502,
+  DBF_RECORD_TOO_LOW = 503,
+  DBF_PARTIAL_READ = 504,
+  DBF_LSEEK_ERROR = 505,
+  DBF_READ_ERROR = 506,
+  DBF_WRITE_ERROR = 507,
+  DBF_OPEN_ERROR = 508,
+  DBF_UNKNOWN_FIELD_TYPE = 520,
+  DBF_UNKNOWN_FIELD = 521,
+  DBF_FIELD_VALUE_ERROR = 522,
+  DBF_FIELD_ERROR = 523,
+  DBF_NO_SUCH_HANDLE = 530,
+  DBF_EMPTY_HANDLE = 531,
+  DBF_NO_HANDLES = 532,
+  DBF_UNKNOWN_HANDLE = 533,
+  DBF_INVALID_SET = 540,
+  DBF_INVALID_SET_VALUE = 541
 };
 
 // Answers of dbFind.
 enum DbfFindResult {
-    DBF_FOUND = 1,          // exact match; positioned on it
-    DBF_NOT_FOUND = 2,      // empty table or index, or no match without the nearest option
-    DBF_NEAREST_ABOVE = 3,  // positioned on the first entry above the key
-    DBF_NEAREST_BELOW = 4,  // positioned on the last entry below the key
-    DBF_FIND_READ_FAILED = 5 // the record of the entry could not be read
+  DBF_FOUND = 1,            // exact match; positioned on it
+  DBF_NOT_FOUND = 2,        // empty table or index, or no match without the nearest option
+  DBF_NEAREST_ABOVE = 3,    // positioned on the first entry above the key
+  DBF_NEAREST_BELOW = 4,    // positioned on the last entry below the key
+  DBF_FIND_READ_FAILED = 5  // the record of the entry could not be read
 };
 
 // Record states of a table.
@@ -53,44 +52,44 @@ enum { NDX_LOADED = 1, NDX_CHANGED = 2 };
 
 // One field of a table (or one key field of an index).
 struct DbfField {
-    char name[12] = {};     // NUL-terminated
-    char type = 0;          // 'C', 'N', 'M', 'D' or 'L'
-    unsigned length = 0;    // bytes in the record
-    unsigned decimals = 0;  // decimal count of a numeric field
-    size_t offset = 0;      // place of the field's bytes in the record buffer
+  char name[12] = {};     // NUL-terminated
+  char type = 0;          // 'C', 'N', 'M', 'D' or 'L'
+  unsigned length = 0;    // bytes in the record
+  unsigned decimals = 0;  // decimal count of a numeric field
+  size_t offset = 0;      // place of the field's bytes in the record buffer
 };
 
 // One open index of a table.
 struct NdxHandle {
-    int number = 0;
-    std::string fileName;
-    long position = -1;        // current entry, from 1; -1 before use
-    uint32_t inUse = 0;        // entries in use, as the header says
-    uint32_t inFile = 0;       // entries in the file, as the header says
-    size_t loaded = 0;         // entries actually read into `entries`
-    int state = 0;             // 0 before loading, then NDX_LOADED or NDX_CHANGED
-    std::vector<DbfField> keyFields;
-    size_t keyLength = 0;      // sum of the key fields' lengths
-    size_t entrySize = 0;      // key length rounded up to 4, plus the 4-byte record number
-    std::vector<unsigned char> entries; // loaded * entrySize bytes, sorted by key
+  int number = 0;
+  std::string fileName;
+  long position = -1;   // current entry, from 1; -1 before use
+  uint32_t inUse = 0;   // entries in use, as the header says
+  uint32_t inFile = 0;  // entries in the file, as the header says
+  size_t loaded = 0;    // entries actually read into `entries`
+  int state = 0;        // 0 before loading, then NDX_LOADED or NDX_CHANGED
+  std::vector<DbfField> keyFields;
+  size_t keyLength = 0;                // sum of the key fields' lengths
+  size_t entrySize = 0;                // key length rounded up to 4, plus the 4-byte record number
+  std::vector<unsigned char> entries;  // loaded * entrySize bytes, sorted by key
 };
 
 // One open table.
 struct DbfHandle {
-    int number = 0;
-    std::string fileName;
-    int fd = -1;
-    unsigned char header[32] = {};  // first 32 header bytes as read
-    bool appended = false;
-    std::string lastUpdate;         // "mm/dd/yy" of the header's date
-    uint32_t recordCount = 0;
-    unsigned headerLength = 0;
-    unsigned recordLength = 0;      // delete flag included
-    std::vector<unsigned char> record; // recordLength + 1 bytes; byte 0 is the delete flag
-    std::vector<DbfField> fields;
-    long current = -1;              // current record number, -1 before any read
-    int recordState = DBF_RECORD_CLEAN;
-    std::list<NdxHandle> indexes;   // in opening order
+  int number = 0;
+  std::string fileName;
+  int fd = -1;
+  unsigned char header[32] = {};  // first 32 header bytes as read
+  bool appended = false;
+  std::string lastUpdate;  // "mm/dd/yy" of the header's date
+  uint32_t recordCount = 0;
+  unsigned headerLength = 0;
+  unsigned recordLength = 0;          // delete flag included
+  std::vector<unsigned char> record;  // recordLength + 1 bytes; byte 0 is the delete flag
+  std::vector<DbfField> fields;
+  long current = -1;  // current record number, -1 before any read
+  int recordState = DBF_RECORD_CLEAN;
+  std::list<NdxHandle> indexes;  // in opening order
 };
 
 // ---- Handles and errors ----
@@ -182,5 +181,3 @@ uint16_t MakeInt(const unsigned char *bytes);
 char *rtrim(char *text);
 char *ltrim(char *text);
 char *to_upper(char *text);
-
-#endif

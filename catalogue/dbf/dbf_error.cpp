@@ -17,8 +17,8 @@ int errorCode = 0;
 char errorDetail[kDetailSize] = "";
 
 struct CodeText {
-    int code;
-    const char *text;
+  int code;
+  const char *text;
 };
 
 const CodeText kTexts[] = {
@@ -44,48 +44,37 @@ const CodeText kTexts[] = {
     {DBF_INVALID_SET_VALUE, "dbf: invalid set value"},
 };
 
-} // namespace
+}  // namespace
 
-void dbfSetError(int code, const char *format, ...)
-{
-    errorCode = code;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(errorDetail, sizeof errorDetail, format, args);
-    va_end(args);
+void dbfSetError(int code, const char *format, ...) {
+  errorCode = code;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(errorDetail, sizeof errorDetail, format, args);
+  va_end(args);
 }
 
-void dbfSetSystemError(const std::string &fileName)
-{
-    dbfSetError(errno, "'%s'", fileName.c_str());
+void dbfSetSystemError(const std::string &fileName) {
+  dbfSetError(errno, "'%s'", fileName.c_str());
 }
 
-const char *_dbf_msg()
-{
-    for (const CodeText &entry : kTexts)
-        if (entry.code == errorCode)
-            return entry.text;
-    return "dbf: unknown error or warning code";
+const char *_dbf_msg() {
+  for (const CodeText &entry : kTexts)
+    if (entry.code == errorCode) return entry.text;
+  return "dbf: unknown error or warning code";
 }
 
-char *dbf_msg()
-{
-    static char message[kMessageSize];
-    std::string text = std::string(_dbf_msg()) + ", " + errorDetail;
-    size_t length = std::min(text.size(), sizeof message - 1);
-    std::memcpy(message, text.data(), length);
-    message[length] = '\0';
-    errorCode = 0;
-    errorDetail[0] = '\0';
-    return message;
+char *dbf_msg() {
+  static char message[kMessageSize];
+  std::string text = std::string(_dbf_msg()) + ", " + errorDetail;
+  size_t length = std::min(text.size(), sizeof message - 1);
+  std::memcpy(message, text.data(), length);
+  message[length] = '\0';
+  errorCode = 0;
+  errorDetail[0] = '\0';
+  return message;
 }
 
-int dbf_error_code()
-{
-    return errorCode;
-}
+int dbf_error_code() { return errorCode; }
 
-const char *dbf_error_detail()
-{
-    return errorDetail;
-}
+const char *dbf_error_detail() { return errorDetail; }

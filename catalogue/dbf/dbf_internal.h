@@ -1,6 +1,5 @@
 // Shared inside the dBase library only: the error setters, the handle list and record I/O.
-#ifndef ZOLK_CATALOGUE_DBF_DBF_INTERNAL_H
-#define ZOLK_CATALOGUE_DBF_DBF_INTERNAL_H
+#pragma once
 
 #include "catalogue/dbf/dbf.h"
 
@@ -21,5 +20,3 @@ void dbfRemoveHandle(int table);
 ssize_t dbfReadFully(int fd, void *buffer, size_t size);
 // Reads record n of an open table into its record buffer and makes it current (see GoTo).
 int GetDbfRecord(DbfHandle *dbf, long record);
-
-#endif

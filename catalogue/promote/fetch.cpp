@@ -13,144 +13,129 @@
 namespace {
 
 // The kind word of the data fetch program for a file kind; null for a kind without one.
-const char *FetchKindCode(int kind)
-{
-    switch (kind) {
-    case ZOLK_MUBE_BINARY: return "V";
-    case ZOLK_HEADER: return "H";
-    case ZOLK_DATA: return "D";
-    case ZOLK_KEBO: return "P";
-    case ZOLK_QVT: return "S";
-    case ZOLK_MUBE_TEXT: return "V.v3";
-    default: return nullptr;
+const char *FetchKindCode(int kind) {
+  switch (kind) {
+    case ZOLK_MUBE_BINARY:
+      return "V";
+    case ZOLK_HEADER:
+      return "H";
+    case ZOLK_DATA:
+      return "D";
+    case ZOLK_KEBO:
+      return "P";
+    case ZOLK_QVT:
+      return "S";
+    case ZOLK_MUBE_TEXT:
+      return "V.v3";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int Promote::PromoteList() {
+  InitializeTamsry(static_cast<int>(entryList_.size()));
+  int result = 1;
+  for (size_t i = 0; i < entryList_.size() && result == 1; ++i)
+    result = PromoteSingleEntry(static_cast<int>(i), entryList_[i], entrySources_[i]);
+  CloseTamsry();
+  return result;
+}
+
+int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
+  CServer *servers =
+      source >= 0 && static_cast<size_t>(source) < servers_.size() ? servers_[source] : nullptr;
+  int c = servers ? servers->GetCurrentServer() : -1;
+  if (c == -1)
+    SetLastError(std::string("Config files do not have a server defined for ") + entry->GetVInst() +
+                 "!");
+  const char *file = BasenameOf(entry->GetFName());
+  int result = 0;
+  while (result == 0 && c != -1) {
+    const char *server = servers->GetServerIPFromID(c);
+    WritePipeMessage(ListLine('+', getpid(), index, 'P', file, server).c_str());
+    std::printf("Promoting %s from %s...\n", file, server);
+    result = PromoteHDI(entry, server);
+    std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', file, server);
+    if (result == 0) c = servers->NextAfterFailure(c);
+    WritePipeMessage(done.c_str());
+  }
+  if (result == 1) entry->SetFetched();
+  WritePipeMessage(kPercentDecLine);
+  return result;
+}
+
+int Promote::PromoteHDI(Entry *entry, const char *server) {
+  HierarchyNames names;
+  if (!names.Load(entry->GetSource())) return 0;
+  const char *command = names.Program("Gulvane");
+  if (!command) return 0;
+  const char *kind = FetchKindCode(entry->GetZOLKType());
+  if (!kind) {
+    std::fprintf(stderr, "no type for %d\n", entry->GetZOLKType());
+    kind = "";
+  }
+  TimeObj *begin = entry->GetBegTime();
+  std::string year = std::to_string(begin->GetYear());
+  std::string day = std::to_string(begin->GetDay());
+  std::string msec = std::to_string(begin->GetMSec());
+  char pre[2] = {entry->GetPreProc(), '\0'};
+  char post[2] = {entry->GetPostProc(), '\0'};
+  int status = Process(command, BasenameOf(command), server, kind, names.project, names.mission,
+                       names.experiment, names.instrument, names.virtualInstrument, year.c_str(),
+                       day.c_str(), msec.c_str(), pre, post, "xxx", name_.c_str(),
+                       fetchFlag_ == 1 ? "1" : "0", static_cast<const char *>(nullptr));
+  return status == 0 ? 1 : 0;
+}
+
+int Promote::PromoteMeta() {
+  if (keys_.empty()) return 0;
+  int all = 1;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    currentSource_ = static_cast<int>(i);
+    if (!PromoteMetaForSource(keys_[i], static_cast<int>(i))) all = 0;
+  }
+  return all;
+}
+
+int Promote::PromoteMetaForSource(DataKey key, int source) {
+  if (source < 0 || static_cast<size_t>(source) >= servers_.size()) return 0;
+  CServer *servers = servers_[source];
+  int c = servers->GetCurrentServer();
+  int result = 0;
+  DBPromoteStatus status = META_NOT_COPIED;
+  while (result == 0 && c != -1) {
+    const char *server = servers->GetServerIPFromID(c);
+    if (dbGetType() != DB_VEXOR && servers->IsSQL(c) != 1) {
+      result = 1;
+      status = PromoteMetaForSource_MYSQL(server, key, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
+    if (status == META_NOT_COPIED) result = PromoteMetaForSource_EXTERNAL(server, key);
+    if (result == 0) c = servers->NextAfterFailure(c);
+  }
+  return result;
 }
 
-} // namespace
-
-int Promote::PromoteList()
-{
-    InitializeTamsry(static_cast<int>(entryList_.size()));
-    int result = 1;
-    for (size_t i = 0; i < entryList_.size() && result == 1; ++i)
-        result = PromoteSingleEntry(static_cast<int>(i), entryList_[i], entrySources_[i]);
-    CloseTamsry();
-    return result;
+int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key) {
+  HierarchyNames names;
+  if (!names.Load(key)) return 0;
+  const char *command = names.Program("Ostrel");
+  if (!command) return 0;
+  std::string begin = begin_.GetTimeStr(TIME_ARGUMENT);
+  std::string end = end_.GetTimeStr(TIME_ARGUMENT);
+  int status = Process(command, BasenameOf(command), server, begin.c_str(), end.c_str(),
+                       names.project, names.mission, names.experiment, names.instrument,
+                       names.virtualInstrument, static_cast<const char *>(nullptr));
+  return status == 0 ? 1 : 0;
 }
 
-int Promote::PromoteSingleEntry(int index, Entry *entry, int source)
-{
-    CServer *servers =
-        source >= 0 && static_cast<size_t>(source) < servers_.size() ? servers_[source] : nullptr;
-    int c = servers ? servers->GetCurrentServer() : -1;
-    if (c == -1)
-        SetLastError(std::string("Config files do not have a server defined for ") +
-                     entry->GetVInst() + "!");
-    const char *file = BasenameOf(entry->GetFName());
-    int result = 0;
-    while (result == 0 && c != -1) {
-        const char *server = servers->GetServerIPFromID(c);
-        WritePipeMessage(ListLine('+', getpid(), index, 'P', file, server).c_str());
-        std::printf("Promoting %s from %s...\n", file, server);
-        result = PromoteHDI(entry, server);
-        std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', file, server);
-        if (result == 0)
-            c = servers->NextAfterFailure(c);
-        WritePipeMessage(done.c_str());
-    }
-    if (result == 1)
-        entry->SetFetched();
-    WritePipeMessage(kPercentDecLine);
-    return result;
-}
-
-int Promote::PromoteHDI(Entry *entry, const char *server)
-{
-    HierarchyNames names;
-    if (!names.Load(entry->GetSource()))
-        return 0;
-    const char *command = names.Program("Gulvane");
-    if (!command)
-        return 0;
-    const char *kind = FetchKindCode(entry->GetZOLKType());
-    if (!kind) {
-        std::fprintf(stderr, "no type for %d\n", entry->GetZOLKType());
-        kind = "";
-    }
-    TimeObj *begin = entry->GetBegTime();
-    std::string year = std::to_string(begin->GetYear());
-    std::string day = std::to_string(begin->GetDay());
-    std::string msec = std::to_string(begin->GetMSec());
-    char pre[2] = {entry->GetPreProc(), '\0'};
-    char post[2] = {entry->GetPostProc(), '\0'};
-    int status = Process(command, BasenameOf(command), server, kind, names.project,
-                         names.mission, names.experiment, names.instrument,
-                         names.virtualInstrument, year.c_str(), day.c_str(), msec.c_str(), pre,
-                         post, "xxx", name_.c_str(), fetchFlag_ == 1 ? "1" : "0",
-                         static_cast<const char *>(nullptr));
-    return status == 0 ? 1 : 0;
-}
-
-int Promote::PromoteMeta()
-{
-    if (keys_.empty())
-        return 0;
-    int all = 1;
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        currentSource_ = static_cast<int>(i);
-        if (!PromoteMetaForSource(keys_[i], static_cast<int>(i)))
-            all = 0;
-    }
-    return all;
-}
-
-int Promote::PromoteMetaForSource(DataKey key, int source)
-{
-    if (source < 0 || static_cast<size_t>(source) >= servers_.size())
-        return 0;
-    CServer *servers = servers_[source];
-    int c = servers->GetCurrentServer();
-    int result = 0;
-    DBPromoteStatus status = META_NOT_COPIED;
-    while (result == 0 && c != -1) {
-        const char *server = servers->GetServerIPFromID(c);
-        if (dbGetType() != DB_VEXOR && servers->IsSQL(c) != 1) {
-            result = 1;
-            status = PromoteMetaForSource_MYSQL(server, key, nullptr, nullptr, nullptr, nullptr,
-                                                nullptr);
-        }
-        if (status == META_NOT_COPIED)
-            result = PromoteMetaForSource_EXTERNAL(server, key);
-        if (result == 0)
-            c = servers->NextAfterFailure(c);
-    }
-    return result;
-}
-
-int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key)
-{
-    HierarchyNames names;
-    if (!names.Load(key))
-        return 0;
-    const char *command = names.Program("Ostrel");
-    if (!command)
-        return 0;
-    std::string begin = begin_.GetTimeStr(TIME_ARGUMENT);
-    std::string end = end_.GetTimeStr(TIME_ARGUMENT);
-    int status = Process(command, BasenameOf(command), server, begin.c_str(), end.c_str(),
-                         names.project, names.mission, names.experiment, names.instrument,
-                         names.virtualInstrument, static_cast<const char *>(nullptr));
-    return status == 0 ? 1 : 0;
-}
-
-int Promote::DemoteAllData(ORMAK_BOOL all)
-{
-    int rc = 0;
-    for (size_t i = 0; i < entryList_.size() && rc != -1; ++i) {
-        Entry *entry = entryList_[i];
-        bool fetchedHere = entry->GetOldStatus() == FILE_OFFLINE && entry->WasFetched();
-        if (fetchedHere || all == 1)
-            rc = unlink(entry->GetFName());
-    }
-    return rc == 0 ? 1 : 0;
+int Promote::DemoteAllData(ORMAK_BOOL all) {
+  int rc = 0;
+  for (size_t i = 0; i < entryList_.size() && rc != -1; ++i) {
+    Entry *entry = entryList_[i];
+    bool fetchedHere = entry->GetOldStatus() == FILE_OFFLINE && entry->WasFetched();
+    if (fetchedHere || all == 1) rc = unlink(entry->GetFName());
+  }
+  return rc == 0 ? 1 : 0;
 }

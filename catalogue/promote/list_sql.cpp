@@ -11,227 +11,208 @@
 
 namespace {
 
-const char *TableOfKind(int kind)
-{
-    return kind == ZOLK_MUBE_BINARY || kind == ZOLK_MUBE_TEXT ? "m_entries" : "hd_entries";
+const char *TableOfKind(int kind) {
+  return kind == ZOLK_MUBE_BINARY || kind == ZOLK_MUBE_TEXT ? "m_entries" : "hd_entries";
 }
 
 // The whole decimal number text into *value; false for anything else (or null).
-bool ParseNumber(const char *text, long *value)
-{
-    if (!text || !*text)
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || number < 0 || number > 0x7fffffffL)
-        return false;
-    *value = number;
-    return true;
+bool ParseNumber(const char *text, long *value) {
+  if (!text || !*text) return false;
+  char *end = nullptr;
+  errno = 0;
+  long number = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || number < 0 || number > 0x7fffffffL) return false;
+  *value = number;
+  return true;
 }
 
 // The begin and end times of a catalogue row (b_yr, b_day, b_msec, e_yr, e_day, e_msec);
 // false when a column is missing or is not a number.
-bool RowTimes(char **row, long times[6])
-{
-    for (int i = 0; i < 6; ++i)
-        if (!ParseNumber(row[i], &times[i]))
-            return false;
-    return true;
+bool RowTimes(char **row, long times[6]) {
+  for (int i = 0; i < 6; ++i)
+    if (!ParseNumber(row[i], &times[i])) return false;
+  return true;
 }
 
-} // namespace
+}  // namespace
 
 void Promote::AddSource(const char *project, const char *mission, const char *experiment,
-                        const char *instrument, const char *virtualInstrument)
-{
-    DataKey key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
-    if (key == 0) {
-        std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + dbQuoteText(project) + ", " +
-                          dbQuoteText(mission) + ", " + dbQuoteText(experiment) + ", " +
-                          dbQuoteText(instrument) + ", " + dbQuoteText(virtualInstrument) + ");";
-        if (dbQueryExec(sql.c_str()) == 0) {
-            SetLastError(std::string("failed to insert ") + project + ", " + mission + ", " +
-                         experiment + ", " + instrument + ", " + virtualInstrument +
-                         "\nPromote::AddSource - error: " + dbErrorMsg() + "\n");
-            std::fprintf(stderr, "%s\n", lastError_.c_str());
-        }
-        key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
+                        const char *instrument, const char *virtualInstrument) {
+  DataKey key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
+  if (key == 0) {
+    std::string sql = "INSERT INTO hierarchy VALUES (NULL, " + dbQuoteText(project) + ", " +
+                      dbQuoteText(mission) + ", " + dbQuoteText(experiment) + ", " +
+                      dbQuoteText(instrument) + ", " + dbQuoteText(virtualInstrument) + ");";
+    if (dbQueryExec(sql.c_str()) == 0) {
+      SetLastError(std::string("failed to insert ") + project + ", " + mission + ", " + experiment +
+                   ", " + instrument + ", " + virtualInstrument +
+                   "\nPromote::AddSource - error: " + dbErrorMsg() + "\n");
+      std::fprintf(stderr, "%s\n", lastError_.c_str());
     }
-    AddSource(key);
+    key = dbGetDataKey(project, mission, experiment, instrument, virtualInstrument);
+  }
+  AddSource(key);
 }
 
-int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit)
-{
-    int count = 0;
-    for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
-        currentSource_ = static_cast<int>(i);
-        count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
-    }
-    return count;
+int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
+  int count = 0;
+  for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
+    currentSource_ = static_cast<int>(i);
+    count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
+  }
+  return count;
 }
 
-int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query)
-{
-    continueListing_ = true;
-    int count = 0;
-    if (flags & LIST_MUBE_TEXT)
-        count += MakeList_SQL(ZOLK_MUBE_TEXT, which, limit, query);
-    if ((flags & LIST_MUBE_BINARY) && continueListing_)
-        count += MakeList_SQL(ZOLK_MUBE_BINARY, which, limit, query);
-    if ((flags & LIST_HEADER) && (flags & LIST_DATA)) {
-        if (continueListing_)
-            count += MakeList_SQL(ZOLK_HEADER_AND_DATA, which, limit, query);
-    } else {
-        if ((flags & LIST_HEADER) && continueListing_)
-            count += MakeList_SQL(ZOLK_HEADER, which, limit, query);
-        if ((flags & LIST_DATA) && continueListing_)
-            count += MakeList_SQL(ZOLK_DATA, which, limit, query);
-    }
-    // The KEBO file goes first of all: the reader needs it before anything else.
-    if (flags & LIST_KEBO)
-        count += ListKEBO(which, true);
-    return count;
+int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query) {
+  continueListing_ = true;
+  int count = 0;
+  if (flags & LIST_MUBE_TEXT) count += MakeList_SQL(ZOLK_MUBE_TEXT, which, limit, query);
+  if ((flags & LIST_MUBE_BINARY) && continueListing_)
+    count += MakeList_SQL(ZOLK_MUBE_BINARY, which, limit, query);
+  if ((flags & LIST_HEADER) && (flags & LIST_DATA)) {
+    if (continueListing_) count += MakeList_SQL(ZOLK_HEADER_AND_DATA, which, limit, query);
+  } else {
+    if ((flags & LIST_HEADER) && continueListing_)
+      count += MakeList_SQL(ZOLK_HEADER, which, limit, query);
+    if ((flags & LIST_DATA) && continueListing_)
+      count += MakeList_SQL(ZOLK_DATA, which, limit, query);
+  }
+  // The KEBO file goes first of all: the reader needs it before anything else.
+  if (flags & LIST_KEBO) count += ListKEBO(which, true);
+  return count;
 }
 
-int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query)
-{
-    const char *table = TableOfKind(kind);
-    DataKey key = keys_[static_cast<size_t>(currentSource_)];
-    std::string name = dbVirtualName(key);
-    int count = 0;
-    for (bool retried = false;; retried = true) {
-        DbResult result = query(this, table, limit);
-        if (!result) {
-            std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
-            return count;
-        }
-        // An empty result may report no columns at all (SQLite): only rows need six.
-        if (dbNumRows(result) != 0 && dbNumFields(result) < 6) {
-            std::fprintf(stderr, "Promote::MakeList: %s gives fewer than 6 columns\n", table);
-            dbFreeResult(result);
-            return count;
-        }
-        while (char **row = dbFetchRow(result)) {
-            long t[6];
-            if (!RowTimes(row, t)) {
-                std::fprintf(stderr, "Promote::MakeList: a row of %s for %s holds no times\n",
-                             table, name.c_str());
-                continue;
-            }
-            Entry *entry = new Entry;
-            entry->SetSource(key);
-            entry->SetVirtualName(name.c_str());
-            entry->SetBTime(static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]),
-                            static_cast<unsigned long>(t[2]));
-            entry->SetETime(static_cast<unsigned>(t[3]), static_cast<unsigned>(t[4]),
-                            static_cast<unsigned long>(t[5]));
-            if (dbIsDefault())
-                entry->FillEntry(kind);
-            else
-                entry->FillEntryName(kind);
-            count += ListEntry(entry, kind, which);
-        }
-        bool hadRows = dbNumRows(result) != 0;
-        dbFreeResult(result);
-        if (hadRows)
-            return count;
-        if (retried) {
-            continueListing_ = false;
-            return count;
-        }
-        SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
-        if (AutoGetMeta(key) == 0) {
-            continueListing_ = false;
-            return count;
-        }
+int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query) {
+  const char *table = TableOfKind(kind);
+  DataKey key = keys_[static_cast<size_t>(currentSource_)];
+  std::string name = dbVirtualName(key);
+  int count = 0;
+  for (bool retried = false;; retried = true) {
+    DbResult result = query(this, table, limit);
+    if (!result) {
+      std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
+      return count;
     }
+    // An empty result may report no columns at all (SQLite): only rows need six.
+    if (dbNumRows(result) != 0 && dbNumFields(result) < 6) {
+      std::fprintf(stderr, "Promote::MakeList: %s gives fewer than 6 columns\n", table);
+      dbFreeResult(result);
+      return count;
+    }
+    while (char **row = dbFetchRow(result)) {
+      long t[6];
+      if (!RowTimes(row, t)) {
+        std::fprintf(stderr, "Promote::MakeList: a row of %s for %s holds no times\n", table,
+                     name.c_str());
+        continue;
+      }
+      Entry *entry = new Entry;
+      entry->SetSource(key);
+      entry->SetVirtualName(name.c_str());
+      entry->SetBTime(static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]),
+                      static_cast<unsigned long>(t[2]));
+      entry->SetETime(static_cast<unsigned>(t[3]), static_cast<unsigned>(t[4]),
+                      static_cast<unsigned long>(t[5]));
+      if (dbIsDefault())
+        entry->FillEntry(kind);
+      else
+        entry->FillEntryName(kind);
+      count += ListEntry(entry, kind, which);
+    }
+    bool hadRows = dbNumRows(result) != 0;
+    dbFreeResult(result);
+    if (hadRows) return count;
+    if (retried) {
+      continueListing_ = false;
+      return count;
+    }
+    SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
+    if (AutoGetMeta(key) == 0) {
+      continueListing_ = false;
+      return count;
+    }
+  }
 }
 
-DbResult Promote::QueryEntries(const char *table, int limit)
-{
-    char sql[1024];
+DbResult Promote::QueryEntries(const char *table, int limit) {
+  char sql[1024];
+  std::snprintf(sql, sizeof sql,
+                "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
+                "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, %d, "
+                "%ld) > 0 LIMIT %d;",
+                table, static_cast<unsigned long>(keys_[static_cast<size_t>(currentSource_)]),
+                begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(), end_.GetDay(),
+                end_.GetMSec(), limit);
+  return dbQueryStore(sql);
+}
+
+DbResult Promote::QueryEntriesCallback(Promote *self, const char *table, int limit) {
+  return self->QueryEntries(table, limit);
+}
+
+int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
+  if (keys_.empty()) {
+    std::fprintf(stderr, "Karsk/BuildDBList: Invalid source!\n");
+    return -1;
+  }
+  if (keys_.size() == 1) {
+    std::printf("You must choose more than one source!\n");
+    return -1;
+  }
+  currentSource_ = 0;
+  return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
+}
+
+DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
+  char sql[1024];
+  auto exec = [&sql]() { dbQueryExec(sql); };
+  for (size_t i = 0; i < keys_.size(); ++i) {
     std::snprintf(sql, sizeof sql,
-                  "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
-                  "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, %d, "
-                  "%ld) > 0 LIMIT %d;",
-                  table, static_cast<unsigned long>(keys_[static_cast<size_t>(currentSource_)]),
+                  "CREATE TEMPORARY TABLE t%d AS SELECT data_key, b_yr, b_day, b_msec, e_yr, "
+                  "e_day, e_msec, size, archive_label, archive_date FROM %s WHERE "
+                  "DATA_KEY=%lu AND BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, "
+                  "%d, %d, %ld, %d, %d, %ld) > 0 LIMIT %d;",
+                  static_cast<int>(i), table, static_cast<unsigned long>(keys_[i]),
                   begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(),
                   end_.GetDay(), end_.GetMSec(), limit);
-    return dbQueryStore(sql);
-}
-
-DbResult Promote::QueryEntriesCallback(Promote *self, const char *table, int limit)
-{
-    return self->QueryEntries(table, limit);
-}
-
-int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit)
-{
-    if (keys_.empty()) {
-        std::fprintf(stderr, "Karsk/BuildDBList: Invalid source!\n");
-        return -1;
-    }
-    if (keys_.size() == 1) {
-        std::printf("You must choose more than one source!\n");
-        return -1;
-    }
-    currentSource_ = 0;
-    return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
-}
-
-DbResult Promote::QueryOverlapEntries(const char *table, int limit)
-{
-    char sql[1024];
-    auto exec = [&sql]() { dbQueryExec(sql); };
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        std::snprintf(sql, sizeof sql,
-                      "CREATE TEMPORARY TABLE t%d AS SELECT data_key, b_yr, b_day, b_msec, e_yr, "
-                      "e_day, e_msec, size, archive_label, archive_date FROM %s WHERE "
-                      "DATA_KEY=%lu AND BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, "
-                      "%d, %d, %ld, %d, %d, %ld) > 0 LIMIT %d;",
-                      static_cast<int>(i), table, static_cast<unsigned long>(keys_[i]),
-                      begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(),
-                      end_.GetDay(), end_.GetMSec(), limit);
-        exec();
-    }
+    exec();
+  }
+  std::snprintf(sql, sizeof sql,
+                "CREATE TEMPORARY TABLE answer (data_key INT NOT NULL, b_yr YEAR NOT NULL, "
+                "b_day SMALLINT UNSIGNED NOT NULL, b_msec INT UNSIGNED NOT NULL, e_yr YEAR NOT "
+                "NULL, e_day SMALLINT UNSIGNED NOT NULL, e_msec INT UNSIGNED NOT NULL, size "
+                "MEDIUMINT UNSIGNED, archive_label CHAR, archive_date TIMESTAMP, PRIMARY KEY "
+                "(data_key, b_yr, b_day, b_msec) );");
+  exec();
+  std::snprintf(sql, sizeof sql,
+                "CREATE INDEX index_answer ON answer (data_key, b_yr, b_day, b_msec);");
+  exec();
+  // A row of the first source that overlaps rows of several others is in the answer once:
+  // the later insertions skip it instead of failing whole.
+  const char *insert = dbIsMySQL() ? "INSERT IGNORE INTO" : "INSERT OR IGNORE INTO";
+  for (size_t i = 1; i < keys_.size(); ++i) {
+    int n = static_cast<int>(i);
     std::snprintf(sql, sizeof sql,
-                  "CREATE TEMPORARY TABLE answer (data_key INT NOT NULL, b_yr YEAR NOT NULL, "
-                  "b_day SMALLINT UNSIGNED NOT NULL, b_msec INT UNSIGNED NOT NULL, e_yr YEAR NOT "
-                  "NULL, e_day SMALLINT UNSIGNED NOT NULL, e_msec INT UNSIGNED NOT NULL, size "
-                  "MEDIUMINT UNSIGNED, archive_label CHAR, archive_date TIMESTAMP, PRIMARY KEY "
-                  "(data_key, b_yr, b_day, b_msec) );");
+                  "%s answer SELECT DISTINCT t0.data_key, t0.b_yr, t0.b_day, "
+                  "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec, t0.size, t0.archive_label, "
+                  "t0.archive_date FROM t0,t%d WHERE BETWEEN_TIMES(t0.b_yr, t0.b_day, "
+                  "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec,t%d.b_yr, t%d.b_day, t%d.b_msec, "
+                  "t%d.e_yr, t%d.e_day, t%d.e_msec) > 0;",
+                  insert, n, n, n, n, n, n, n);
     exec();
-    std::snprintf(sql, sizeof sql,
-                  "CREATE INDEX index_answer ON answer (data_key, b_yr, b_day, b_msec);");
+    std::snprintf(sql, sizeof sql, "DROP TABLE t%d", n);
     exec();
-    // A row of the first source that overlaps rows of several others is in the answer once:
-    // the later insertions skip it instead of failing whole.
-    const char *insert = dbIsMySQL() ? "INSERT IGNORE INTO" : "INSERT OR IGNORE INTO";
-    for (size_t i = 1; i < keys_.size(); ++i) {
-        int n = static_cast<int>(i);
-        std::snprintf(sql, sizeof sql,
-                      "%s answer SELECT DISTINCT t0.data_key, t0.b_yr, t0.b_day, "
-                      "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec, t0.size, t0.archive_label, "
-                      "t0.archive_date FROM t0,t%d WHERE BETWEEN_TIMES(t0.b_yr, t0.b_day, "
-                      "t0.b_msec, t0.e_yr, t0.e_day, t0.e_msec,t%d.b_yr, t%d.b_day, t%d.b_msec, "
-                      "t%d.e_yr, t%d.e_day, t%d.e_msec) > 0;",
-                      insert, n, n, n, n, n, n, n);
-        exec();
-        std::snprintf(sql, sizeof sql, "DROP TABLE t%d", n);
-        exec();
-    }
-    std::snprintf(sql, sizeof sql, "DROP TABLE t0");
-    exec();
-    DbResult result = dbQueryStore("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer;");
-    std::snprintf(sql, sizeof sql, "DROP TABLE answer");
-    exec();
-    std::snprintf(sql, sizeof sql, "DROP INDEX index_answer");
-    exec();
-    return result;
+  }
+  std::snprintf(sql, sizeof sql, "DROP TABLE t0");
+  exec();
+  DbResult result = dbQueryStore("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer;");
+  std::snprintf(sql, sizeof sql, "DROP TABLE answer");
+  exec();
+  std::snprintf(sql, sizeof sql, "DROP INDEX index_answer");
+  exec();
+  return result;
 }
 
-DbResult Promote::QueryOverlapEntriesCallback(Promote *self, const char *table, int limit)
-{
-    return self->QueryOverlapEntries(table, limit);
+DbResult Promote::QueryOverlapEntriesCallback(Promote *self, const char *table, int limit) {
+  return self->QueryOverlapEntries(table, limit);
 }

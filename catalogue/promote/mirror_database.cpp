@@ -17,276 +17,229 @@ const char kDefaultUser[] = "nobody";
 const char kTrimmed[] = " \t\r\n";
 
 // Whether name can stand in a statement as it is: letters, digits and '_', not a digit first.
-bool IsPlainName(const std::string &name)
-{
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
-        return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
+bool IsPlainName(const std::string &name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
 }
 
-} // namespace
+}  // namespace
 
-MirrorDatabase::MirrorDatabase(const char *host, const char *database)
-{
-    connection_ = mysql_init(nullptr);
-    if (!connection_) {
-        lastError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
-        std::printf("%s\n", lastError_.c_str());
-        return;
-    }
-    mysql_options(connection_, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
-    const char *user = GetEnv("ORMAK_MIRROR_USER");
-    const char *password = GetEnv("ORMAK_MIRROR_PASSWORD");
-    if (!mysql_real_connect(connection_, host, user ? user : kDefaultUser,
-                            password ? password : "", database, 0, nullptr, 0)) {
-        lastError_ = std::string("MirrorDatabase::MirrorDatabase(): mysql_real_connect - ") +
-                     mysql_error(connection_) + "\n";
-        mysql_close(connection_);
-        connection_ = nullptr;
-        std::printf("%s\n", lastError_.c_str());
-    }
+MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
+  connection_ = mysql_init(nullptr);
+  if (!connection_) {
+    lastError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
+    std::printf("%s\n", lastError_.c_str());
+    return;
+  }
+  mysql_options(connection_, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
+  const char *user = GetEnv("ORMAK_MIRROR_USER");
+  const char *password = GetEnv("ORMAK_MIRROR_PASSWORD");
+  if (!mysql_real_connect(connection_, host, user ? user : kDefaultUser, password ? password : "",
+                          database, 0, nullptr, 0)) {
+    lastError_ = std::string("MirrorDatabase::MirrorDatabase(): mysql_real_connect - ") +
+                 mysql_error(connection_) + "\n";
+    mysql_close(connection_);
+    connection_ = nullptr;
+    std::printf("%s\n", lastError_.c_str());
+  }
 }
 
-MirrorDatabase::~MirrorDatabase()
-{
-    RemoteFreeResult();
-    if (connection_)
-        mysql_close(connection_);
+MirrorDatabase::~MirrorDatabase() {
+  RemoteFreeResult();
+  if (connection_) mysql_close(connection_);
 }
 
-void MirrorDatabase::Fail(const std::string &text)
-{
-    lastError_ = text;
-    throw lastError_.c_str();
+void MirrorDatabase::Fail(const std::string &text) {
+  lastError_ = text;
+  throw lastError_.c_str();
 }
 
-void MirrorDatabase::BeginTransaction()
-{
-    if (dbGetType() == DB_SQLITE && dbQueryExec("BEGIN TRANSACTION") == 0)
-        std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n",
-                    dbErrorMsg());
+void MirrorDatabase::BeginTransaction() {
+  if (dbGetType() == DB_SQLITE && dbQueryExec("BEGIN TRANSACTION") == 0)
+    std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n", dbErrorMsg());
 }
 
-void MirrorDatabase::EndTransaction()
-{
-    if (dbGetType() == DB_SQLITE && dbQueryExec("COMMIT TRANSACTION") == 0)
-        std::printf("MirrorDatabase::EndTransaction - end transaction error: %s\n", dbErrorMsg());
+void MirrorDatabase::EndTransaction() {
+  if (dbGetType() == DB_SQLITE && dbQueryExec("COMMIT TRANSACTION") == 0)
+    std::printf("MirrorDatabase::EndTransaction - end transaction error: %s\n", dbErrorMsg());
 }
 
-void MirrorDatabase::SetTables(const char *remote, const char *local)
-{
-    remoteTable_ = remote ? remote : "";
-    localTable_ = local && *local ? local : remoteTable_;
+void MirrorDatabase::SetTables(const char *remote, const char *local) {
+  remoteTable_ = remote ? remote : "";
+  localTable_ = local && *local ? local : remoteTable_;
 }
 
-void MirrorDatabase::SetRemoteQuery(const char *query)
-{
-    remoteQuery_ = query ? query : "";
+void MirrorDatabase::SetRemoteQuery(const char *query) { remoteQuery_ = query ? query : ""; }
+
+std::string MirrorDatabase::RemoteLiteral(const char *text) {
+  std::string from = text ? text : "";
+  std::string to(2 * from.size() + 1, '\0');
+  if (connection_)
+    to.resize(mysql_real_escape_string(connection_, &to[0], from.data(), from.size()));
+  else
+    to.resize(mysql_escape_string(&to[0], from.data(), from.size()));
+  return "'" + to + "'";
 }
 
-std::string MirrorDatabase::RemoteLiteral(const char *text)
-{
-    std::string from = text ? text : "";
-    std::string to(2 * from.size() + 1, '\0');
-    if (connection_)
-        to.resize(mysql_real_escape_string(connection_, &to[0], from.data(), from.size()));
-    else
-        to.resize(mysql_escape_string(&to[0], from.data(), from.size()));
-    return "'" + to + "'";
+MYSQL_FIELD *MirrorDatabase::RemoteExecute() {
+  if (!connection_) {
+    std::printf("%s\n", lastError_.c_str());
+    Fail("MirrorDatabase::RemoteExecute() - Database not connected\n");
+  }
+  RemoteFreeResult();
+  if (mysql_real_query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
+    Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
+  remoteResult_ = mysql_store_result(connection_);
+  if (!remoteResult_)
+    Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
+  row_ = mysql_fetch_row(remoteResult_);
+  fields_ = mysql_fetch_fields(remoteResult_);
+  return fields_;
 }
 
-MYSQL_FIELD *MirrorDatabase::RemoteExecute()
-{
-    if (!connection_) {
-        std::printf("%s\n", lastError_.c_str());
-        Fail("MirrorDatabase::RemoteExecute() - Database not connected\n");
-    }
-    RemoteFreeResult();
-    if (mysql_real_query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
-        Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
-    remoteResult_ = mysql_store_result(connection_);
-    if (!remoteResult_)
-        Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
-    row_ = mysql_fetch_row(remoteResult_);
-    fields_ = mysql_fetch_fields(remoteResult_);
-    return fields_;
+int MirrorDatabase::RemoteNumRows() {
+  return remoteResult_ ? static_cast<int>(mysql_num_rows(remoteResult_)) : 0;
 }
 
-int MirrorDatabase::RemoteNumRows()
-{
-    return remoteResult_ ? static_cast<int>(mysql_num_rows(remoteResult_)) : 0;
+int MirrorDatabase::RemoteNumFields() {
+  return remoteResult_ ? static_cast<int>(mysql_num_fields(remoteResult_)) : 0;
 }
 
-int MirrorDatabase::RemoteNumFields()
-{
-    return remoteResult_ ? static_cast<int>(mysql_num_fields(remoteResult_)) : 0;
+const char *MirrorDatabase::RemoteFieldName(int i) {
+  if (!fields_ || i < 0 || i >= RemoteNumFields()) return "";
+  return fields_[i].name;
 }
 
-const char *MirrorDatabase::RemoteFieldName(int i)
-{
-    if (!fields_ || i < 0 || i >= RemoteNumFields())
-        return "";
-    return fields_[i].name;
+const char *MirrorDatabase::RemoteFieldValue(int i) {
+  if (!row_ || i < 0 || i >= RemoteNumFields()) return "";
+  const unsigned long *lengths = mysql_fetch_lengths(remoteResult_);
+  if (row_[i] && lengths && std::strlen(row_[i]) != lengths[i])
+    Fail(std::string("MirrorDatabase::RemoteFieldValue() - the value of ") + RemoteFieldName(i) +
+         " holds a NUL character\n");
+  return row_[i];
 }
 
-const char *MirrorDatabase::RemoteFieldValue(int i)
-{
-    if (!row_ || i < 0 || i >= RemoteNumFields())
-        return "";
-    const unsigned long *lengths = mysql_fetch_lengths(remoteResult_);
-    if (row_[i] && lengths && std::strlen(row_[i]) != lengths[i])
-        Fail(std::string("MirrorDatabase::RemoteFieldValue() - the value of ") +
-             RemoteFieldName(i) + " holds a NUL character\n");
-    return row_[i];
+bool MirrorDatabase::RemoteFieldIsNumeric(int i) {
+  if (!fields_ || i < 0 || i >= RemoteNumFields()) return false;
+  int type = fields_[i].type;
+  return type <= MYSQL_TYPE_INT24 || type == MYSQL_TYPE_YEAR;
 }
 
-bool MirrorDatabase::RemoteFieldIsNumeric(int i)
-{
-    if (!fields_ || i < 0 || i >= RemoteNumFields())
-        return false;
-    int type = fields_[i].type;
-    return type <= MYSQL_TYPE_INT24 || type == MYSQL_TYPE_YEAR;
+void MirrorDatabase::RemoteNextRow() {
+  if (!remoteResult_) Fail("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n");
+  row_ = mysql_fetch_row(remoteResult_);
+  fields_ = mysql_fetch_fields(remoteResult_);
 }
 
-void MirrorDatabase::RemoteNextRow()
-{
-    if (!remoteResult_)
-        Fail("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n");
-    row_ = mysql_fetch_row(remoteResult_);
-    fields_ = mysql_fetch_fields(remoteResult_);
+void MirrorDatabase::RemoteFreeResult() {
+  if (remoteResult_) mysql_free_result(remoteResult_);
+  remoteResult_ = nullptr;
+  row_ = nullptr;
+  fields_ = nullptr;
 }
 
-void MirrorDatabase::RemoteFreeResult()
-{
-    if (remoteResult_)
-        mysql_free_result(remoteResult_);
-    remoteResult_ = nullptr;
-    row_ = nullptr;
-    fields_ = nullptr;
+void MirrorDatabase::AddField(const char *name) { rowFields_.push_back(name ? name : ""); }
+
+void MirrorDatabase::AddValue(unsigned long value) { rowValues_.push_back(std::to_string(value)); }
+
+void MirrorDatabase::AddValue(const char *text) {
+  if (!text) {
+    rowValues_.push_back(std::nullopt);
+    return;
+  }
+  std::string value = text;
+  size_t first = value.find_first_not_of(kTrimmed);
+  size_t last = value.find_last_not_of(kTrimmed);
+  rowValues_.push_back(first == std::string::npos ? "" : value.substr(first, last - first + 1));
 }
 
-void MirrorDatabase::AddField(const char *name)
-{
-    rowFields_.push_back(name ? name : "");
+std::string MirrorDatabase::ReplaceStatement() const {
+  std::string names, values;
+  for (size_t i = 0; i < rowFields_.size(); ++i) {
+    names += (i == 0 ? "(" : ", ") + rowFields_[i];
+    values += i == 0 ? "(?" : ", ?";
+  }
+  if (!rowFields_.empty()) {
+    names += ")";
+    values += ");";
+  }
+  return "REPLACE INTO " + localTable_ + names + " VALUES " + values;
 }
 
-void MirrorDatabase::AddValue(unsigned long value)
-{
-    rowValues_.push_back(std::to_string(value));
-}
-
-void MirrorDatabase::AddValue(const char *text)
-{
-    if (!text) {
-        rowValues_.push_back(std::nullopt);
-        return;
-    }
-    std::string value = text;
-    size_t first = value.find_first_not_of(kTrimmed);
-    size_t last = value.find_last_not_of(kTrimmed);
-    rowValues_.push_back(first == std::string::npos ? "" : value.substr(first, last - first + 1));
-}
-
-std::string MirrorDatabase::ReplaceStatement() const
-{
-    std::string names, values;
-    for (size_t i = 0; i < rowFields_.size(); ++i) {
-        names += (i == 0 ? "(" : ", ") + rowFields_[i];
-        values += i == 0 ? "(?" : ", ?";
-    }
-    if (!rowFields_.empty()) {
-        names += ")";
-        values += ");";
-    }
-    return "REPLACE INTO " + localTable_ + names + " VALUES " + values;
-}
-
-void MirrorDatabase::LocalAddRow()
-{
-    if (rowFields_.size() != rowValues_.size())
-        throw "MirrorDatabase::LocalAddRow() - There should be the same number of fields and "
+void MirrorDatabase::LocalAddRow() {
+  if (rowFields_.size() != rowValues_.size())
+    throw "MirrorDatabase::LocalAddRow() - There should be the same number of fields and "
               "values used.\n";
-    std::string statement = ReplaceStatement();
-    std::vector<std::string> names;
-    std::vector<std::optional<std::string>> values;
-    names.swap(rowFields_);
-    values.swap(rowValues_);
-    names.push_back(localTable_);
-    for (const std::string &name : names)
-        if (!IsPlainName(name))
-            Fail("MirrorDatabase::LocalAddRow() - not a plain SQL name: " + name + "\n");
-    std::vector<const char *> parameters;
-    for (const std::optional<std::string> &value : values)
-        parameters.push_back(value ? value->c_str() : nullptr);
-    if (dbQueryExecBound(statement.c_str(), parameters.data(),
-                         static_cast<int>(parameters.size())) == 0 ||
-        dbBadQuery() != 0)
-        Fail(std::string("MirrorDatabase::LocalAddRow() - ") + dbErrorMsg() + "\n");
+  std::string statement = ReplaceStatement();
+  std::vector<std::string> names;
+  std::vector<std::optional<std::string>> values;
+  names.swap(rowFields_);
+  values.swap(rowValues_);
+  names.push_back(localTable_);
+  for (const std::string &name : names)
+    if (!IsPlainName(name))
+      Fail("MirrorDatabase::LocalAddRow() - not a plain SQL name: " + name + "\n");
+  std::vector<const char *> parameters;
+  for (const std::optional<std::string> &value : values)
+    parameters.push_back(value ? value->c_str() : nullptr);
+  if (dbQueryExecBound(statement.c_str(), parameters.data(), static_cast<int>(parameters.size())) ==
+          0 ||
+      dbBadQuery() != 0)
+    Fail(std::string("MirrorDatabase::LocalAddRow() - ") + dbErrorMsg() + "\n");
 }
 
-bool MirrorDatabase::LocalTableExists(const char *table)
-{
-    return dbQueryExec(("SELECT * FROM " + std::string(table ? table : "")).c_str()) == 1;
+bool MirrorDatabase::LocalTableExists(const char *table) {
+  return dbQueryExec(("SELECT * FROM " + std::string(table ? table : "")).c_str()) == 1;
 }
 
-MYSQL_RES *MirrorDatabase::RemoteTableQuery(const std::string &sql, const char *storeFailure)
-{
-    if (mysql_real_query(connection_, sql.data(), sql.size()) != 0)
-        Fail(std::string("MirrorDatabase::LocalAddTable() - mysql_query: ") +
-             mysql_error(connection_) + "\n");
-    MYSQL_RES *result = mysql_store_result(connection_);
-    if (!result)
-        Fail(storeFailure + std::string(mysql_error(connection_)) + "\n");
-    return result;
+MYSQL_RES *MirrorDatabase::RemoteTableQuery(const std::string &sql, const char *storeFailure) {
+  if (mysql_real_query(connection_, sql.data(), sql.size()) != 0)
+    Fail(std::string("MirrorDatabase::LocalAddTable() - mysql_query: ") + mysql_error(connection_) +
+         "\n");
+  MYSQL_RES *result = mysql_store_result(connection_);
+  if (!result) Fail(storeFailure + std::string(mysql_error(connection_)) + "\n");
+  return result;
 }
 
-void MirrorDatabase::LocalAddTable(const char *remote, const char *local)
-{
-    if (!connection_)
-        Fail("MirrorDatabase::LocalAddTable() - Database not connected\n");
-    SetTables(remote, local);
-    const char *checkFailure = "MirrorDatabase::LocalAddTable() - mysql_store_result: %s\n";
-    mysql_free_result(RemoteTableQuery("SELECT * FROM " + remoteTable_ + " LIMIT 1", checkFailure));
-    if (LocalTableExists(localTable_.c_str()))
-        return;
-    MYSQL_RES *created = RemoteTableQuery("SHOW CREATE TABLE " + remoteTable_,
-                                          "MirrorDatabase::LocalAddTable() - mysql_store_result: ");
-    MYSQL_ROW row = mysql_fetch_row(created);
-    bool found = row && mysql_num_fields(created) >= 2 && row[1];
-    std::string definition = found ? row[1] : "";
-    mysql_free_result(created);
-    if (!found)
-        throw "MirrorDatabase::LocalAddTable() - row is empty\n";
-    std::string statements = definition;
-    if (dbGetType() != DB_MYSQL && !SqliteTableStatements(definition, localTable_, &statements))
-        Fail("MirrorDatabase::LocalAddTable() - the definition of " + remoteTable_ +
-             " is not understood\n");
-    if (dbQueryExec(statements.c_str()) == 0)
-        Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
+void MirrorDatabase::LocalAddTable(const char *remote, const char *local) {
+  if (!connection_) Fail("MirrorDatabase::LocalAddTable() - Database not connected\n");
+  SetTables(remote, local);
+  const char *checkFailure = "MirrorDatabase::LocalAddTable() - mysql_store_result: %s\n";
+  mysql_free_result(RemoteTableQuery("SELECT * FROM " + remoteTable_ + " LIMIT 1", checkFailure));
+  if (LocalTableExists(localTable_.c_str())) return;
+  MYSQL_RES *created = RemoteTableQuery("SHOW CREATE TABLE " + remoteTable_,
+                                        "MirrorDatabase::LocalAddTable() - mysql_store_result: ");
+  MYSQL_ROW row = mysql_fetch_row(created);
+  bool found = row && mysql_num_fields(created) >= 2 && row[1];
+  std::string definition = found ? row[1] : "";
+  mysql_free_result(created);
+  if (!found) throw "MirrorDatabase::LocalAddTable() - row is empty\n";
+  std::string statements = definition;
+  if (dbGetType() != DB_MYSQL && !SqliteTableStatements(definition, localTable_, &statements))
+    Fail("MirrorDatabase::LocalAddTable() - the definition of " + remoteTable_ +
+         " is not understood\n");
+  if (dbQueryExec(statements.c_str()) == 0)
+    Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
 }
 
-void MirrorDatabase::LocalAddTable(const char *table)
-{
-    if (LocalTableExists(table) &&
-        dbQueryExec(("DROP TABLE " + std::string(table ? table : "")).c_str()) == 0)
-        Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
-    LocalAddTable(table, "");
+void MirrorDatabase::LocalAddTable(const char *table) {
+  if (LocalTableExists(table) &&
+      dbQueryExec(("DROP TABLE " + std::string(table ? table : "")).c_str()) == 0)
+    Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
+  LocalAddTable(table, "");
 }
 
-bool MirrorDatabase::SameSchemas(const char *table)
-{
-    int columns = RemoteNumFields();
-    DbResult result = dbQuery(("SELECT * FROM " + std::string(table ? table : "")).c_str());
-    if (!result)
-        Fail(std::string("MirrorDatabase::SameSchemas() - dbQuery: ") + dbErrorMsg() + "\n");
-    bool same = dbNumFields(result) == columns;
-    for (int i = 0; same && i < columns; ++i) {
-        const char *name = dbFieldName(result, i);
-        same = name && std::strcmp(name, RemoteFieldName(i)) == 0;
-    }
-    dbFreeResult(result);
-    return same;
+bool MirrorDatabase::SameSchemas(const char *table) {
+  int columns = RemoteNumFields();
+  DbResult result = dbQuery(("SELECT * FROM " + std::string(table ? table : "")).c_str());
+  if (!result) Fail(std::string("MirrorDatabase::SameSchemas() - dbQuery: ") + dbErrorMsg() + "\n");
+  bool same = dbNumFields(result) == columns;
+  for (int i = 0; same && i < columns; ++i) {
+    const char *name = dbFieldName(result, i);
+    same = name && std::strcmp(name, RemoteFieldName(i)) == 0;
+  }
+  dbFreeResult(result);
+  return same;
 }

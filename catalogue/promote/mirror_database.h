@@ -20,88 +20,88 @@
 #include <vector>
 
 class MirrorDatabase {
-public:
-    // Connects to database on host, on the client's default port, with a connect timeout of
-    // 10 seconds and the mirror login. A failure is printed on standard output and leaves the
-    // object not connected; never throws.
-    MirrorDatabase(const char *host, const char *database);
-    // Closes the connection and releases the stored result.
-    ~MirrorDatabase();
-    MirrorDatabase(const MirrorDatabase &) = delete;
-    MirrorDatabase &operator=(const MirrorDatabase &) = delete;
+ public:
+  // Connects to database on host, on the client's default port, with a connect timeout of
+  // 10 seconds and the mirror login. A failure is printed on standard output and leaves the
+  // object not connected; never throws.
+  MirrorDatabase(const char *host, const char *database);
+  // Closes the connection and releases the stored result.
+  ~MirrorDatabase();
+  MirrorDatabase(const MirrorDatabase &) = delete;
+  MirrorDatabase &operator=(const MirrorDatabase &) = delete;
 
-    // With an SQLite catalogue, "BEGIN TRANSACTION" / "COMMIT TRANSACTION" on it, a failure
-    // printed on standard output; nothing for the other catalogues.
-    void BeginTransaction();
-    void EndTransaction();
+  // With an SQLite catalogue, "BEGIN TRANSACTION" / "COMMIT TRANSACTION" on it, a failure
+  // printed on standard output; nothing for the other catalogues.
+  void BeginTransaction();
+  void EndTransaction();
 
-    // The remote table and the local one (local empty or null: the remote's name).
-    void SetTables(const char *remote, const char *local);
-    // The statement RemoteExecute runs.
-    void SetRemoteQuery(const char *query);
-    // text as an SQL string literal for the remote server, quotes included, escaped for the
-    // connection (null text: ''), for building remote queries from outside texts. Without a
-    // connection the client's plain MySQL escaping is used; such a query is never run.
-    std::string RemoteLiteral(const char *text);
+  // The remote table and the local one (local empty or null: the remote's name).
+  void SetTables(const char *remote, const char *local);
+  // The statement RemoteExecute runs.
+  void SetRemoteQuery(const char *query);
+  // text as an SQL string literal for the remote server, quotes included, escaped for the
+  // connection (null text: ''), for building remote queries from outside texts. Without a
+  // connection the client's plain MySQL escaping is used; such a query is never run.
+  std::string RemoteLiteral(const char *text);
 
-    // Runs the remote query, keeps its whole result (a previous one is released) and moves to
-    // its first row; answers the column descriptions. Throws when not connected (after
-    // printing the constructor's failure once more), on a failed query or without a result.
-    MYSQL_FIELD *RemoteExecute();
-    // Row and column count of the kept result; 0 without one.
-    int RemoteNumRows();
-    int RemoteNumFields();
-    // The name of column i; "" for a column the result lacks.
-    const char *RemoteFieldName(int i);
-    // The value of column i of the current row: null for SQL NULL, "" without a current row or
-    // for a column the row lacks. Throws when the value holds a NUL character (it would be cut).
-    const char *RemoteFieldValue(int i);
-    // Whether column i has a numeric MySQL type (type code at most 9, or 13, the year type).
-    bool RemoteFieldIsNumeric(int i);
-    // Moves to the next row (none after the last); throws without a kept result.
-    void RemoteNextRow();
-    // Releases the kept result.
-    void RemoteFreeResult();
+  // Runs the remote query, keeps its whole result (a previous one is released) and moves to
+  // its first row; answers the column descriptions. Throws when not connected (after
+  // printing the constructor's failure once more), on a failed query or without a result.
+  MYSQL_FIELD *RemoteExecute();
+  // Row and column count of the kept result; 0 without one.
+  int RemoteNumRows();
+  int RemoteNumFields();
+  // The name of column i; "" for a column the result lacks.
+  const char *RemoteFieldName(int i);
+  // The value of column i of the current row: null for SQL NULL, "" without a current row or
+  // for a column the row lacks. Throws when the value holds a NUL character (it would be cut).
+  const char *RemoteFieldValue(int i);
+  // Whether column i has a numeric MySQL type (type code at most 9, or 13, the year type).
+  bool RemoteFieldIsNumeric(int i);
+  // Moves to the next row (none after the last); throws without a kept result.
+  void RemoteNextRow();
+  // Releases the kept result.
+  void RemoteFreeResult();
 
-    // Adds a column name, and a value to the row being built: a number in decimal digits, or a
-    // text without the blanks, tabs, carriage returns and line feeds at its ends (null text:
-    // SQL NULL).
-    void AddField(const char *name);
-    void AddValue(unsigned long value);
-    void AddValue(const char *text);
-    // Writes the row being built into the local table ("REPLACE INTO"; the values go in as
-    // bound parameters, whole) and starts a new row. Throws when names and values differ in
-    // number, a name is not a plain SQL name (letters, digits, '_'), or the catalogue refuses
-    // the row.
-    void LocalAddRow();
+  // Adds a column name, and a value to the row being built: a number in decimal digits, or a
+  // text without the blanks, tabs, carriage returns and line feeds at its ends (null text:
+  // SQL NULL).
+  void AddField(const char *name);
+  void AddValue(unsigned long value);
+  void AddValue(const char *text);
+  // Writes the row being built into the local table ("REPLACE INTO"; the values go in as
+  // bound parameters, whole) and starts a new row. Throws when names and values differ in
+  // number, a name is not a plain SQL name (letters, digits, '_'), or the catalogue refuses
+  // the row.
+  void LocalAddRow();
 
-    // Whether "SELECT * FROM table" succeeds on the local catalogue.
-    bool LocalTableExists(const char *table);
-    // Makes sure the remote table can be read and, when the local table does not exist,
-    // creates it from the remote table's definition (rewritten for SQLite with an SQLite
-    // catalogue). Throws on every failure.
-    void LocalAddTable(const char *remote, const char *local);
-    // Drops the local table when it exists, then LocalAddTable(table, "").
-    void LocalAddTable(const char *table);
-    // Whether the local table has the columns of the kept remote result, by name and order.
-    bool SameSchemas(const char *table);
+  // Whether "SELECT * FROM table" succeeds on the local catalogue.
+  bool LocalTableExists(const char *table);
+  // Makes sure the remote table can be read and, when the local table does not exist,
+  // creates it from the remote table's definition (rewritten for SQLite with an SQLite
+  // catalogue). Throws on every failure.
+  void LocalAddTable(const char *remote, const char *local);
+  // Drops the local table when it exists, then LocalAddTable(table, "").
+  void LocalAddTable(const char *table);
+  // Whether the local table has the columns of the kept remote result, by name and order.
+  bool SameSchemas(const char *table);
 
-private:
-    // Records text as the last error and throws it.
-    [[noreturn]] void Fail(const std::string &text);
-    // Runs sql on the remote server and keeps its whole result; the failures of LocalAddTable.
-    MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
-    // The SQL text of the row being built.
-    std::string ReplaceStatement() const;
+ private:
+  // Records text as the last error and throws it.
+  [[noreturn]] void Fail(const std::string &text);
+  // Runs sql on the remote server and keeps its whole result; the failures of LocalAddTable.
+  MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
+  // The SQL text of the row being built.
+  std::string ReplaceStatement() const;
 
-    MYSQL *connection_ = nullptr;
-    MYSQL_RES *remoteResult_ = nullptr;
-    MYSQL_ROW row_ = nullptr;
-    MYSQL_FIELD *fields_ = nullptr;
-    std::string remoteQuery_;
-    std::string lastError_;
-    std::string remoteTable_;
-    std::string localTable_;
-    std::vector<std::string> rowFields_;
-    std::vector<std::optional<std::string>> rowValues_;   // no value: SQL NULL
+  MYSQL *connection_ = nullptr;
+  MYSQL_RES *remoteResult_ = nullptr;
+  MYSQL_ROW row_ = nullptr;
+  MYSQL_FIELD *fields_ = nullptr;
+  std::string remoteQuery_;
+  std::string lastError_;
+  std::string remoteTable_;
+  std::string localTable_;
+  std::vector<std::string> rowFields_;
+  std::vector<std::optional<std::string>> rowValues_;  // no value: SQL NULL
 };

@@ -14,9 +14,8 @@ extern "C" {
 void *pro_InitPromote(int beginYear, int beginDay, long beginMsec, int endYear, int endDay,
                       long endMsec, int xstatus);
 // The same with the job's name and fetch flag.
-void *pro_InitPromoteNamed(int beginYear, int beginDay, long beginMsec, int endYear,
-                           int endDay, long endMsec, int xstatus, const char *name,
-                           ORMAK_BOOL flag);
+void *pro_InitPromoteNamed(int beginYear, int beginDay, long beginMsec, int endYear, int endDay,
+                           long endMsec, int xstatus, const char *name, ORMAK_BOOL flag);
 // Adds a source to the job (nothing for a null handle or key 0).
 void pro_AddSource(void *handle, DataKey key);
 // 1 when the job's sources have header, data, description or KEBO files of the span that are
@@ -34,7 +33,7 @@ void pro_FreePromote(void *handle);
 int pro_PromoteKEBO(DataKey key);
 // Fetches the binary description files of key over the span when they are not on line:
 // 1 when fetched, else 0.
-int pro_PromoteMUBE(DataKey key, short beginYear, short beginDay, long beginMsec,
-                    short endYear, short endDay, long endMsec);
+int pro_PromoteMUBE(DataKey key, short beginYear, short beginDay, long beginMsec, short endYear,
+                    short endDay, long endMsec);
 
-} // extern "C"
+}  // extern "C"

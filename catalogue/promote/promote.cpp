@@ -10,137 +10,107 @@
 
 namespace {
 
-long MsecOfDay(int hour, int minute, int second, long msec)
-{
-    return hour * 3600000L + minute * 60000L + second * 1000L + msec;
+long MsecOfDay(int hour, int minute, int second, long msec) {
+  return hour * 3600000L + minute * 60000L + second * 1000L + msec;
 }
 
-} // namespace
+}  // namespace
 
 Promote::Promote(const char *name, ORMAK_BOOL fetchFlag)
-    : name_(name ? name : "UNKNOWN"), fetchFlag_(fetchFlag)
-{
-    PromoteRequire(CfgProjects() != nullptr, "Projects != __null");
+    : name_(name ? name : "UNKNOWN"), fetchFlag_(fetchFlag) {
+  PromoteRequire(CfgProjects() != nullptr, "Projects != __null");
 }
 
-Promote::~Promote()
-{
-    for (CServer *servers : servers_)
-        delete servers;
-    for (Entry *entry : entryList_)
-        delete entry;
+Promote::~Promote() {
+  for (CServer *servers : servers_) delete servers;
+  for (Entry *entry : entryList_) delete entry;
 }
 
-void Promote::SetBTime(int year, int day, long msec)
-{
-    begin_.SetTime(year, day, msec);
+void Promote::SetBTime(int year, int day, long msec) { begin_.SetTime(year, day, msec); }
+
+void Promote::SetBTime(int year, int day, int hour, int minute, int second, long msec) {
+  begin_.SetTime(year, day, MsecOfDay(hour, minute, second, msec));
 }
 
-void Promote::SetBTime(int year, int day, int hour, int minute, int second, long msec)
-{
-    begin_.SetTime(year, day, MsecOfDay(hour, minute, second, msec));
+void Promote::SetETime(int year, int day, long msec) { end_.SetTime(year, day, msec); }
+
+void Promote::SetETime(int year, int day, int hour, int minute, int second, long msec) {
+  end_.SetTime(year, day, MsecOfDay(hour, minute, second, msec));
 }
 
-void Promote::SetETime(int year, int day, long msec)
-{
-    end_.SetTime(year, day, msec);
+void Promote::AddSource(DataKey key) {
+  if (key == 0) return;
+  for (DataKey known : keys_)
+    if (known == key) return;
+  keys_.push_back(key);
+  SetupDefaultServers(static_cast<unsigned>(keys_.size() - 1));
 }
 
-void Promote::SetETime(int year, int day, int hour, int minute, int second, long msec)
-{
-    end_.SetTime(year, day, MsecOfDay(hour, minute, second, msec));
+void Promote::SetupDefaultServers(unsigned int index) {
+  CServer *servers = new CServer;
+  for (int n = 0;; ++n) {
+    const char *name = dbCfgItem(keys_[index], "NetID", n);
+    if (!name) break;
+    servers->AddServer(name);
+  }
+  servers_.push_back(servers);
 }
 
-void Promote::AddSource(DataKey key)
-{
-    if (key == 0)
-        return;
-    for (DataKey known : keys_)
-        if (known == key)
-            return;
-    keys_.push_back(key);
-    SetupDefaultServers(static_cast<unsigned>(keys_.size() - 1));
+void Promote::SetLastError(const std::string &text) { lastError_ = text.substr(0, 255); }
+
+int Promote::BuildDBList(int flags, FileStatusType which, int limit) {
+  if (keys_.empty()) {
+    SetLastError("Karsk/BuildDBList: Invalid source!");
+    std::fprintf(stderr, "%s\n", lastError_.c_str());
+    return -1;
+  }
+  return dbGetType() == DB_VEXOR ? BuildDBList_VEXOR(flags, which, limit)
+                                 : BuildDBList_SQL(flags, which, limit);
 }
 
-void Promote::SetupDefaultServers(unsigned int index)
-{
-    CServer *servers = new CServer;
-    for (int n = 0;; ++n) {
-        const char *name = dbCfgItem(keys_[index], "NetID", n);
-        if (!name)
-            break;
-        servers->AddServer(name);
-    }
-    servers_.push_back(servers);
+Entry *Promote::GetEntry(unsigned int index) {
+  PromoteRequire(index < entryList_.size(), "whichEntry < _entryList.size ()");
+  return entryList_[index];
 }
 
-void Promote::SetLastError(const std::string &text)
-{
-    lastError_ = text.substr(0, 255);
+int Promote::AutoGetMeta(DataKey key) { return autoMeta_ == 1 ? PromoteMetaForSource(key, 0) : 0; }
+
+int Promote::KeepEntry(Entry *entry, FileStatusType which, bool atFront) {
+  if (which != FILE_ANY && which != entry->GetStatus()) {
+    delete entry;
+    return 0;
+  }
+  if (!entry->GetFName()) {
+    // Nothing could be fetched to, nor removed from, an unnamed place.
+    std::fprintf(stderr, "Promote: a file of %s beginning %s has no name and is not promoted!\n",
+                 entry->GetVInst(), entry->GetBegTime()->GetTimeStr(TIME_TEXT));
+    delete entry;
+    return 0;
+  }
+  if (atFront) {
+    entryList_.insert(entryList_.begin(), entry);
+    entrySources_.insert(entrySources_.begin(), currentSource_);
+  } else {
+    entryList_.push_back(entry);
+    entrySources_.push_back(currentSource_);
+  }
+  return 1;
 }
 
-int Promote::BuildDBList(int flags, FileStatusType which, int limit)
-{
-    if (keys_.empty()) {
-        SetLastError("Karsk/BuildDBList: Invalid source!");
-        std::fprintf(stderr, "%s\n", lastError_.c_str());
-        return -1;
-    }
-    return dbGetType() == DB_VEXOR ? BuildDBList_VEXOR(flags, which, limit)
-                                   : BuildDBList_SQL(flags, which, limit);
+int Promote::ListEntry(Entry *entry, int kind, FileStatusType which) {
+  Entry *partner =
+      kind == ZOLK_HEADER_AND_DATA && entry->GetFName() ? entry->ConvertEntry() : nullptr;
+  int count = KeepEntry(entry, which, false);
+  if (partner) count += KeepEntry(partner, which, false);
+  return count;
 }
 
-Entry *Promote::GetEntry(unsigned int index)
-{
-    PromoteRequire(index < entryList_.size(), "whichEntry < _entryList.size ()");
-    return entryList_[index];
-}
-
-int Promote::AutoGetMeta(DataKey key)
-{
-    return autoMeta_ == 1 ? PromoteMetaForSource(key, 0) : 0;
-}
-
-int Promote::KeepEntry(Entry *entry, FileStatusType which, bool atFront)
-{
-    if (which != FILE_ANY && which != entry->GetStatus()) {
-        delete entry;
-        return 0;
-    }
-    if (!entry->GetFName()) {
-        // Nothing could be fetched to, nor removed from, an unnamed place.
-        std::fprintf(stderr, "Promote: a file of %s beginning %s has no name and is not promoted!\n",
-                     entry->GetVInst(), entry->GetBegTime()->GetTimeStr(TIME_TEXT));
-        delete entry;
-        return 0;
-    }
-    if (atFront) {
-        entryList_.insert(entryList_.begin(), entry);
-        entrySources_.insert(entrySources_.begin(), currentSource_);
-    } else {
-        entryList_.push_back(entry);
-        entrySources_.push_back(currentSource_);
-    }
-    return 1;
-}
-
-int Promote::ListEntry(Entry *entry, int kind, FileStatusType which)
-{
-    Entry *partner =
-        kind == ZOLK_HEADER_AND_DATA && entry->GetFName() ? entry->ConvertEntry() : nullptr;
-    int count = KeepEntry(entry, which, false);
-    if (partner)
-        count += KeepEntry(partner, which, false);
-    return count;
-}
-
-int Promote::ListKEBO(FileStatusType which, bool atFront)
-{
-    DataKey key = keys_[static_cast<size_t>(currentSource_)];
-    Entry *entry = new Entry;
-    if (dbIsDefault())
-        entry->MakeKEBOEntry(key, SHARE_KEBO_PATH);
-    else
-        entry->MakeKEBOEntryName(key, SHARE_KEBO_PATH);
-    return KeepEntry(entry, which, atFront);
+int Promote::ListKEBO(FileStatusType which, bool atFront) {
+  DataKey key = keys_[static_cast<size_t>(currentSource_)];
+  Entry *entry = new Entry;
+  if (dbIsDefault())
+    entry->MakeKEBOEntry(key, SHARE_KEBO_PATH);
+  else
+    entry->MakeKEBOEntryName(key, SHARE_KEBO_PATH);
+  return KeepEntry(entry, which, atFront);
 }

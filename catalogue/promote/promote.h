@@ -17,13 +17,7 @@
 #include "catalogue/util/ormak_types.h"
 
 // BuildDBList flags (bits combined); 2 and 4 together list header and data pairs.
-enum {
-    LIST_MUBE_BINARY = 1,
-    LIST_HEADER = 2,
-    LIST_DATA = 4,
-    LIST_KEBO = 8,
-    LIST_MUBE_TEXT = 0x20
-};
+enum { LIST_MUBE_BINARY = 1, LIST_HEADER = 2, LIST_DATA = 4, LIST_KEBO = 8, LIST_MUBE_TEXT = 0x20 };
 
 class MirrorDatabase;
 
@@ -36,145 +30,143 @@ typedef int DBPromoteStatus;
 enum { META_COPIED = 0, META_NO_ROWS = 1, META_NOT_COPIED = 2 };
 
 class Promote {
-public:
-    // A job named name ("UNKNOWN" for null) whose fetch flag is passed to the data fetch
-    // program. The configuration must have been loaded (CfgInit): otherwise the process stops.
-    Promote(const char *name, ORMAK_BOOL fetchFlag);
-    virtual ~Promote();
-    Promote(const Promote &) = delete;
-    Promote &operator=(const Promote &) = delete;
+ public:
+  // A job named name ("UNKNOWN" for null) whose fetch flag is passed to the data fetch
+  // program. The configuration must have been loaded (CfgInit): otherwise the process stops.
+  Promote(const char *name, ORMAK_BOOL fetchFlag);
+  virtual ~Promote();
+  Promote(const Promote &) = delete;
+  Promote &operator=(const Promote &) = delete;
 
-    // The requested span; msec of day, or hour, minute, second and msec.
-    void SetBTime(int year, int day, long msec);
-    void SetBTime(int year, int day, int hour, int minute, int second, long msec);
-    void SetETime(int year, int day, long msec);
-    void SetETime(int year, int day, int hour, int minute, int second, long msec);
+  // The requested span; msec of day, or hour, minute, second and msec.
+  void SetBTime(int year, int day, long msec);
+  void SetBTime(int year, int day, int hour, int minute, int second, long msec);
+  void SetETime(int year, int day, long msec);
+  void SetETime(int year, int day, int hour, int minute, int second, long msec);
 
-    // Adds a source with its fetch servers (the NetID items); 0 and known keys change nothing.
-    void AddSource(DataKey key);
-    // Adds the source of five hierarchy names; an SQL catalogue that lacks them gets a new
-    // hierarchy row, whose key is then used.
-    void AddSource(const char *project, const char *mission, const char *experiment,
-                   const char *instrument, const char *virtualInstrument);
-    void SetXStatus(XFileStatusType status) { xStatus_ = status; }
-    // 1: a source without catalogue rows gets its catalogue data fetched once, then is
-    // searched again.
-    void SetAutoPromoteMeta(ORMAK_BOOL on) { autoMeta_ = on; }
+  // Adds a source with its fetch servers (the NetID items); 0 and known keys change nothing.
+  void AddSource(DataKey key);
+  // Adds the source of five hierarchy names; an SQL catalogue that lacks them gets a new
+  // hierarchy row, whose key is then used.
+  void AddSource(const char *project, const char *mission, const char *experiment,
+                 const char *instrument, const char *virtualInstrument);
+  void SetXStatus(XFileStatusType status) { xStatus_ = status; }
+  // 1: a source without catalogue rows gets its catalogue data fetched once, then is
+  // searched again.
+  void SetAutoPromoteMeta(ORMAK_BOOL on) { autoMeta_ = on; }
 
-    // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
-    // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
-    // Sources after the first are not started once limit entries are listed.
-    int BuildDBList(int flags, FileStatusType which, int limit);
-    // Lists the entries of the first source that overlap entries of the other sources (SQL
-    // catalogues only); -1 with fewer than two sources.
-    int BuildDBListOverlap(int flags, FileStatusType which, int limit);
-    // The listed entry at index; an index outside the list stops the process.
-    Entry *GetEntry(unsigned int index);
-    // With auto meta on, fetches the catalogue data of key (PromoteMetaForSource with the
-    // first source's servers): 1 on success; 0 on failure or with auto meta off.
-    int AutoGetMeta(DataKey key);
+  // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
+  // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
+  // Sources after the first are not started once limit entries are listed.
+  int BuildDBList(int flags, FileStatusType which, int limit);
+  // Lists the entries of the first source that overlap entries of the other sources (SQL
+  // catalogues only); -1 with fewer than two sources.
+  int BuildDBListOverlap(int flags, FileStatusType which, int limit);
+  // The listed entry at index; an index outside the list stops the process.
+  Entry *GetEntry(unsigned int index);
+  // With auto meta on, fetches the catalogue data of key (PromoteMetaForSource with the
+  // first source's servers): 1 on success; 0 on failure or with auto meta off.
+  int AutoGetMeta(DataKey key);
 
-    // Fetches every listed entry in order: 1 when all were fetched (also for none), 0 at the
-    // first that fails (the later ones are not tried).
-    int PromoteList();
-    // Fetches one entry from the servers of source: 1 or 0.
-    int PromoteSingleEntry(int index, Entry *entry, int source);
-    // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
-    int PromoteHDI(Entry *entry, const char *server);
-    // Fetches the catalogue data of every source: 1 when all succeeded, 0 otherwise or
-    // without a source.
-    int PromoteMeta();
-    // Fetches the catalogue data of key from the servers of source: 1 or 0.
-    int PromoteMetaForSource(DataKey key, int source);
-    // Runs the meta fetch program once: 1 when it exited with status 0.
-    int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
-    // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
-    // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
-    // rows found by the source's names and stored under its local key; one of META_*. Exactly
-    // one of key and project is given (else the process stops); names that the local
-    // catalogue has no key for, or a key without names, copy nothing. The connection and the
-    // transaction steps report on standard output, other failures on standard error (the rows
-    // written before a failure stay).
-    DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key,
-                                               const char *project, const char *mission,
-                                               const char *experiment, const char *instrument,
-                                               const char *virtualInstrument);
-    // Removes the fetched files (every listed file when all is 1): 1 when every removal
-    // succeeded or none was needed; 0 at the first failure (the later files stay).
-    int DemoteAllData(ORMAK_BOOL all);
+  // Fetches every listed entry in order: 1 when all were fetched (also for none), 0 at the
+  // first that fails (the later ones are not tried).
+  int PromoteList();
+  // Fetches one entry from the servers of source: 1 or 0.
+  int PromoteSingleEntry(int index, Entry *entry, int source);
+  // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
+  int PromoteHDI(Entry *entry, const char *server);
+  // Fetches the catalogue data of every source: 1 when all succeeded, 0 otherwise or
+  // without a source.
+  int PromoteMeta();
+  // Fetches the catalogue data of key from the servers of source: 1 or 0.
+  int PromoteMetaForSource(DataKey key, int source);
+  // Runs the meta fetch program once: 1 when it exited with status 0.
+  int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
+  // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
+  // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
+  // rows found by the source's names and stored under its local key; one of META_*. Exactly
+  // one of key and project is given (else the process stops); names that the local
+  // catalogue has no key for, or a key without names, copy nothing. The connection and the
+  // transaction steps report on standard output, other failures on standard error (the rows
+  // written before a failure stay).
+  DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key, const char *project,
+                                             const char *mission, const char *experiment,
+                                             const char *instrument, const char *virtualInstrument);
+  // Removes the fetched files (every listed file when all is 1): 1 when every removal
+  // succeeded or none was needed; 0 at the first failure (the later files stay).
+  int DemoteAllData(ORMAK_BOOL all);
 
-    // Status display link: connect and announce count entries (when the display flag is 1),
-    // send one protocol line (while connected), close the connection.
-    void InitializeTamsry(int count);
-    void WritePipeMessage(const char *text);
-    void CloseTamsry();
-    // Finds or starts the status display and answers a connected TCP socket, or 0.
-    int StartTamsry();
+  // Status display link: connect and announce count entries (when the display flag is 1),
+  // send one protocol line (while connected), close the connection.
+  void InitializeTamsry(int count);
+  void WritePipeMessage(const char *text);
+  void CloseTamsry();
+  // Finds or starts the status display and answers a connected TCP socket, or 0.
+  int StartTamsry();
 
-    // Runs the program cmd with the arguments that follow, up to a null pointer; the first of
-    // them is the program's own name (argv[0]). No shell is involved: each argument reaches
-    // the program as it stands. Answers the wait status (0: ran and exited with status 0),
-    // -1 when no process could be made.
-    static int Process(const char *cmd, ...);
+  // Runs the program cmd with the arguments that follow, up to a null pointer; the first of
+  // them is the program's own name (argv[0]). No shell is involved: each argument reaches
+  // the program as it stands. Answers the wait status (0: ran and exited with status 0),
+  // -1 when no process could be made.
+  static int Process(const char *cmd, ...);
 
-    // The text of the last listing or set-up failure.
-    const char *GetLastError() const { return lastError_.c_str(); }
+  // The text of the last listing or set-up failure.
+  const char *GetLastError() const { return lastError_.c_str(); }
 
-private:
-    typedef DbResult (*QueryFunction)(Promote *self, const char *table, int limit);
+ private:
+  typedef DbResult (*QueryFunction)(Promote *self, const char *table, int limit);
 
-    void SetupDefaultServers(unsigned int index);
-    void SetLastError(const std::string &text);
-    // Takes entry into the list (first or last) for the current source when which selects its
-    // status, else deletes it; 1 when listed. An entry without a file name is reported and
-    // deleted: nothing could be fetched to or removed from it.
-    int KeepEntry(Entry *entry, FileStatusType which, bool atFront);
-    // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
-    int ListEntry(Entry *entry, int kind, FileStatusType which);
-    // KeepEntry for the current source's KEBO file.
-    int ListKEBO(FileStatusType which, bool atFront);
+  void SetupDefaultServers(unsigned int index);
+  void SetLastError(const std::string &text);
+  // Takes entry into the list (first or last) for the current source when which selects its
+  // status, else deletes it; 1 when listed. An entry without a file name is reported and
+  // deleted: nothing could be fetched to or removed from it.
+  int KeepEntry(Entry *entry, FileStatusType which, bool atFront);
+  // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
+  int ListEntry(Entry *entry, int kind, FileStatusType which);
+  // KeepEntry for the current source's KEBO file.
+  int ListKEBO(FileStatusType which, bool atFront);
 
-    int BuildDBList_SQL(int flags, FileStatusType which, int limit);
-    int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
-    int MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query);
-    DbResult QueryEntries(const char *table, int limit);
-    DbResult QueryOverlapEntries(const char *table, int limit);
-    static DbResult QueryEntriesCallback(Promote *self, const char *table, int limit);
-    static DbResult QueryOverlapEntriesCallback(Promote *self, const char *table, int limit);
+  int BuildDBList_SQL(int flags, FileStatusType which, int limit);
+  int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
+  int MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query);
+  DbResult QueryEntries(const char *table, int limit);
+  DbResult QueryOverlapEntries(const char *table, int limit);
+  static DbResult QueryEntriesCallback(Promote *self, const char *table, int limit);
+  static DbResult QueryOverlapEntriesCallback(Promote *self, const char *table, int limit);
 
-    int BuildDBList_VEXOR(int flags, FileStatusType which, int limit);
-    // Opens the table of kindText, lists kind from it and closes it; nothing once the current
-    // source's listing has failed.
-    int ListTable_VEXOR(const char *kindText, int kind, FileStatusType which, int limit);
-    // Opens the current source's table and index of kindText ("I" or "HD"): 1 with both open;
-    // 0 with both closed. A missing or empty table gets the catalogue data fetched once.
-    int OpenDatabase(const char *kindText, int &dbf, int &ndx);
-    // Closes what is open of the two and marks both closed.
-    void CloseDatabase(int &dbf, int &ndx);
-    // Positions the table on the first row of the current source that overlaps the span: 1 or 0.
-    int FindEntry(int dbf, int ndx);
-    // The current row's trimmed V_INST and its begin and end: 1, or 0 when a field is unreadable.
-    int FillInfoFromDB(int dbf, std::string &name, TimeObj &begin, TimeObj &end);
-    // One numeric field of the current row: 1, or 0 with "Error with database!".
-    int GetField(int dbf, const char *field, long *out);
-    // Lists the rows of the current source from the first overlapping one; searches once more,
-    // in the reopened files, after fetching the catalogue data when none overlaps.
-    int MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileStatusType which,
-                 int limit);
+  int BuildDBList_VEXOR(int flags, FileStatusType which, int limit);
+  // Opens the table of kindText, lists kind from it and closes it; nothing once the current
+  // source's listing has failed.
+  int ListTable_VEXOR(const char *kindText, int kind, FileStatusType which, int limit);
+  // Opens the current source's table and index of kindText ("I" or "HD"): 1 with both open;
+  // 0 with both closed. A missing or empty table gets the catalogue data fetched once.
+  int OpenDatabase(const char *kindText, int &dbf, int &ndx);
+  // Closes what is open of the two and marks both closed.
+  void CloseDatabase(int &dbf, int &ndx);
+  // Positions the table on the first row of the current source that overlaps the span: 1 or 0.
+  int FindEntry(int dbf, int ndx);
+  // The current row's trimmed V_INST and its begin and end: 1, or 0 when a field is unreadable.
+  int FillInfoFromDB(int dbf, std::string &name, TimeObj &begin, TimeObj &end);
+  // One numeric field of the current row: 1, or 0 with "Error with database!".
+  int GetField(int dbf, const char *field, long *out);
+  // Lists the rows of the current source from the first overlapping one; searches once more,
+  // in the reopened files, after fetching the catalogue data when none overlaps.
+  int MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileStatusType which, int limit);
 
-    std::vector<Entry *> entryList_;
-    std::vector<int> entrySources_;
-    std::string lastError_;
-    std::vector<DataKey> keys_;
-    std::vector<CServer *> servers_;
-    TimeObj begin_;
-    TimeObj end_;
-    std::string name_;
-    XFileStatusType xStatus_ = 1;
-    int currentSource_ = 0;
-    int statusSocket_ = 0;
-    ORMAK_BOOL autoMeta_ = ORMAK_TRUE;
-    ORMAK_BOOL fetchFlag_;
-    bool continueListing_ = false;
-    std::unique_ptr<MirrorDatabase> mirror_;   // while PromoteMetaForSource_MYSQL runs
+  std::vector<Entry *> entryList_;
+  std::vector<int> entrySources_;
+  std::string lastError_;
+  std::vector<DataKey> keys_;
+  std::vector<CServer *> servers_;
+  TimeObj begin_;
+  TimeObj end_;
+  std::string name_;
+  XFileStatusType xStatus_ = 1;
+  int currentSource_ = 0;
+  int statusSocket_ = 0;
+  ORMAK_BOOL autoMeta_ = ORMAK_TRUE;
+  ORMAK_BOOL fetchFlag_;
+  bool continueListing_ = false;
+  std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
 };

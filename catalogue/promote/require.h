@@ -6,10 +6,9 @@
 
 // Stops the process, naming the condition on standard error, when a precondition the callers
 // rely on does not hold.
-inline void PromoteRequire(bool condition, const char *text)
-{
-    if (!condition) {
-        std::fprintf(stderr, "Promote: assertion failed: %s\n", text);
-        std::abort();
-    }
+inline void PromoteRequire(bool condition, const char *text) {
+  if (!condition) {
+    std::fprintf(stderr, "Promote: assertion failed: %s\n", text);
+    std::abort();
+  }
 }

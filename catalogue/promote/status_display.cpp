@@ -30,198 +30,177 @@ const unsigned kAttemptPause = 2;
 
 // The decimal port at the start of text (leading blanks allowed); 0 when there is none or it
 // is not a usable port.
-int ParsePort(const char *text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    long port = 0;
-    const char *p = text;
-    for (; *p >= '0' && *p <= '9' && port <= 65535; ++p)
-        port = port * 10 + (*p - '0');
-    return p > text && port > 0 && port <= 65535 ? static_cast<int>(port) : 0;
+int ParsePort(const char *text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  long port = 0;
+  const char *p = text;
+  for (; *p >= '0' && *p <= '9' && port <= 65535; ++p) port = port * 10 + (*p - '0');
+  return p > text && port > 0 && port <= 65535 ? static_cast<int>(port) : 0;
 }
 
 // Reads at most kPortTextSize bytes from fd and parses the port at their start.
-int ReadPort(int fd)
-{
-    char text[kPortTextSize + 1] = {};
-    ssize_t n = read(fd, text, kPortTextSize);
-    return n > 0 ? ParsePort(text) : 0;
+int ReadPort(int fd) {
+  char text[kPortTextSize + 1] = {};
+  ssize_t n = read(fd, text, kPortTextSize);
+  return n > 0 ? ParsePort(text) : 0;
 }
 
-int ConnectLoopback(int fd, int port)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+int ConnectLoopback(int fd, int port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
 }
 
 // Asks the port service for the display's port: the port, kPortServicePort when the service
 // cannot be reached or gives no usable answer, -1 when no socket can be made.
-int AskPortService()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        std::fprintf(stderr, "Error creating the sockets!\n");
-        return -1;
-    }
-    int port = kPortServicePort;
-    if (ConnectLoopback(fd, kPortServicePort) == 0) {
-        int answer = ReadPort(fd);
-        if (answer)
-            port = answer;
-    }
-    close(fd);
-    return port;
+int AskPortService() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) {
+    std::fprintf(stderr, "Error creating the sockets!\n");
+    return -1;
+  }
+  int port = kPortServicePort;
+  if (ConnectLoopback(fd, kPortServicePort) == 0) {
+    int answer = ReadPort(fd);
+    if (answer) port = answer;
+  }
+  close(fd);
+  return port;
 }
 
 // Starts the display program in the background, detached from this process (it keeps running
 // after it). 1, or 0 with errno set when it could not be started.
-int LaunchDisplay(const std::string &program)
-{
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) < 0)
-        return 0;
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        int error = errno;
-        close(report[0]);
-        close(report[1]);
-        errno = error;
-        return 0;
-    }
-    if (child == 0) {
-        // The grandchild runs the display; this child ends at once so nothing waits for it.
-        // A failure to start is reported through the pipe, which exec closes on success.
-        close(report[0]);
-        pid_t display = fork();
-        if (display == 0) {
-            setsid();
-            execl(program.c_str(), "Tamsry", static_cast<char *>(nullptr));
-        }
-        if (display <= 0) {
-            int error = errno;
-            ssize_t ignored = write(report[1], &error, sizeof error);
-            static_cast<void>(ignored);
-        }
-        _exit(0);
-    }
-    close(report[1]);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t n;
-    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+int LaunchDisplay(const std::string &program) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) < 0) return 0;
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    int error = errno;
     close(report[0]);
-    if (n == static_cast<ssize_t>(sizeof error)) {
-        errno = error;
-        return 0;
+    close(report[1]);
+    errno = error;
+    return 0;
+  }
+  if (child == 0) {
+    // The grandchild runs the display; this child ends at once so nothing waits for it.
+    // A failure to start is reported through the pipe, which exec closes on success.
+    close(report[0]);
+    pid_t display = fork();
+    if (display == 0) {
+      setsid();
+      execl(program.c_str(), "Tamsry", static_cast<char *>(nullptr));
     }
-    return 1;
+    if (display <= 0) {
+      int error = errno;
+      ssize_t ignored = write(report[1], &error, sizeof error);
+      static_cast<void>(ignored);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t n;
+  while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    errno = error;
+    return 0;
+  }
+  return 1;
 }
 
 // Creates the port file (exclusively, never through a link), asks for the port, writes it and
 // starts the display. The port, or 0 when the display was not started (the file is removed).
-int StartNewDisplay(int fd, const std::string &portFile)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    int port = AskPortService();
-    if (port < 0) {
-        close(fd);
-        unlink(portFile.c_str());
-        return 0;
-    }
-    char text[16];
-    int len = std::snprintf(text, sizeof text, "%d\n", port);
-    bool written = write(fd, text, static_cast<size_t>(len)) == len;
+int StartNewDisplay(int fd, const std::string &portFile) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int port = AskPortService();
+  if (port < 0) {
     close(fd);
-    const char *home = GetEnv("ORMAK_HOME");
-    int error;
-    if (!written) {
-        error = errno;
-    } else if (!home) {
-        error = ENOENT;
-    } else if (LaunchDisplay(std::string(home) + "/bin/Tamsry")) {
-        return port;
-    } else {
-        error = errno;
-    }
-    errno = error;
-    std::fprintf(stderr, "ERROR - Couldn't execute Tamsry\n");
-    std::perror("TAMSRY");
     unlink(portFile.c_str());
     return 0;
+  }
+  char text[16];
+  int len = std::snprintf(text, sizeof text, "%d\n", port);
+  bool written = write(fd, text, static_cast<size_t>(len)) == len;
+  close(fd);
+  const char *home = GetEnv("ORMAK_HOME");
+  int error;
+  if (!written) {
+    error = errno;
+  } else if (!home) {
+    error = ENOENT;
+  } else if (LaunchDisplay(std::string(home) + "/bin/Tamsry")) {
+    return port;
+  } else {
+    error = errno;
+  }
+  errno = error;
+  std::fprintf(stderr, "ERROR - Couldn't execute Tamsry\n");
+  std::perror("TAMSRY");
+  unlink(portFile.c_str());
+  return 0;
 }
 
 // The port named by an existing port file; 0 with a message when it names none. Only a
 // regular file is read (never through a link, never waiting on a pipe).
-int PortOfExistingDisplay(const std::string &portFile)
-{
-    int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    struct stat st;
-    int port = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadPort(fd) : 0;
-    if (fd >= 0)
-        close(fd);
-    if (!port)
-        std::fprintf(stderr, "The status display's port file %s names no port!\n",
-                     portFile.c_str());
-    return port;
+int PortOfExistingDisplay(const std::string &portFile) {
+  int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  int port = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadPort(fd) : 0;
+  if (fd >= 0) close(fd);
+  if (!port)
+    std::fprintf(stderr, "The status display's port file %s names no port!\n", portFile.c_str());
+  return port;
 }
 
-} // namespace
+}  // namespace
 
-int Promote::StartTamsry()
-{
-    std::string portFile = std::string(GetTempDirectory()) + "/" + GetUserName() + ".NamedPipe";
-    int port;
-    int fd = open(portFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        port = StartNewDisplay(fd, portFile);
-    } else if (errno == EEXIST) {
-        port = PortOfExistingDisplay(portFile);
-    } else {
-        std::perror(portFile.c_str());
-        port = 0;
-    }
-    if (!port)
-        return 0;
+int Promote::StartTamsry() {
+  std::string portFile = std::string(GetTempDirectory()) + "/" + GetUserName() + ".NamedPipe";
+  int port;
+  int fd = open(portFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    port = StartNewDisplay(fd, portFile);
+  } else if (errno == EEXIST) {
+    port = PortOfExistingDisplay(portFile);
+  } else {
+    std::perror(portFile.c_str());
+    port = 0;
+  }
+  if (!port) return 0;
 
+  sleep(kAttemptPause);
+  for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    if (sock >= 0 && ConnectLoopback(sock, port) == 0) return sock;
+    std::fprintf(stderr, "Attempt %d failed...\n", attempt);
+    if (sock >= 0) close(sock);
     sleep(kAttemptPause);
-    for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
-        int sock = socket(AF_INET, SOCK_STREAM, 0);
-        if (sock >= 0 && ConnectLoopback(sock, port) == 0)
-            return sock;
-        std::fprintf(stderr, "Attempt %d failed...\n", attempt);
-        if (sock >= 0)
-            close(sock);
-        sleep(kAttemptPause);
-    }
-    return 0;
+  }
+  return 0;
 }
 
-void Promote::InitializeTamsry(int count)
-{
-    if (xStatus_ != 1)
-        return;
-    statusSocket_ = StartTamsry();
-    WritePipeMessage(PercentSetupLine(count).c_str());
+void Promote::InitializeTamsry(int count) {
+  if (xStatus_ != 1) return;
+  statusSocket_ = StartTamsry();
+  WritePipeMessage(PercentSetupLine(count).c_str());
 }
 
-void Promote::WritePipeMessage(const char *text)
-{
-    // A display that has gone must not end this process: no SIGPIPE for this write.
-    if (statusSocket_ != 0)
-        static_cast<void>(send(statusSocket_, text, std::strlen(text), MSG_NOSIGNAL));
+void Promote::WritePipeMessage(const char *text) {
+  // A display that has gone must not end this process: no SIGPIPE for this write.
+  if (statusSocket_ != 0)
+    static_cast<void>(send(statusSocket_, text, std::strlen(text), MSG_NOSIGNAL));
 }
 
-void Promote::CloseTamsry()
-{
-    if (xStatus_ == 1 && statusSocket_ != 0) {
-        close(statusSocket_);
-        statusSocket_ = 0;
-    }
+void Promote::CloseTamsry() {
+  if (xStatus_ == 1 && statusSocket_ != 0) {
+    close(statusSocket_);
+    statusSocket_ = 0;
+  }
 }

@@ -5,8 +5,8 @@
 #include <cstddef>
 
 struct LinkNode_s {
-    void *data;       // the element
-    LinkNode_s *next; // next node, null at the end
+  void *data;        // the element
+  LinkNode_s *next;  // next node, null at the end
 };
 
 // Compares a key with an element's data; 0 means "matches".

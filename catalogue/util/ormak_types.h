@@ -10,6 +10,6 @@ typedef int ORMAK_BOOL;
 // (hierarchy nodes, configuration items) points to it, so that a holder of untyped user data
 // can free the block without knowing its type: it calls destroy with the block's first element.
 struct BlockInfo {
-    int count;                    // number of elements in the block
-    void (*destroy)(void *first); // frees the whole block, given its first element
+  int count;                     // number of elements in the block
+  void (*destroy)(void *first);  // frees the whole block, given its first element
 };

@@ -10,10 +10,10 @@ typedef const char *(*FieldRestoreFn)(FILE *stream, char *token, void *record, i
 
 // One row of a field table; a row with a null keyword ends the table.
 struct FieldRow {
-    const char *keyword;
-    int offset;              // passed to restore; a byte offset into the record for the
-                             // library's callbacks
-    FieldRestoreFn restore;  // null: the keyword is accepted and ignored
+  const char *keyword;
+  int offset;              // passed to restore; a byte offset into the record for the
+                           // library's callbacks
+  FieldRestoreFn restore;  // null: the keyword is accepted and ignored
 };
 
 // Longest line the block reader takes at once; longer lines are read in pieces.
@@ -30,11 +30,11 @@ void ParseFieldsInBlock(FILE *stream, void *record, const FieldRow *table, const
 void ParseFields(FILE *stream, void *record, const FieldRow *table);
 
 // Restore callbacks storing the token at record + offset (a null token gives 0 or "").
-const char *BooleRestore(FILE *stream, char *token, void *record, int offset);  // one byte
-const char *ShortRestore(FILE *stream, char *token, void *record, int offset);  // 16-bit int
-const char *IntRestore(FILE *stream, char *token, void *record, int offset);    // 32-bit int
-const char *FloatRestore(FILE *stream, char *token, void *record, int offset);  // float
-const char *DoubleRestore(FILE *stream, char *token, void *record, int offset); // double
+const char *BooleRestore(FILE *stream, char *token, void *record, int offset);   // one byte
+const char *ShortRestore(FILE *stream, char *token, void *record, int offset);   // 16-bit int
+const char *IntRestore(FILE *stream, char *token, void *record, int offset);     // 32-bit int
+const char *FloatRestore(FILE *stream, char *token, void *record, int offset);   // float
+const char *DoubleRestore(FILE *stream, char *token, void *record, int offset);  // double
 // Copies untok(token) into the char array of FIELD_STRING_SIZE bytes at record + offset; a
 // longer text is cut to fit and reported on stderr.
 const char *StringRestore(FILE *stream, char *token, void *record, int offset);

@@ -7,13 +7,13 @@
 #include "catalogue/util/ormak_types.h"
 
 struct StrHierNode {
-    BlockInfo *block;      // set on the first node of an allocation block only
-    char *name;            // own copy of the node's name (freed with free)
-    int number;            // 1-based position among its siblings where the builder sets it
-    StrHierNode *parent;   // null for a top-level node
-    LinkNode_s *children;  // list of StrHierNode*, in order
-    void *items;           // user data; when its first word is set it points to a BlockInfo
-    LinkNode_s *(*nextItems)(StrHierNode *node); // next-level callback, null unless set
+  BlockInfo *block;      // set on the first node of an allocation block only
+  char *name;            // own copy of the node's name (freed with free)
+  int number;            // 1-based position among its siblings where the builder sets it
+  StrHierNode *parent;   // null for a top-level node
+  LinkNode_s *children;  // list of StrHierNode*, in order
+  void *items;           // user data; when its first word is set it points to a BlockInfo
+  LinkNode_s *(*nextItems)(StrHierNode *node);  // next-level callback, null unless set
 };
 
 // One zero-filled node with its own copy of name and its own BlockInfo (count 1).

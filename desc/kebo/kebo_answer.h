@@ -20,17 +20,17 @@ enum { KEBO_ANSWER_UNFIT = 0 };
 // Numbers convert between int and float; an int value gives a char its low byte and a text its
 // first character. Answers 1, KEBO_ANSWER_UNFIT (nothing written) or -549 (no row for what, or
 // no room for a scalar).
-int CheckReturnType(int what, const DescValueNode* list, void* out, size_t size);
+int CheckReturnType(int what, const DescValueNode *list, void *out, size_t size);
 
 // The copies behind CheckReturnType, one per answer type; same contract.
-int ConvertToFloat(const DescValueNode* list, void* out, size_t size);
-int ConvertToInt(const DescValueNode* list, void* out, size_t size);
-int ConvertToChar(const DescValueNode* list, void* out, size_t size);
-int ConvertToCharPtr(const DescValueNode* list, void* out, size_t size);
-int ConvertToIntList(const DescValueNode* list, void* out, size_t size);
-int ConvertToCharPtrs(const DescValueNode* list, void* out, size_t size);
-int ConvertToCharList(const DescValueNode* list, void* out, size_t size);
+int ConvertToFloat(const DescValueNode *list, void *out, size_t size);
+int ConvertToInt(const DescValueNode *list, void *out, size_t size);
+int ConvertToChar(const DescValueNode *list, void *out, size_t size);
+int ConvertToCharPtr(const DescValueNode *list, void *out, size_t size);
+int ConvertToIntList(const DescValueNode *list, void *out, size_t size);
+int ConvertToCharPtrs(const DescValueNode *list, void *out, size_t size);
+int ConvertToCharList(const DescValueNode *list, void *out, size_t size);
 
 // Copies text into a buffer of size bytes, cut to size - 1 characters and terminated; nothing
 // when size is 0.
-void CopyKeboText(const char* text, char* buffer, size_t size);
+void CopyKeboText(const char *text, char *buffer, size_t size);

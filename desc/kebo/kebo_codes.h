@@ -7,22 +7,22 @@
 // The record kind a KEBO query applies to.
 enum KeboDataType {
   KDT_SENSOR = 1,
-  KDT_SWEEP = 2,           // the scan of a sensor's sweep
-  KDT_CAL = 3,             // calibration set
+  KDT_SWEEP = 2,  // the scan of a sensor's sweep
+  KDT_CAL = 3,    // calibration set
   KDT_MODE = 4,
   KDT_DATA_QUAL = 5,
   KDT_PITCH_ANGLE = 6,
-  KDT_START_AZ = 7,        // start spin angle
-  KDT_STOP_AZ = 8,         // stop spin angle
-  KDT_AVG_MASS = 11,       // averaging ranges
+  KDT_START_AZ = 7,   // start spin angle
+  KDT_STOP_AZ = 8,    // stop spin angle
+  KDT_AVG_MASS = 11,  // averaging ranges
   KDT_AVG_PHI = 12,
   KDT_AVG_SCAN = 13,
   KDT_AVG_THETA = 14,
   KDT_AVG_CHARGE = 15,
-  KDT_SCAN = 99,           // a scan chosen by its scan number
+  KDT_SCAN = 99,  // a scan chosen by its scan number
   KDT_GROUP = 101,
   KDT_UNIT = 102,
-  KDT_AVG = 112,           // the fields common to every averaging range
+  KDT_AVG = 112,  // the fields common to every averaging range
   KDT_BIN = 113,
   KDT_IMAGE = 114,
   KDT_MOMENTS = 115,
@@ -129,29 +129,29 @@ enum { KW_FIRST = KW_VERSION, KW_LAST = KW_FLOW_INTO };
 // logic names are listed here; every absent-field code of the what table is a KeboError too.
 enum KeboError {
   KEBO_OK = 1,
-  KEBO_ERR_OPEN = -501,              // a changed file could not be reopened
-  KEBO_ERR_NUMBER_OF_UNITS = -538,   // a scan's num_units is absent or unusable
+  KEBO_ERR_OPEN = -501,             // a changed file could not be reopened
+  KEBO_ERR_NUMBER_OF_UNITS = -538,  // a scan's num_units is absent or unusable
   KEBO_ERR_UNKNOWN_DATA_TYPE = -548,
-  KEBO_ERR_UNKNOWN_WHAT = -549,      // also: the caller's buffer cannot hold a scalar answer
-  KEBO_ERR_NUM_TBL_APPS = -568,      // num_tables absent, negative or beyond the caller's arrays
-  KEBO_ERR_IMAGE_RECORD = -586,      // image record number above 8
-  KEBO_ERR_NO_FILE = -588,           // no KEBO file for the data key
+  KEBO_ERR_UNKNOWN_WHAT = -549,  // also: the caller's buffer cannot hold a scalar answer
+  KEBO_ERR_NUM_TBL_APPS = -568,  // num_tables absent, negative or beyond the caller's arrays
+  KEBO_ERR_IMAGE_RECORD = -586,  // image record number above 8
+  KEBO_ERR_NO_FILE = -588,       // no KEBO file for the data key
 };
 
 // One caller-owned text buffer of a text-list answer: the text is copied into text, cut to
 // size - 1 characters and terminated; a slot of size 0 receives nothing.
 struct KeboText {
-  char* text;
+  char *text;
   size_t size;
 };
 
 // The text of a KEBO status code (-612 to -501) or of a catalogue name code (-149 to -145), as
 // the table holds it (a "%s" in it stands for the system's text of the current error number);
 // null for a code the table has no text for (-587 to -585, -500, any other code).
-const char* KeboErrorText(int code);
+const char *KeboErrorText(int code);
 
 // Writes into buffer (size bytes, cut to fit, always terminated when size > 0) the text of
 // code, "%s" replaced by the system's text of the current error number, then " --> " and the
 // path of the current KEBO cache slot. A code without a table text gets "KEBO: Unknown error
 // code <code>". Answers buffer.
-char* kebo_error_str(int code, char* buffer, size_t size);
+char *kebo_error_str(int code, char *buffer, size_t size);

@@ -13,7 +13,7 @@ namespace {
 
 struct ErrorText {
   int code;
-  const char* text;
+  const char *text;
 };
 
 const ErrorText kErrorTexts[] = {
@@ -135,25 +135,25 @@ const ErrorText kErrorTexts[] = {
 
 }  // namespace
 
-const char* KeboErrorText(int code) {
-  for (const ErrorText& row : kErrorTexts) {
+const char *KeboErrorText(int code) {
+  for (const ErrorText &row : kErrorTexts) {
     if (row.code == code) return row.text;
   }
   return nullptr;
 }
 
-char* kebo_error_str(int code, char* buffer, size_t size) {
+char *kebo_error_str(int code, char *buffer, size_t size) {
   const std::string system_text = std::strerror(errno);
   if (buffer == nullptr || size == 0) return buffer;
   std::string text;
-  if (const char* table_text = KeboErrorText(code)) {
+  if (const char *table_text = KeboErrorText(code)) {
     text = table_text;
     size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, system_text);
   } else {
     text = "KEBO: Unknown error code " + std::to_string(code);
   }
-  const char* path = KeboCurrentPath();
+  const char *path = KeboCurrentPath();
   text += " --> ";
   text += path != nullptr ? path : "";
   std::snprintf(buffer, size, "%s", text.c_str());

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kGroupListEntries = 5000;
 
 // The members stated as Group<g>; false when the file (or the cache) holds no such list.
-bool StatedMembers(DataKey key, const char* ext, int group, std::vector<int>* members) {
+bool StatedMembers(DataKey key, const char *ext, int group, std::vector<int> *members) {
   std::vector<int> work(kGroupListEntries, -1);
   const size_t room = (kGroupListEntries - 1) * sizeof(int);
   if (ReadNewKebo(key, ext, KDT_GROUP, group, 0, KW_GROUP_MEMBERS, work.data(), room) != KEBO_OK) {
@@ -31,7 +31,7 @@ bool StatedMembers(DataKey key, const char* ext, int group, std::vector<int>* me
 }
 
 // The sensors whose group_num is g.
-int DeriveMembers(DataKey key, const char* ext, int group, std::vector<int>* members) {
+int DeriveMembers(DataKey key, const char *ext, int group, std::vector<int> *members) {
   int sensors = 0;
   int status = ReadKeboInt(key, ext, KDT_SENSOR, 0, 0, KW_COUNT, &sensors);
   if (status != KEBO_OK) return status;
@@ -46,7 +46,7 @@ int DeriveMembers(DataKey key, const char* ext, int group, std::vector<int>* mem
 }
 
 // Remembers a derived member list as Group<g> in the key's cache slot.
-int StoreMembers(DataKey key, int group, const std::vector<int>& members) {
+int StoreMembers(DataKey key, int group, const std::vector<int> &members) {
   const std::string name = "Group" + std::to_string(group);
   for (int sensor : members) {
     const int status = AddKeboKey(key, name.c_str(), sensor);
@@ -57,7 +57,7 @@ int StoreMembers(DataKey key, int group, const std::vector<int>& members) {
 
 // The members of group g: stated, or derived and stored. A derivation that fails part-way
 // stores nothing.
-int GroupMembers(DataKey key, const char* ext, int group, std::vector<int>* members) {
+int GroupMembers(DataKey key, const char *ext, int group, std::vector<int> *members) {
   if (StatedMembers(key, ext, group, members)) return KEBO_OK;
   const int status = DeriveMembers(key, ext, group, members);
   if (status != KEBO_OK) return status;
@@ -65,8 +65,7 @@ int GroupMembers(DataKey key, const char* ext, int group, std::vector<int>* memb
 }
 
 // Field `what` (a text of the sensor record) of every member of group g, one per slot.
-int GroupTexts(DataKey key, const char* ext, int group, int what, KeboText* names,
-               size_t slots) {
+int GroupTexts(DataKey key, const char *ext, int group, int what, KeboText *names, size_t slots) {
   std::vector<int> members;
   int status = GroupMembers(key, ext, group, &members);
   if (status != KEBO_OK) return status;
@@ -80,7 +79,7 @@ int GroupTexts(DataKey key, const char* ext, int group, int what, KeboText* name
 
 // Whether item i of the listed kind belongs to group g: every mode does; a sensor does when
 // its group_num is g.
-int ItemMatches(DataKey key, const char* ext, bool modes, int item, int group, bool* matches) {
+int ItemMatches(DataKey key, const char *ext, bool modes, int item, int group, bool *matches) {
   *matches = true;
   if (modes) return KEBO_OK;
   int itemGroup = 0;
@@ -91,7 +90,7 @@ int ItemMatches(DataKey key, const char* ext, bool modes, int item, int group, b
 
 }  // namespace
 
-int GroupNumberSensors(DataKey key, const char* ext, int group, int* count) {
+int GroupNumberSensors(DataKey key, const char *ext, int group, int *count) {
   std::vector<int> members;
   const int status = GroupMembers(key, ext, group, &members);
   if (status != KEBO_OK) return status;
@@ -99,15 +98,15 @@ int GroupNumberSensors(DataKey key, const char* ext, int group, int* count) {
   return KEBO_OK;
 }
 
-int GroupCompNames(DataKey key, const char* ext, int group, KeboText* names, size_t slots) {
+int GroupCompNames(DataKey key, const char *ext, int group, KeboText *names, size_t slots) {
   return GroupTexts(key, ext, group, KW_COMPONENT, names, slots);
 }
 
-int GroupSenNames(DataKey key, const char* ext, int group, KeboText* names, size_t slots) {
+int GroupSenNames(DataKey key, const char *ext, int group, KeboText *names, size_t slots) {
   return GroupTexts(key, ext, group, KW_NAME, names, slots);
 }
 
-int DTNumsByGroup(DataKey key, const char* ext, int what, int dataType, int group, int* numbers,
+int DTNumsByGroup(DataKey key, const char *ext, int what, int dataType, int group, int *numbers,
                   size_t capacity) {
   const bool modes = dataType == KDT_MODE;
   const int itemType = modes ? KDT_MODE : KDT_SENSOR;
@@ -135,12 +134,12 @@ int DTNumsByGroup(DataKey key, const char* ext, int what, int dataType, int grou
   return KEBO_OK;
 }
 
-int DTKeboNums(DataKey key, const char* ext, int dataType, int group, int* numbers,
+int DTKeboNums(DataKey key, const char *ext, int dataType, int group, int *numbers,
                size_t capacity) {
   return DTNumsByGroup(key, ext, KW_KEBO_NUM, dataType, group, numbers, capacity);
 }
 
-int DTMubeNums(DataKey key, const char* ext, int dataType, int group, int* numbers,
+int DTMubeNums(DataKey key, const char *ext, int dataType, int group, int *numbers,
                size_t capacity) {
   return DTNumsByGroup(key, ext, KW_MUBE_NUM, dataType, group, numbers, capacity);
 }

@@ -8,14 +8,14 @@
 namespace {
 
 // The number of sensors of the file.
-int SensorCount(DataKey key, const char* ext, int* count) {
+int SensorCount(DataKey key, const char *ext, int *count) {
   return ReadKeboInt(key, ext, KDT_SENSOR, 0, 0, KW_COUNT, count);
 }
 
 // A set whose first cal_based_on_sensor value is -1 stands for every sensor of the file.
 constexpr int kAllSensors = -1;
 
-bool IsOneOf(char c, const char* allowed) {
+bool IsOneOf(char c, const char *allowed) {
   for (; *allowed != '\0'; ++allowed) {
     if (c == *allowed) return true;
   }
@@ -24,7 +24,7 @@ bool IsOneOf(char c, const char* allowed) {
 
 }  // namespace
 
-int DataTypeNames(DataKey key, const char* ext, int dataType, KeboText* names, size_t slots) {
+int DataTypeNames(DataKey key, const char *ext, int dataType, KeboText *names, size_t slots) {
   int count = 0;
   int status = ReadKeboInt(key, ext, dataType, -1, 0, KW_COUNT, &count);
   if (status != KEBO_OK) return status;
@@ -36,7 +36,7 @@ int DataTypeNames(DataKey key, const char* ext, int dataType, KeboText* names, s
   return KEBO_OK;
 }
 
-int CalNSets(DataKey key, const char* ext, int cal, int* count) {
+int CalNSets(DataKey key, const char *ext, int cal, int *count) {
   int sets = 0;
   const int status = ReadKeboInt(key, ext, KDT_CAL, cal, 0, KW_NUM_SETS, &sets);
   if (status != KEBO_OK) return status;
@@ -51,10 +51,9 @@ int CalNSets(DataKey key, const char* ext, int cal, int* count) {
   return KEBO_OK;
 }
 
-int CalSenSets(DataKey key, const char* ext, int cal, int* sensors, size_t capacity) {
+int CalSenSets(DataKey key, const char *ext, int cal, int *sensors, size_t capacity) {
   int first = 0;
-  int status = ReadNewKebo(key, ext, KDT_CAL, cal, 0, KW_CAL_BASED_ON_SENSOR, &first,
-                           sizeof first);
+  int status = ReadNewKebo(key, ext, KDT_CAL, cal, 0, KW_CAL_BASED_ON_SENSOR, &first, sizeof first);
   if (status != KEBO_OK) return status;
   if (first != kAllSensors) {
     return ReadNewKebo(key, ext, KDT_CAL, cal, 0, KW_CAL_BASED_ON_SENSOR, sensors,
@@ -69,7 +68,7 @@ int CalSenSets(DataKey key, const char* ext, int cal, int* sensors, size_t capac
   return KEBO_OK;
 }
 
-int CalSrcFlag(DataKey key, const char* ext, int cal, char* flag) {
+int CalSrcFlag(DataKey key, const char *ext, int cal, char *flag) {
   char source = 0;
   const bool valid = ReadKeboChar(key, ext, KDT_CAL, cal, 0, KW_SOURCE, &source) == KEBO_OK &&
                      source != '\0' && IsOneOf(source, "VvSsAa");
@@ -77,13 +76,13 @@ int CalSrcFlag(DataKey key, const char* ext, int cal, char* flag) {
   return KEBO_OK;
 }
 
-int MomentsDefined(DataKey key, const char* ext, int* defined) {
+int MomentsDefined(DataKey key, const char *ext, int *defined) {
   float mass = 0.0f;
   *defined = ReadKeboFloat(key, ext, KDT_MOMENTS, 0, 0, KW_MOMENT_MASS, &mass) == KEBO_OK ? 1 : 0;
   return KEBO_OK;
 }
 
-int FlowIntoDefined(DataKey key, const char* ext, char* flag) {
+int FlowIntoDefined(DataKey key, const char *ext, char *flag) {
   char flow = 0;
   const bool valid = ReadKeboChar(key, ext, 0, 0, 0, KW_FLOW_INTO, &flow) == KEBO_OK &&
                      flow != '\0' && IsOneOf(flow, "YNyn");
@@ -91,7 +90,7 @@ int FlowIntoDefined(DataKey key, const char* ext, char* flag) {
   return KEBO_OK;
 }
 
-int BinIndex(DataKey key, const char* ext, int sensor, int* index) {
+int BinIndex(DataKey key, const char *ext, int sensor, int *index) {
   int sets = 0;
   int status = ReadKeboInt(key, ext, KDT_BIN, 0, 0, KW_NUM_SETS, &sets);
   if (status != KEBO_OK) return status;

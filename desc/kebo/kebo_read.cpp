@@ -9,8 +9,8 @@
 #include "desc/kebo/kebo_what_table.h"
 #include "desc/kebo_cache.h"
 
-int ReadKebo(DataKey key, const char* ext, int dataType, int number, int subNumber, int what,
-             void* out, size_t size) {
+int ReadKebo(DataKey key, const char *ext, int dataType, int number, int subNumber, int what,
+             void *out, size_t size) {
   int status = 0;
   if (KeboListQuery(key, ext, dataType, number, subNumber, what, out, size, &status)) {
     return status;
@@ -18,14 +18,14 @@ int ReadKebo(DataKey key, const char* ext, int dataType, int number, int subNumb
   return ReadNewKebo(key, ext, dataType, number, subNumber, what, out, size);
 }
 
-int ReadNewKebo(DataKey key, const char* /*ext*/, int dataType, int number, int subNumber,
-                int what, void* out, size_t size) {
+int ReadNewKebo(DataKey key, const char * /*ext*/, int dataType, int number, int subNumber,
+                int what, void *out, size_t size) {
   std::string vinst;
   const int slot = ReloadKEBOandGetVirtual(key, &vinst);
   if (slot < 0) return slot;
 
   std::string field = "v2_" + vinst;
-  const KeboWhatRow* row = KeboWhatRowOf(what);
+  const KeboWhatRow *row = KeboWhatRowOf(what);
   if (row != nullptr && row->common_key != nullptr) {
     field += ".";
     field += row->common_key;
@@ -34,7 +34,7 @@ int ReadNewKebo(DataKey key, const char* /*ext*/, int dataType, int number, int 
     if (status != KEBO_OK) return status;
   }
 
-  DescValueNode* values = nullptr;
+  DescValueNode *values = nullptr;
   if (Find_Name(slot, field.c_str(), &values) == nullptr) return KEBO_Return_Code(what, dataType);
   const int status = CheckReturnType(what, values, out, size);
   FreeKeboVals(&values);

@@ -17,12 +17,12 @@
 // source's file-name extension) is accepted and not used. Answers 1 or a negative KeboError
 // code: the field's absent code, -548 (data type), -549 (what code), -586 (image record above
 // 8), or the loader's -588 (no file), -501 (cannot reopen) or -500 (cannot parse).
-int ReadKebo(DataKey key, const char* ext, int dataType, int number, int subNumber, int what,
-             void* out, size_t size);
+int ReadKebo(DataKey key, const char *ext, int dataType, int number, int subNumber, int what,
+             void *out, size_t size);
 
 // The single-field path of ReadKebo: loads key's file, builds the field's key ("v2_" + the
 // virtual instrument's name, then the common field or the record path) and copies its values.
 // A value stored in a form the code cannot answer in (a number for a text field, ...) counts
 // as absent. Same arguments and answers as ReadKebo.
-int ReadNewKebo(DataKey key, const char* ext, int dataType, int number, int subNumber, int what,
-                void* out, size_t size);
+int ReadNewKebo(DataKey key, const char *ext, int dataType, int number, int subNumber, int what,
+                void *out, size_t size);

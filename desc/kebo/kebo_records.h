@@ -10,21 +10,21 @@
 // code that is no field of the record, nor of the unit record where the record falls back to
 // it); -586 (image record number above 8, tested before the code). A data type without a
 // record path appends nothing and answers 1.
-int ReadNewKeboRec(std::string& key, int dataType, int what, int number, int subNumber);
+int ReadNewKeboRec(std::string &key, int dataType, int what, int number, int subNumber);
 
 // One function per record kind, as ReadNewKeboRec dispatches to them. Sensor, Sweep, Cal, Mode,
 // DataQual, PitchAngle, SpinAngle and Moments fall back to Unit(subNumber) for codes that are
 // not their own fields.
-int Sensor(std::string& key, int what, int number, int subNumber);
-int Sweep(std::string& key, int what, int number, int subNumber);
-int Cal(std::string& key, int what, int number, int subNumber);
-int Mode(std::string& key, int what, int number, int subNumber);
-int DataQual(std::string& key, int what, int subNumber);
-int PitchAngle(std::string& key, int what, int subNumber);
-int SpinAngle(std::string& key, int what, int subNumber);
-int Avg(std::string& key, int dataType, int what);
-int KeboGroup(std::string& key, int what, int number);
-int Unit(std::string& key, int what, int unit);
-int Bin(std::string& key, int what, int number);
-int Image(std::string& key, int what, int number);
-int Moments(std::string& key, int what, int subNumber);
+int Sensor(std::string &key, int what, int number, int subNumber);
+int Sweep(std::string &key, int what, int number, int subNumber);
+int Cal(std::string &key, int what, int number, int subNumber);
+int Mode(std::string &key, int what, int number, int subNumber);
+int DataQual(std::string &key, int what, int subNumber);
+int PitchAngle(std::string &key, int what, int subNumber);
+int SpinAngle(std::string &key, int what, int subNumber);
+int Avg(std::string &key, int dataType, int what);
+int KeboGroup(std::string &key, int what, int number);
+int Unit(std::string &key, int what, int unit);
+int Bin(std::string &key, int what, int number);
+int Image(std::string &key, int what, int number);
+int Moments(std::string &key, int what, int subNumber);

@@ -8,14 +8,14 @@ namespace {
 
 // The caller's buffer seen as the list query's typed argument.
 struct Buffer {
-  void* data;
+  void *data;
   size_t size;
 
-  int* Ints() const { return static_cast<int*>(data); }
+  int *Ints() const { return static_cast<int *>(data); }
   size_t IntCount() const { return data != nullptr ? size / sizeof(int) : 0; }
-  char* Chars() const { return static_cast<char*>(data); }
+  char *Chars() const { return static_cast<char *>(data); }
   size_t CharCount() const { return data != nullptr ? size : 0; }
-  KeboText* Texts() const { return static_cast<KeboText*>(data); }
+  KeboText *Texts() const { return static_cast<KeboText *>(data); }
   size_t TextCount() const { return data != nullptr ? size / sizeof(KeboText) : 0; }
   bool HoldsInt() const { return data != nullptr && size >= sizeof(int); }
   bool HoldsChar() const { return data != nullptr && size >= 1; }
@@ -23,12 +23,12 @@ struct Buffer {
 
 // A list query with a scalar answer, refused when the buffer cannot hold it.
 template <typename Query>
-int IntAnswer(const Buffer& out, Query query) {
+int IntAnswer(const Buffer &out, Query query) {
   return out.HoldsInt() ? query(out.Ints()) : KEBO_ERR_UNKNOWN_WHAT;
 }
 
 template <typename Query>
-int CharAnswer(const Buffer& out, Query query) {
+int CharAnswer(const Buffer &out, Query query) {
   return out.HoldsChar() ? query(out.Chars()) : KEBO_ERR_UNKNOWN_WHAT;
 }
 
@@ -36,8 +36,8 @@ bool IsScanUnitType(int dataType) { return dataType == KDT_SWEEP || dataType == 
 
 }  // namespace
 
-bool KeboListQuery(DataKey key, const char* ext, int dataType, int number, int subNumber,
-                   int what, void* data, size_t size, int* status) {
+bool KeboListQuery(DataKey key, const char *ext, int dataType, int number, int subNumber, int what,
+                   void *data, size_t size, int *status) {
   const Buffer out{data, size};
   const bool sweep = dataType == KDT_SWEEP;
   switch (what) {
@@ -48,10 +48,10 @@ bool KeboListQuery(DataKey key, const char* ext, int dataType, int number, int s
       *status = GroupSenNames(key, ext, number, out.Texts(), out.TextCount());
       return true;
     case KW_GROUP_NUM_SENSORS:
-      *status = IntAnswer(out, [&](int* n) { return GroupNumberSensors(key, ext, number, n); });
+      *status = IntAnswer(out, [&](int *n) { return GroupNumberSensors(key, ext, number, n); });
       return true;
     case KW_BIN_INDEX:
-      *status = IntAnswer(out, [&](int* n) { return BinIndex(key, ext, number, n); });
+      *status = IntAnswer(out, [&](int *n) { return BinIndex(key, ext, number, n); });
       return true;
     case KW_DT_KEBO_NUMS:
       *status = DTKeboNums(key, ext, dataType, number, out.Ints(), out.IntCount());
@@ -60,10 +60,10 @@ bool KeboListQuery(DataKey key, const char* ext, int dataType, int number, int s
       *status = DTMubeNums(key, ext, dataType, number, out.Ints(), out.IntCount());
       return true;
     case KW_MOMENTS_DEFINED:
-      *status = IntAnswer(out, [&](int* n) { return MomentsDefined(key, ext, n); });
+      *status = IntAnswer(out, [&](int *n) { return MomentsDefined(key, ext, n); });
       return true;
     case KW_FLOW_INTO:
-      *status = CharAnswer(out, [&](char* c) { return FlowIntoDefined(key, ext, c); });
+      *status = CharAnswer(out, [&](char *c) { return FlowIntoDefined(key, ext, c); });
       return true;
     case KW_CAL_BASED_ON_SENSOR:
       if (dataType != KDT_CAL) return false;
@@ -71,15 +71,15 @@ bool KeboListQuery(DataKey key, const char* ext, int dataType, int number, int s
       return true;
     case KW_NUM_SETS:
       if (dataType != KDT_CAL) return false;
-      *status = IntAnswer(out, [&](int* n) { return CalNSets(key, ext, number, n); });
+      *status = IntAnswer(out, [&](int *n) { return CalNSets(key, ext, number, n); });
       return true;
     case KW_SOURCE:
       if (dataType != KDT_CAL) return false;
-      *status = CharAnswer(out, [&](char* c) { return CalSrcFlag(key, ext, number, c); });
+      *status = CharAnswer(out, [&](char *c) { return CalSrcFlag(key, ext, number, c); });
       return true;
     case KW_NUM_UNITS:
       if (!IsScanUnitType(dataType)) return false;
-      *status = IntAnswer(out, [&](int* n) {
+      *status = IntAnswer(out, [&](int *n) {
         return sweep ? SweepNUnits(key, ext, number, n) : ScanNUnits(key, ext, number, n);
       });
       return true;
@@ -107,19 +107,19 @@ bool KeboListQuery(DataKey key, const char* ext, int dataType, int number, int s
                       : ScanVarUnitFmts(key, ext, number, out.Chars(), out.CharCount());
       return true;
     case KW_SCAN_QVT_SENSOR:
-      *status = IntAnswer(out, [&](int* n) {
+      *status = IntAnswer(out, [&](int *n) {
         return sweep ? SweepQVTSensor(key, ext, number, subNumber, n)
                      : ScanQVTSensor(key, ext, number, subNumber, n);
       });
       return true;
     case KW_V_SCAN_QVT_SENSOR:
-      *status = IntAnswer(out, [&](int* n) {
+      *status = IntAnswer(out, [&](int *n) {
         return sweep ? SweepVQVTSensor(key, ext, number, subNumber, n)
                      : ScanVQVTSensor(key, ext, number, subNumber, n);
       });
       return true;
     case KW_V_SCAN_UB_QVT_SENSOR:
-      *status = IntAnswer(out, [&](int* n) {
+      *status = IntAnswer(out, [&](int *n) {
         return sweep ? SweepVUBQVTSensor(key, ext, number, subNumber, n)
                      : ScanVUBQVTSensor(key, ext, number, subNumber, n);
       });

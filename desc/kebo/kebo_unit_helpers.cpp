@@ -10,13 +10,12 @@
 namespace {
 
 // The unit list of (dataType, number): *count and an allocated array of them.
-int ReadUnitList(DataKey key, const char* ext, int dataType, int number, int* count,
-                 int** units) {
+int ReadUnitList(DataKey key, const char *ext, int dataType, int number, int *count, int **units) {
   int status = ReadKebo(key, ext, dataType, number, 0, KW_NUM_UNITS, count, sizeof *count);
   if (status != KEBO_OK) return status;
   if (*count < 0) return KEBO_ERR_NUMBER_OF_UNITS;
   const size_t elements = *count > 0 ? static_cast<size_t>(*count) : 1;
-  int* array = static_cast<int*>(std::calloc(elements, sizeof(int)));
+  int *array = static_cast<int *>(std::calloc(elements, sizeof(int)));
   if (array == nullptr) return 0;
   status = ReadKebo(key, ext, dataType, number, 0, KW_UNIT_NUMBERS, array,
                     static_cast<size_t>(*count) * sizeof(int));
@@ -30,11 +29,11 @@ int ReadUnitList(DataKey key, const char* ext, int dataType, int number, int* co
 
 }  // namespace
 
-int get_tbl_app_oper(DataKey key, const char* ext, int dataType, int number, int subNumber,
-                     char* numTables, char* flags, int* opers, size_t capacity) {
+int get_tbl_app_oper(DataKey key, const char *ext, int dataType, int number, int subNumber,
+                     char *numTables, char *flags, int *opers, size_t capacity) {
   int tables = 0;
-  int status = ReadKebo(key, ext, dataType, number, subNumber, KW_NUM_TABLES, &tables,
-                        sizeof tables);
+  int status =
+      ReadKebo(key, ext, dataType, number, subNumber, KW_NUM_TABLES, &tables, sizeof tables);
   if (status != KEBO_OK) return status;
   if (tables < 0 || tables > SCHAR_MAX || static_cast<size_t>(tables) > capacity) {
     return KEBO_ERR_NUM_TBL_APPS;
@@ -53,15 +52,15 @@ int get_tbl_app_oper(DataKey key, const char* ext, int dataType, int number, int
   return KEBO_OK;
 }
 
-int* max_data_units(DataKey key, const char* ext, int dataType, int number, int* status,
-                    int* count) {
-  int* units = nullptr;
+int *max_data_units(DataKey key, const char *ext, int dataType, int number, int *status,
+                    int *count) {
+  int *units = nullptr;
   *status = ReadUnitList(key, ext, dataType, number, count, &units);
   return *status == KEBO_OK ? units : nullptr;
 }
 
-int max_swp_units(DataKey key, const char* ext, int sensor, int* max, int** units, int* count) {
-  int* array = nullptr;
+int max_swp_units(DataKey key, const char *ext, int sensor, int *max, int **units, int *count) {
+  int *array = nullptr;
   const int status = ReadUnitList(key, ext, KDT_SWEEP, sensor, count, &array);
   if (status != KEBO_OK) return status;
   *max = *count > 0 ? array[*count - 1] : -1;

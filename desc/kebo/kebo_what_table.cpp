@@ -104,26 +104,35 @@ static_assert(sizeof(kWhatRows) / sizeof(kWhatRows[0]) == KW_LAST + 1, "one row 
 // Absent min/max of an averaging range: each range has its own code.
 int AveragingRangeAbsent(int dataType) {
   switch (dataType) {
-    case KDT_AVG_MASS: return -513;
-    case KDT_AVG_PHI: return -514;
-    case KDT_AVG_SCAN: return -516;
-    case KDT_AVG_THETA: return -515;
-    case KDT_AVG_CHARGE: return -517;
-    default: return KEBO_ERR_UNKNOWN_DATA_TYPE;
+    case KDT_AVG_MASS:
+      return -513;
+    case KDT_AVG_PHI:
+      return -514;
+    case KDT_AVG_SCAN:
+      return -516;
+    case KDT_AVG_THETA:
+      return -515;
+    case KDT_AVG_CHARGE:
+      return -517;
+    default:
+      return KEBO_ERR_UNKNOWN_DATA_TYPE;
   }
 }
 
 int SourceFlagAbsent(int dataType) {
   switch (dataType) {
-    case KDT_SENSOR: return -601;
-    case KDT_CAL: return -610;
-    default: return KEBO_ERR_UNKNOWN_DATA_TYPE;
+    case KDT_SENSOR:
+      return -601;
+    case KDT_CAL:
+      return -610;
+    default:
+      return KEBO_ERR_UNKNOWN_DATA_TYPE;
   }
 }
 
 }  // namespace
 
-const KeboWhatRow* KeboWhatRowOf(int what) {
+const KeboWhatRow *KeboWhatRowOf(int what) {
   if (what < KW_FIRST || what > KW_LAST) return nullptr;
   return &kWhatRows[what];
 }
@@ -131,10 +140,12 @@ const KeboWhatRow* KeboWhatRowOf(int what) {
 int KEBO_Return_Code(int what, int dataType) {
   switch (what) {
     case KW_MIN:
-    case KW_MAX: return AveragingRangeAbsent(dataType);
-    case KW_SOURCE: return SourceFlagAbsent(dataType);
+    case KW_MAX:
+      return AveragingRangeAbsent(dataType);
+    case KW_SOURCE:
+      return SourceFlagAbsent(dataType);
     default: {
-      const KeboWhatRow* row = KeboWhatRowOf(what);
+      const KeboWhatRow *row = KeboWhatRowOf(what);
       return row != nullptr ? row->absent : KEBO_ERR_UNKNOWN_WHAT;
     }
   }

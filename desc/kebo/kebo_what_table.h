@@ -15,12 +15,12 @@ enum KeboAnswer {
 
 struct KeboWhatRow {
   KeboAnswer answer;
-  const char* common_key;  // member below the block for the common codes, else null
+  const char *common_key;  // member below the block for the common codes, else null
   int absent;              // status of an absent field (29, 30 and 82 depend on the data type)
 };
 
 // The row of what, or null for a code outside 0 to 90.
-const KeboWhatRow* KeboWhatRowOf(int what);
+const KeboWhatRow *KeboWhatRowOf(int what);
 
 // The status a query answers when the field of what is absent for dataType: the row's absent
 // code; for 29 and 30 the averaging range's own code (-548 for other types); for 82 -601

@@ -16,13 +16,13 @@
 // status for a text description that cannot be parsed, or -1 after "ERROR - MUBE not
 // initialized!" on standard error when key 0 finds no current description.
 int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
-             short end_year, short end_day, int end_sec, int end_nsec, void* out, int field,
+             short end_year, short end_day, int end_sec, int end_nsec, void *out, int field,
              short index, int start, short count);
 
 // Answers the field from the description in force for key: the one most recently made
 // current among the key's open descriptions (ext and version are accepted, not used). When
 // the key has none open: "ERROR - MUBE not initialized!" on standard error and -1.
-int read_zox(DataKey key, const char* ext, short version, void* out, int field, short index,
+int read_zox(DataKey key, const char *ext, short version, void *out, int field, short index,
              int start, short count);
 
 // Frees every open description, its cached tables and every record; no description is
@@ -36,17 +36,17 @@ void CloseMUBE();
 // else loads the catalogue's file as a binary description, reads its time span and appends it
 // as the current description. 1, or the catalogue's or the loader's status; a description
 // that fails to load or has no readable time span is not kept.
-int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec,
-                   int begin_nsec, short end_year, short end_day, int end_sec, int end_nsec);
+int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
+                   short end_year, short end_day, int end_sec, int end_nsec);
 
 // Makes current the open description with this path, or opens the file (text format when the
 // path contains "V.v3", else binary) as a new current description with key 0. 1 or the
 // loader's status (the description is then not kept).
-int InitializeMUBEFromFile(const char* path);
+int InitializeMUBEFromFile(const char *path);
 
 // Answers the field from the current description (text: ReadNewMUBE; binary: ReadOldMUBE from
 // memory); -1 after "ERROR - MUBE not initialized!" when there is none.
-int ReadFromCurrentMUBE(void* out, int field, short index, int start, short count);
+int ReadFromCurrentMUBE(void *out, int field, short index, int start, short count);
 
 // Reads s_year, s_day, s_msec, e_year, e_day and e_msec of the current description into its
 // record; the first failure ends it with its code.

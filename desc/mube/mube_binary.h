@@ -33,10 +33,10 @@ struct OldMubeStruct {
 };
 
 // Makes an empty image in *out: 1, or MUBE_NO_IMAGE_MEMORY (-801) with *out null.
-int create_mube_structure(OldMubeStruct** out);
+int create_mube_structure(OldMubeStruct **out);
 
 // Empties an image (its blocks are freed; the record itself stays for the caller to delete).
-void free_mube_structure(OldMubeStruct* image);
+void free_mube_structure(OldMubeStruct *image);
 
 // Loads the binary description at path into image. Every size and offset is checked against
 // the file and the data block before it is used. Answers 1; MUBE_CANNOT_READ (-809) when the
@@ -45,15 +45,15 @@ void free_mube_structure(OldMubeStruct* image);
 // count, an offset outside the data block); MUBE_BAD_VERSION (-802); MUBE_NO_TABLE_MEMORY,
 // MUBE_NO_CONST_MEMORY or MUBE_NO_IMAGE_MEMORY when a block cannot be allocated. On failure
 // the image is left empty and answers no field.
-short ParseOldMUBE(OldMubeStruct* image, const char* path);
+short ParseOldMUBE(OldMubeStruct *image, const char *path);
 
 // Answers one field of a loaded binary description into out (see the field table of the
 // binary format). from_disk set: "read_zox_disk no longer supported!!!" on standard error and
 // MUBE_FROM_DISK (-810). Fields 73..76 and codes outside 0..128 have no place in the format:
 // MUBE_NOT_FOUND (-811), as do the source names the format lacks (84..88, 100..104, 120..124).
 // An image that is not loaded answers MUBE_EMPTY_FIELD (-806) for every field it would read.
-int ReadOldMUBE(OldMubeStruct* image, int from_disk, void* out, int field, short index,
-                int start, short count);
+int ReadOldMUBE(OldMubeStruct *image, int from_disk, void *out, int field, short index, int start,
+                short count);
 
 // Copies fields 0..71 out of the data block. Window: start elements into the field; count
 // below 1 means the rest of the field (MUBE_EMPTY_FIELD when nothing is there), one element
@@ -64,5 +64,5 @@ int ReadOldMUBE(OldMubeStruct* image, int from_disk, void* out, int field, short
 // 80-character texts, 36..40 with 21-character ones, and the values of a table whose type is
 // 1, 21 characters) write one const char* per text; for text header fields index counts whole
 // texts too, and a count of n writes n pointers.
-int read_zox_memory(OldMubeStruct* image, void* out, int field, short index, int start,
+int read_zox_memory(OldMubeStruct *image, void *out, int field, short index, int start,
                     short count);

@@ -7,13 +7,12 @@ CacheType::~CacheType() {
   while (!entries_.empty()) Remove(entries_.size() - 1);
 }
 
-void CacheType::Add(const DescStore* store, int field, short index, CacheValue value,
-                    bool owns) {
+void CacheType::Add(const DescStore *store, int field, short index, CacheValue value, bool owns) {
   entries_.push_back({store, field, index, value, owns});
 }
 
-const CacheValue* CacheType::Find(const DescStore* store, int field, short index) const {
-  for (const Entry& entry : entries_) {
+const CacheValue *CacheType::Find(const DescStore *store, int field, short index) const {
+  for (const Entry &entry : entries_) {
     if (entry.store == store && entry.field == field && entry.index == index) {
       return &entry.value;
     }
@@ -27,7 +26,7 @@ void CacheType::Remove(size_t position) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-void CacheType::RemoveStore(const DescStore* store) {
+void CacheType::RemoveStore(const DescStore *store) {
   for (size_t position = entries_.size(); position-- > 0;) {
     if (entries_[position].store == store) Remove(position);
   }

@@ -11,36 +11,36 @@
 
 // The value of an entry: an owned array of values (field 66) or a count (field 53).
 union CacheValue {
-  std::vector<int32_t>* values;
+  std::vector<int32_t> *values;
   intptr_t count;
 };
 
 class CacheType {
  public:
   CacheType() = default;
-  CacheType(const CacheType&) = delete;
-  CacheType& operator=(const CacheType&) = delete;
+  CacheType(const CacheType &) = delete;
+  CacheType &operator=(const CacheType &) = delete;
   // Frees every owned array.
   virtual ~CacheType();
 
   // Appends an entry; owns: the cache frees value.values when the entry goes.
-  void Add(const DescStore* store, int field, short index, CacheValue value, bool owns);
+  void Add(const DescStore *store, int field, short index, CacheValue value, bool owns);
 
   // The value of the first entry with these three keys, or null.
-  const CacheValue* Find(const DescStore* store, int field, short index) const;
+  const CacheValue *Find(const DescStore *store, int field, short index) const;
 
   // Frees the value of the entry at position when owned and erases the entry.
   void Remove(size_t position);
 
   // Removes every entry of one description (called before the description is deleted).
-  void RemoveStore(const DescStore* store);
+  void RemoveStore(const DescStore *store);
 
   // Number of entries.
   size_t Size() const { return entries_.size(); }
 
  private:
   struct Entry {
-    const DescStore* store;
+    const DescStore *store;
     int field;
     short index;
     CacheValue value;

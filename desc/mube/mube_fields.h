@@ -33,4 +33,4 @@ bool MubeAnswerIsList(MubeAnswer answer);
 // ("MUBE.Sensor3.d_type" for field 45 and index 3). False when the code has no key of its
 // own (the special answers 5, 6, 22, 41, 55, 56, 68, 69, 82, 98, 119, and codes outside
 // 0..128).
-bool MubeFieldKey(int field, int index, std::string* key);
+bool MubeFieldKey(int field, int index, std::string *key);

@@ -25,19 +25,19 @@ struct MubeFileList {
   unsigned long selections = 0;
 };
 
-MubeFileList& List() {
+MubeFileList &List() {
   static MubeFileList list;
   return list;
 }
 
 void MakeCurrent(int position) {
-  MubeFileList& list = List();
+  MubeFileList &list = List();
   list.current = position;
   list.files[static_cast<size_t>(position)]->selected = ++list.selections;
 }
 
-MubeFile* Current() {
-  MubeFileList& list = List();
+MubeFile *Current() {
+  MubeFileList &list = List();
   if (list.current < 0 || list.current >= static_cast<int>(list.files.size())) return nullptr;
   return list.files[static_cast<size_t>(list.current)].get();
 }
@@ -49,7 +49,7 @@ int NotInitialized() {
 
 // Frees what a record holds: the cached tables and store of a text description, the image of
 // a binary one.
-void Unload(MubeFile* file) {
+void Unload(MubeFile *file) {
   if (file->store != nullptr) {
     mube_table_cache.RemoveStore(file->store);
     DeleteMUBEMap(file->store);
@@ -63,7 +63,7 @@ void Unload(MubeFile* file) {
 }
 
 // Loads a description file into file in the given format: 1 or the loader's status.
-int Load(MubeFile* file, const char* path, int format) {
+int Load(MubeFile *file, const char *path, int format) {
   file->format = format;
   if (format == MUBE_FORMAT_TEXT) return ParseMUBE(&file->store, path);
   int status = create_mube_structure(&file->image);
@@ -75,9 +75,9 @@ int Load(MubeFile* file, const char* path, int format) {
 
 // Appends a loaded record as the current description and reads its time span; a record
 // whose times cannot be read is dropped again and the previous one stays current.
-int Keep(const MubeFile& loaded) {
+int Keep(const MubeFile &loaded) {
   int previous = List().current;
-  MubeFile* record = AddMUBE();
+  MubeFile *record = AddMUBE();
   unsigned long selected = record->selected;
   *record = loaded;
   record->selected = selected;
@@ -92,7 +92,7 @@ int Keep(const MubeFile& loaded) {
 
 // The text-format name of a catalogue path: everything from its last "I" replaced by "V.v3";
 // empty when the path has no "I".
-std::string TextFormatName(const std::string& path) {
+std::string TextFormatName(const std::string &path) {
   size_t at = path.rfind('I');
   return at == std::string::npos ? std::string() : path.substr(0, at) + "V.v3";
 }
@@ -103,17 +103,17 @@ int MillisecondsOf(int seconds, int nanoseconds) {
 }
 
 // True when file covers the requested begin and starts no later than the requested end.
-bool Covers(const MubeFile& file, int b_year, int b_day, int b_msec, int e_year, int e_day,
+bool Covers(const MubeFile &file, int b_year, int b_day, int b_msec, int e_year, int e_day,
             int e_msec) {
-  return compare_times(file.begin_year, file.begin_day, file.begin_msec, b_year, b_day,
-                       b_msec) <= 0 &&
+  return compare_times(file.begin_year, file.begin_day, file.begin_msec, b_year, b_day, b_msec) <=
+             0 &&
          compare_times(b_year, b_day, b_msec, file.end_year, file.end_day, file.end_msec) <= 0 &&
-         compare_times(file.begin_year, file.begin_day, file.begin_msec, e_year, e_day,
-                       e_msec) <= 0;
+         compare_times(file.begin_year, file.begin_day, file.begin_msec, e_year, e_day, e_msec) <=
+             0;
 }
 
 template <typename T>
-int ReadInto(T* value, int field) {
+int ReadInto(T *value, int field) {
   T read{};
   int status = ReadFromCurrentMUBE(&read, field, 0, 0, -1);
   if (status == 1) *value = read;
@@ -122,8 +122,8 @@ int ReadInto(T* value, int field) {
 
 }  // namespace
 
-MubeFile* AddMUBE() {
-  MubeFileList& list = List();
+MubeFile *AddMUBE() {
+  MubeFileList &list = List();
   list.files.push_back(std::make_unique<MubeFile>());
   MakeCurrent(static_cast<int>(list.files.size()) - 1);
   return list.files.back().get();
@@ -131,7 +131,7 @@ MubeFile* AddMUBE() {
 
 int MubeOpenCount() { return static_cast<int>(List().files.size()); }
 
-const MubeFile* MubeOpenFile(int position) {
+const MubeFile *MubeOpenFile(int position) {
   if (position < 0 || position >= MubeOpenCount()) return nullptr;
   return List().files[static_cast<size_t>(position)].get();
 }
@@ -139,7 +139,7 @@ const MubeFile* MubeOpenFile(int position) {
 int MubeCurrentPosition() { return Current() != nullptr ? List().current : -1; }
 
 int FillTimes() {
-  MubeFile* file = Current();
+  MubeFile *file = Current();
   if (file == nullptr) return NotInitialized();
   int16_t year = 0, day = 0;
   int32_t msec = 0;
@@ -159,14 +159,13 @@ int FillTimes() {
   return 1;
 }
 
-int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec,
-                   int begin_nsec, short end_year, short end_day, int end_sec, int end_nsec) {
+int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
+                   short end_year, short end_day, int end_sec, int end_nsec) {
   const int b_msec = MillisecondsOf(begin_sec, begin_nsec);
   const int e_msec = MillisecondsOf(end_sec, end_nsec);
   for (int position = 0; position < MubeOpenCount(); ++position) {
-    const MubeFile& file = *List().files[static_cast<size_t>(position)];
-    if (file.key == key &&
-        Covers(file, begin_year, begin_day, b_msec, end_year, end_day, e_msec)) {
+    const MubeFile &file = *List().files[static_cast<size_t>(position)];
+    if (file.key == key && Covers(file, begin_year, begin_day, b_msec, end_year, end_day, e_msec)) {
       MakeCurrent(position);
       return 1;
     }
@@ -174,8 +173,8 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
 
   char path[DB_PATH_SIZE] = {};
   char data_path[DB_PATH_SIZE] = {};
-  int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_,
-                             "", path, data_path);
+  int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_, "",
+                             path, data_path);
   if (status != 1) return status;
 
   MubeFile loaded;
@@ -191,7 +190,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   return Keep(loaded);
 }
 
-int InitializeMUBEFromFile(const char* path) {
+int InitializeMUBEFromFile(const char *path) {
   for (int position = 0; position < MubeOpenCount(); ++position) {
     if (List().files[static_cast<size_t>(position)]->path == path) {
       MakeCurrent(position);
@@ -206,8 +205,8 @@ int InitializeMUBEFromFile(const char* path) {
   return Keep(loaded);
 }
 
-int ReadFromCurrentMUBE(void* out, int field, short index, int start, short count) {
-  MubeFile* file = Current();
+int ReadFromCurrentMUBE(void *out, int field, short index, int start, short count) {
+  MubeFile *file = Current();
   if (file == nullptr) return NotInitialized();
   if (file->format == MUBE_FORMAT_TEXT) {
     return ReadNewMUBE(file->store, out, field, index, start, count);
@@ -216,7 +215,7 @@ int ReadFromCurrentMUBE(void* out, int field, short index, int start, short coun
 }
 
 int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
-             short end_year, short end_day, int end_sec, int end_nsec, void* out, int field,
+             short end_year, short end_day, int end_sec, int end_nsec, void *out, int field,
              short index, int start, short count) {
   if (key != 0) {
     int status = InitializeMUBE(key, begin_year, begin_day, begin_sec, begin_nsec, end_year,
@@ -226,11 +225,11 @@ int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int 
   return ReadFromCurrentMUBE(out, field, index, start, count);
 }
 
-int read_zox(DataKey key, const char*, short, void* out, int field, short index, int start,
+int read_zox(DataKey key, const char *, short, void *out, int field, short index, int start,
              short count) {
   int in_force = -1;
   for (int position = 0; position < MubeOpenCount(); ++position) {
-    const MubeFile& file = *List().files[static_cast<size_t>(position)];
+    const MubeFile &file = *List().files[static_cast<size_t>(position)];
     if (file.key == key &&
         (in_force < 0 || file.selected > List().files[static_cast<size_t>(in_force)]->selected)) {
       in_force = position;
@@ -242,8 +241,8 @@ int read_zox(DataKey key, const char*, short, void* out, int field, short index,
 }
 
 void CloseMUBE() {
-  MubeFileList& list = List();
-  for (std::unique_ptr<MubeFile>& file : list.files) Unload(file.get());
+  MubeFileList &list = List();
+  for (std::unique_ptr<MubeFile> &file : list.files) Unload(file.get());
   list.files.clear();
   list.current = -1;
 }

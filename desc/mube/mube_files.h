@@ -12,21 +12,21 @@ enum { MUBE_FORMAT_BINARY = 0, MUBE_FORMAT_TEXT = 1 };
 
 // One open description.
 struct MubeFile {
-  DataKey key = 0;         // 0 for a description opened by path
-  std::string path;        // the catalogue's description file, or the path opened
+  DataKey key = 0;   // 0 for a description opened by path
+  std::string path;  // the catalogue's description file, or the path opened
   int begin_year = 0, begin_day = 0, begin_msec = 0;
   int end_year = 0, end_day = 0, end_msec = 0;
-  DescStore* store = nullptr;       // text format
-  OldMubeStruct* image = nullptr;   // binary format
+  DescStore *store = nullptr;      // text format
+  OldMubeStruct *image = nullptr;  // binary format
   int format = MUBE_FORMAT_BINARY;
-  unsigned long selected = 0;       // order in which it was last made current
+  unsigned long selected = 0;  // order in which it was last made current
 };
 
 // Appends an empty record and makes it current; answers it.
-MubeFile* AddMUBE();
+MubeFile *AddMUBE();
 
 // Number of open descriptions, the record at position (null outside), and the position of
 // the current one (-1 when none).
 int MubeOpenCount();
-const MubeFile* MubeOpenFile(int position);
+const MubeFile *MubeOpenFile(int position);
 int MubeCurrentPosition();

@@ -15,14 +15,14 @@
 //   41: PitchAngle.bx, .by, .bz into three shorts; the first absent one ends with its code.
 //   Absent 78 answers the char 0, 79..81 the char 250, 95 the float 0, 96 the short 1,
 //     97 the short 0, 111 the short 1, 112 the char 1, all with result 1.
-int ReadNewMUBE(DescStore* store, void* out, int field, short index, int start, short count);
+int ReadNewMUBE(DescStore *store, void *out, int field, short index, int start, short count);
 
 // Reads the key of field (with index for "<i>") and copies its values by the answer type,
 // at most max_values of a list when max_values is 0 or more. 1, or MUBE_NOT_FOUND when the
 // key is absent or its values do not convert. A code without a key of its own writes
 // "Unknown what!!!!" on standard output and answers MUBE_NOT_FOUND.
-int GetFromNewMUBE(DescStore* store, void* out, int field, short index, int max_values = -1);
+int GetFromNewMUBE(DescStore *store, void *out, int field, short index, int max_values = -1);
 
 // Reads a count field (a char one unsigned, a short or a long) with index into *value as an
 // int: 1 or GetFromNewMUBE's status.
-int GetMubeCount(DescStore* store, int field, short index, int* value);
+int GetMubeCount(DescStore *store, int field, short index, int *value);

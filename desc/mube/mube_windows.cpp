@@ -33,17 +33,17 @@ Window Clamp(int total, int start, short count) {
 enum Absent { kAbsentEnds, kAbsentSkipped, kAbsentZero };
 
 // One key per element (the element number as <i>), over the elements the count field holds.
-int PerElement(DescStore* store, void* out, int field, int count_field, Absent absent,
-               int start, short count) {
+int PerElement(DescStore *store, void *out, int field, int count_field, Absent absent, int start,
+               short count) {
   int total = 0;
   int status = GetMubeCount(store, count_field, 0, &total);
   if (status != 1) return status;
   if (start < 0) return MUBE_TOO_LONG;
   Window window = Clamp(total, start, count);
   const int width = MubeAnswerWidth(MubeFieldAnswer(field));
-  char* to = static_cast<char*>(out);
+  char *to = static_cast<char *>(out);
   for (int64_t element = window.start; element < window.end; ++element) {
-    char* slot = to + (element - window.start) * width;
+    char *slot = to + (element - window.start) * width;
     status = GetFromNewMUBE(store, slot, field, static_cast<short>(element));
     if (status == 1) continue;
     if (absent == kAbsentEnds) return status;
@@ -53,11 +53,11 @@ int PerElement(DescStore* store, void* out, int field, int count_field, Absent a
 }
 
 // The stored values of an array field, at most total of them, each in the field's width.
-int ReadArray(DescStore* store, int field, short index, int total, std::vector<char>* values,
-              int* stored) {
+int ReadArray(DescStore *store, int field, short index, int total, std::vector<char> *values,
+              int *stored) {
   std::string key;
   MubeFieldKey(field, index, &key);
-  DescValueNode* list = nullptr;
+  DescValueNode *list = nullptr;
   if (FindNameinMUBE(store, key.c_str(), &list) == nullptr) return MUBE_NOT_FOUND;
   const int width = MubeAnswerWidth(MubeFieldAnswer(field));
   int length = MubeListLength(list);
@@ -70,10 +70,10 @@ int ReadArray(DescStore* store, int field, short index, int total, std::vector<c
 
 // Copies the window of an array of total elements, of which the first `stored` are in
 // values; the others are 0.
-void CopyWindow(const char* values, int stored, int width, int total, int start, short count,
-                void* out) {
+void CopyWindow(const char *values, int stored, int width, int total, int start, short count,
+                void *out) {
   Window window = Clamp(total, start, count);
-  char* to = static_cast<char*>(out);
+  char *to = static_cast<char *>(out);
   for (int64_t element = window.start; element < window.end; ++element, to += width) {
     if (element < stored) {
       std::memcpy(to, values + element * width, static_cast<size_t>(width));
@@ -84,7 +84,7 @@ void CopyWindow(const char* values, int stored, int width, int total, int start,
 }
 
 // A whole-array reader whose element count is already known.
-int WholeArray(DescStore* store, void* out, int field, short index, int total, int start,
+int WholeArray(DescStore *store, void *out, int field, short index, int total, int start,
                short count) {
   if (start < 0) return MUBE_TOO_LONG;
   if (total < 0) total = 0;
@@ -98,7 +98,7 @@ int WholeArray(DescStore* store, void* out, int field, short index, int total, i
 }
 
 // A whole-array reader whose element count is a field of the description.
-int CountedArray(DescStore* store, void* out, int field, int count_field, short count_index,
+int CountedArray(DescStore *store, void *out, int field, int count_field, short count_index,
                  short index, int start, short count) {
   int total = 0;
   int status = GetMubeCount(store, count_field, count_index, &total);
@@ -108,8 +108,7 @@ int CountedArray(DescStore* store, void* out, int field, int count_field, short 
 
 // Table<index>.format and .offset: one element per sensor, or per status entry for the
 // tables of variable 4 and above.
-int PerSensorOrStatus(DescStore* store, void* out, int field, short index, int start,
-                      short count) {
+int PerSensorOrStatus(DescStore *store, void *out, int field, short index, int start, short count) {
   char variable = 0;
   int status = GetFromNewMUBE(store, &variable, MUBE_TBL_VAR, index);
   if (status != 1) return status;
@@ -119,64 +118,63 @@ int PerSensorOrStatus(DescStore* store, void* out, int field, short index, int s
 
 }  // namespace
 
-int HandleSTATES(DescStore* store, void* out, short, int start, short count) {
+int HandleSTATES(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_STATES, MUBE_N_STATUS, kAbsentEnds, start, count);
 }
-int HandleD_TYPE(DescStore* store, void* out, short, int start, short count) {
+int HandleD_TYPE(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_D_TYPE, MUBE_N_SENSORS, kAbsentSkipped, start, count);
 }
-int HandleTDW_LEN(DescStore* store, void* out, short, int start, short count) {
+int HandleTDW_LEN(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_TDW_LEN, MUBE_N_SENSORS, kAbsentSkipped, start, count);
 }
-int HandleSEN_STATUS(DescStore* store, void* out, short, int start, short count) {
+int HandleSEN_STATUS(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_SEN_STATUS, MUBE_N_SENSORS, kAbsentSkipped, start, count);
 }
-int HandleTIME_OFF(DescStore* store, void* out, short, int start, short count) {
+int HandleTIME_OFF(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_TIME_OFF, MUBE_N_SENSORS, kAbsentSkipped, start, count);
 }
-int HandleSPIN_TIME_OFF(DescStore* store, void* out, short, int start, short count) {
+int HandleSPIN_TIME_OFF(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_SPIN_TIME_OFF, MUBE_N_SENSORS, kAbsentZero, start, count);
 }
-int HandleCAL_USE(DescStore* store, void* out, short, int start, short count) {
+int HandleCAL_USE(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_CAL_USE, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
 }
-int HandleCAL_WLEN(DescStore* store, void* out, short, int start, short count) {
+int HandleCAL_WLEN(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_CAL_WLEN, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
 }
-int HandleCAL_TARGET(DescStore* store, void* out, short, int start, short count) {
+int HandleCAL_TARGET(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_CAL_TARGET, MUBE_N_CAL_SETS, kAbsentEnds, start, count);
 }
-int HandleCAL_SCOPE(DescStore* store, void* out, short, int start, short count) {
+int HandleCAL_SCOPE(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_CAL_SCOPE, MUBE_N_CAL_SETS, kAbsentZero, start, count);
 }
-int HandleCAL_D_TYPE(DescStore* store, void* out, short, int start, short count) {
+int HandleCAL_D_TYPE(DescStore *store, void *out, short, int start, short count) {
   return PerElement(store, out, MUBE_CAL_D_TYPE, MUBE_N_CAL_SETS, kAbsentZero, start, count);
 }
 
-int HandleCRIT_STATUS(DescStore* store, void* out, short index, int start, short count) {
+int HandleCRIT_STATUS(DescStore *store, void *out, short index, int start, short count) {
   return CountedArray(store, out, MUBE_CRIT_STATUS, MUBE_N_SENSORS, 0, index, start, count);
 }
-int HandleCRIT_OFF(DescStore* store, void* out, short index, int start, short count) {
+int HandleCRIT_OFF(DescStore *store, void *out, short index, int start, short count) {
   return CountedArray(store, out, MUBE_CRIT_OFF, MUBE_N_SENSORS, 0, index, start, count);
 }
-int HandleCRIT_ACTION(DescStore* store, void* out, short index, int start, short count) {
-  return CountedArray(store, out, MUBE_CRIT_ACTION, MUBE_CRIT_ACT_SZ, index, index, start,
-                      count);
+int HandleCRIT_ACTION(DescStore *store, void *out, short index, int start, short count) {
+  return CountedArray(store, out, MUBE_CRIT_ACTION, MUBE_CRIT_ACT_SZ, index, index, start, count);
 }
-int HandleTBL_FMT(DescStore* store, void* out, short index, int start, short count) {
+int HandleTBL_FMT(DescStore *store, void *out, short index, int start, short count) {
   return PerSensorOrStatus(store, out, MUBE_TBL_FMT, index, start, count);
 }
-int HandleTBL_OFF(DescStore* store, void* out, short index, int start, short count) {
+int HandleTBL_OFF(DescStore *store, void *out, short index, int start, short count) {
   return PerSensorOrStatus(store, out, MUBE_TBL_OFF, index, start, count);
 }
-int HandleCONST_SCA(DescStore* store, void* out, short index, int start, short count) {
+int HandleCONST_SCA(DescStore *store, void *out, short index, int start, short count) {
   return CountedArray(store, out, MUBE_CONST_SCA, MUBE_N_SENSORS, 0, index, start, count);
 }
-int HandleCONST(DescStore* store, void* out, short index, int start, short count) {
+int HandleCONST(DescStore *store, void *out, short index, int start, short count) {
   return CountedArray(store, out, MUBE_CONST, MUBE_N_SENSORS, 0, index, start, count);
 }
 
-int HandleTBL_SCA(DescStore* store, void* out, short index, int start, short count) {
+int HandleTBL_SCA(DescStore *store, void *out, short index, int start, short count) {
   int size = 0;
   int status = GetMubeCount(store, MUBE_TBL_SCA_SZ, index, &size);
   if (status != 1) return status;
@@ -184,10 +182,10 @@ int HandleTBL_SCA(DescStore* store, void* out, short index, int start, short cou
   return WholeArray(store, out, MUBE_TBL_SCA, index, size < 0 ? -size : size, start, count);
 }
 
-int HandleTBL(DescStore* store, void* out, short index, int start, short count) {
+int HandleTBL(DescStore *store, void *out, short index, int start, short count) {
   if (start < 0) return MUBE_TOO_LONG;
-  const CacheValue* cached = mube_table_cache.Find(store, MUBE_TBL, index);
-  const CacheValue* cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
+  const CacheValue *cached = mube_table_cache.Find(store, MUBE_TBL, index);
+  const CacheValue *cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
   if (cached == nullptr || cached_count == nullptr) {
     int total = 0;
     int status = GetMubeCount(store, MUBE_TBL_ELE_SZ, index, &total);
@@ -207,14 +205,14 @@ int HandleTBL(DescStore* store, void* out, short index, int start, short count) 
     cached = mube_table_cache.Find(store, MUBE_TBL, index);
     cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
   }
-  const std::vector<int32_t>& values = *cached->values;
-  CopyWindow(reinterpret_cast<const char*>(values.data()), static_cast<int>(values.size()), 4,
+  const std::vector<int32_t> &values = *cached->values;
+  CopyWindow(reinterpret_cast<const char *>(values.data()), static_cast<int>(values.size()), 4,
              static_cast<int>(cached_count->count), start, count, out);
   return 1;
 }
 
-int HandlePA_BXBYBZ(DescStore* store, void* out, short, int, short) {
-  int16_t* components = static_cast<int16_t*>(out);
+int HandlePA_BXBYBZ(DescStore *store, void *out, short, int, short) {
+  int16_t *components = static_cast<int16_t *>(out);
   for (int field : {MUBE_PA_BX, MUBE_PA_BY, MUBE_PA_BZ}) {
     int status = GetFromNewMUBE(store, components++, field, 0);
     if (status != 1) return status;

@@ -19,13 +19,14 @@ using desc_test::TempDir;
 
 TEST(DescFixtures, MubeTextRoundTrips) {
   TempDir dir;
-  DescBlock block{"Source", {IntField("n_sensors", 2), FloatField("version", 3.0f),
-                             FloatArray("scale", {0.5f, -1.25f, 1e-3f}), CharField("quote", '\''),
-                             StructField("Sensor0", {StringField("name", "say \"x\""),
-                                                     IntArray("ids", {1, -2}),
-                                                     CharArray("flags", {'a', 'b'})})}};
+  DescBlock block{
+      "Source",
+      {IntField("n_sensors", 2), FloatField("version", 3.0f),
+       FloatArray("scale", {0.5f, -1.25f, 1e-3f}), CharField("quote", '\''),
+       StructField("Sensor0", {StringField("name", "say \"x\""), IntArray("ids", {1, -2}),
+                               CharArray("flags", {'a', 'b'})})}};
   WriteMubeTextFile(dir.File("m.v3"), block);
-  DescStore* store = nullptr;
+  DescStore *store = nullptr;
   ASSERT_EQ(ParseMUBE(&store, dir.File("m.v3").c_str()), 1);
   EXPECT_EQ(RenderStore(*store),
             (std::vector<std::string>{"MUBE.Sensor0.ids int 1", "MUBE.Sensor0.ids int -2",
@@ -37,8 +38,8 @@ TEST(DescFixtures, MubeTextRoundTrips) {
 }
 
 TEST(DescFixtures, KeboTextKeepsTheNumberTypeInMind) {
-  EXPECT_EQ(KeboText({KeboBlockName("X"), {IntField("a", 1), FloatField("f", 2.0f),
-                                           CharField("c", '\n')}}),
+  EXPECT_EQ(KeboText({KeboBlockName("X"),
+                      {IntField("a", 1), FloatField("f", 2.0f), CharField("c", '\n')}}),
             "kebo v2_X {\n  int a = 1;\n  float f = 2.0;\n  char c = 10;\n}\n");
   // KEBO cannot state a float array, nor any array after a float keyword.
   EXPECT_THROW(KeboText({"v2_X", {FloatArray("f", {1.0f})}}), std::invalid_argument);

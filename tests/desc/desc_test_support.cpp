@@ -5,9 +5,9 @@
 
 namespace desc_test {
 
-std::vector<std::string> RenderStore(const DescStore& store) {
+std::vector<std::string> RenderStore(const DescStore &store) {
   std::vector<std::string> lines;
-  for (const auto& [key, value] : store) {
+  for (const auto &[key, value] : store) {
     char text[64];
     switch (value.kind) {
       case DESC_KIND_FLOAT:

@@ -13,8 +13,8 @@ namespace desc_test {
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
  public:
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string &path() const { return path_; }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
 
  private:
   zolk::fixtures::ScratchDir dir_;
@@ -23,6 +23,6 @@ class TempDir {
 
 // One line per cell: "key kind value" (float by %g, int decimal, string quoted, char as its
 // code), in store order.
-std::vector<std::string> RenderStore(const DescStore& store);
+std::vector<std::string> RenderStore(const DescStore &store);
 
 }  // namespace desc_test

@@ -34,19 +34,19 @@ class KeboInstallationTest : public testing::Test {
   }
   void TearDown() override { KeboCacheReset(); }
 
-  static DataKey Key(const char* vinst) { return dbGetDataKey("SPACE", "M1", "E1", "INS", vinst); }
+  static DataKey Key(const char *vinst) { return dbGetDataKey("SPACE", "M1", "E1", "INS", vinst); }
 
-  static void WriteKebo(const std::string& path, const std::string& vinst, int mark) {
+  static void WriteKebo(const std::string &path, const std::string &vinst, int mark) {
     WriteKeboFile(path, {KeboBlockName(vinst), {IntField("mark", mark)}});
   }
 
   // The mark of vinst's loaded file, or the load's failure status.
-  static int LoadMark(const char* vinst) {
+  static int LoadMark(const char *vinst) {
     std::string name;
     int slot = ReloadKEBOandGetVirtual(Key(vinst), &name);
     if (slot < 0) return slot;
     EXPECT_EQ(name, vinst);
-    DescValueNode* list = nullptr;
+    DescValueNode *list = nullptr;
     if (Find_Name(slot, ("v2_" + name + ".mark").c_str(), &list) == nullptr) return -1;
     int mark = list->value.i;
     FreeKeboVals(&list);

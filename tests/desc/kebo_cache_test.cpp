@@ -27,35 +27,35 @@ struct FakeInstallation {
   std::string home;
   std::map<DataKey, std::vector<std::string>> names;  // project ... virtual instrument
   std::map<DataKey, std::string> kebo_path;
-  std::map<DataKey, std::string> promoted_file;       // written on promotion, when listed
-  std::map<DataKey, std::string> promoted_text;       // no text: success claimed, nothing written
+  std::map<DataKey, std::string> promoted_file;  // written on promotion, when listed
+  std::map<DataKey, std::string> promoted_text;  // no text: success claimed, nothing written
   int promotions = 0;
 };
 
-FakeInstallation* installation = nullptr;
+FakeInstallation *installation = nullptr;
 
-const char* VirtualName(DataKey key) {
+const char *VirtualName(DataKey key) {
   auto it = installation->names.find(key);
   return it == installation->names.end() ? "" : it->second[4].c_str();
 }
 
-int KeyToStrings(DataKey key, char* p, char* m, char* e, char* i, char* v) {
+int KeyToStrings(DataKey key, char *p, char *m, char *e, char *i, char *v) {
   auto it = installation->names.find(key);
   if (it == installation->names.end()) return 0;
-  char* out[5] = {p, m, e, i, v};
+  char *out[5] = {p, m, e, i, v};
   for (int level = 0; level < 5; ++level) {
     std::snprintf(out[level], kKeboLevelNameSize, "%s", it->second[level].c_str());
   }
   return 1;
 }
 
-const char* CfgPath(DataKey key, const char* item) {
+const char *CfgPath(DataKey key, const char *item) {
   if (std::strcmp(item, "KeboPath") != 0) return nullptr;
   auto it = installation->kebo_path.find(key);
   return it == installation->kebo_path.end() ? nullptr : it->second.c_str();
 }
 
-const char* Home() { return installation->home.empty() ? nullptr : installation->home.c_str(); }
+const char *Home() { return installation->home.empty() ? nullptr : installation->home.c_str(); }
 
 int Promote(DataKey key) {
   ++installation->promotions;
@@ -68,7 +68,7 @@ int Promote(DataKey key) {
 
 const KeboSources kFakeSources = {VirtualName, KeyToStrings, CfgPath, Home, Promote};
 
-void SetMtime(const std::string& path, time_t seconds) {
+void SetMtime(const std::string &path, time_t seconds) {
   struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
@@ -88,17 +88,17 @@ class KeboCacheTest : public testing::Test {
   }
 
   // Gives key the names P/M/E/I/<vinst>.
-  void Name(DataKey key, const std::string& vinst) {
+  void Name(DataKey key, const std::string &vinst) {
     fake_.names[key] = {"P", "M", "E", "I", vinst};
   }
 
   // KEBO text of vinst holding the int "mark".
-  static std::string KeboWithMark(const std::string& vinst, int mark) {
+  static std::string KeboWithMark(const std::string &vinst, int mark) {
     return KeboText({KeboBlockName(vinst), {IntField("mark", mark)}});
   }
 
   // Writes vinst's KEBO file in the home QVT directory, holding "mark".
-  std::string WriteHomeKebo(const std::string& vinst, int mark) {
+  std::string WriteHomeKebo(const std::string &vinst, int mark) {
     std::filesystem::create_directories(dir_.File("QVT"));
     std::string path = dir_.File("QVT/" + KeboFileName(vinst));
     WriteTextFile(path, KeboWithMark(vinst, mark));
@@ -106,15 +106,15 @@ class KeboCacheTest : public testing::Test {
   }
 
   // Loads key and answers the slot (or failure status); *mark receives the file's mark.
-  int Load(DataKey key, int* mark = nullptr) {
+  int Load(DataKey key, int *mark = nullptr) {
     std::string vinst;
     int slot = ReloadKEBOandGetVirtual(key, &vinst);
     if (slot >= 0 && mark != nullptr) *mark = Mark(slot, vinst);
     return slot;
   }
 
-  static int Mark(int slot, const std::string& vinst) {
-    DescValueNode* list = nullptr;
+  static int Mark(int slot, const std::string &vinst) {
+    DescValueNode *list = nullptr;
     if (Find_Name(slot, ("v2_" + vinst + ".mark").c_str(), &list) == nullptr) return -1;
     int mark = list->value.i;
     FreeKeboVals(&list);
@@ -122,7 +122,7 @@ class KeboCacheTest : public testing::Test {
   }
 
   // Loads key with standard output captured into *out.
-  int LoadCapturing(DataKey key, std::string* out) {
+  int LoadCapturing(DataKey key, std::string *out) {
     testing::internal::CaptureStdout();
     int slot = Load(key);
     *out = testing::internal::GetCapturedStdout();
@@ -181,9 +181,9 @@ TEST_F(KeboCacheTest, AReusedSlotForgetsTheRecordedTime) {
     SetMtime(WriteHomeKebo("V" + std::to_string(key), 1), key == 1 ? 2000000 : 1000000);
   }
   Load(1);
-  Load(1);  // slot 0 records key 1's time, 2000000
+  Load(1);                                           // slot 0 records key 1's time, 2000000
   for (DataKey key = 2; key <= 6; ++key) Load(key);  // key 6 takes slot 0
-  Load(6);  // records key 6's own time, 1000000
+  Load(6);                                           // records key 6's own time, 1000000
   std::string path = dir_.File("QVT/" + KeboFileName("V6"));
   WriteTextFile(path, KeboWithMark("V6", 2));
   SetMtime(path, 1000005);  // newer than key 6's time, older than key 1's
@@ -264,7 +264,8 @@ TEST_F(KeboCacheTest, AFileThatFailsToParseFailsTheLoadUntilMended) {
   WriteTextFile(path, "kebo v2_A { int mark = ; }");
   std::string out;
   EXPECT_EQ(LoadCapturing(1, &out), KEBO_LOAD_PARSE_FAILED);
-  EXPECT_EQ(out, "\nError in " + path + ": Line 1 : syntax error at ';'\n\nFix KEBO before continuing...\n\n");
+  EXPECT_EQ(out, "\nError in " + path +
+                     ": Line 1 : syntax error at ';'\n\nFix KEBO before continuing...\n\n");
   EXPECT_EQ(Mark(0, "A"), -1);
   WriteTextFile(path, KeboWithMark("A", 7));
   int mark = 0;
@@ -279,9 +280,9 @@ TEST_F(KeboCacheTest, AFileThatCannotBeOpenedFailsTheLoad) {
   fake_.promoted_file[1] = dir_.File("nowhere/A.kebo.v2");
   testing::internal::CaptureStderr();
   EXPECT_EQ(Load(1), KEBO_LOAD_OPEN_FAILED);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "ParseKebo: ERROR - opening KEBO " + dir_.File("kebo/A.kebo.v2") +
-                ": No such file or directory\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ParseKebo: ERROR - opening KEBO " +
+                                                        dir_.File("kebo/A.kebo.v2") +
+                                                        ": No such file or directory\n");
 
   // A loaded file that vanishes after its time was recorded cannot be reparsed.
   Name(2, "B");
@@ -298,18 +299,20 @@ TEST_F(KeboCacheTest, AFileThatCannotBeOpenedFailsTheLoad) {
 TEST_F(KeboCacheTest, LookUpsShareTheStoresTexts) {
   Name(1, "A");
   std::filesystem::create_directories(dir_.File("QVT"));
-  WriteKeboFile(dir_.File("QVT/A.kebo.v2"),
-                {KeboBlockName("A"), {IntArray("list", {3, 1, 2}),
-                                      StructField("Sensor0", {StringField("name", "first")})}});
+  WriteKeboFile(
+      dir_.File("QVT/A.kebo.v2"),
+      {KeboBlockName("A"),
+       {IntArray("list", {3, 1, 2}), StructField("Sensor0", {StringField("name", "first")})}});
   std::string vinst;
   int slot = ReloadKEBOandGetVirtual(1, &vinst);
   ASSERT_EQ(slot, 0);
   EXPECT_EQ(vinst, "A");
 
-  DescValueNode* list = nullptr;
+  DescValueNode *list = nullptr;
   ASSERT_NE(Find_Name(slot, "v2_A.list", &list), nullptr);
   std::vector<int> values;
-  for (DescValueNode* node = list; node != nullptr; node = node->next) values.push_back(node->value.i);
+  for (DescValueNode *node = list; node != nullptr; node = node->next)
+    values.push_back(node->value.i);
   EXPECT_EQ(values, (std::vector<int>{3, 1, 2}));
   FreeKeboVals(&list);
   EXPECT_EQ(list, nullptr);
@@ -317,7 +320,7 @@ TEST_F(KeboCacheTest, LookUpsShareTheStoresTexts) {
   EXPECT_EQ(Find_Name(slot, "v2_A.Sensor0", &list), nullptr);  // a struct is no leaf
   ASSERT_NE(Find_Name(slot, "v2_A.Sensor0.name", &list), nullptr);
   EXPECT_EQ(list->kind, DESC_KIND_STRING);
-  const char* text = list->value.text;
+  const char *text = list->value.text;
   FreeKeboVals(&list);
   EXPECT_STREQ(text, "first");  // still owned by the slot
 

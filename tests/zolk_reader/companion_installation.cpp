@@ -32,10 +32,9 @@ constexpr int32_t FILL_RAW = 0x8000;  // a 16-bit word that no value takes
 constexpr int DESCRIPTION_DAYS = 1;
 constexpr long SECOND = 1000;
 
-const char *const VIRTUALS[] = {"",      "PRIM",   "PRIMNS", "PNONE", "PCONST",
-                                "PCMISS", "PNSCAL", "PUNKN",  "POFFL", "PNOCAT",
-                                "BFLD",  "SCPT",   "SPIN",   "BFLD3", "SCPT3",
-                                "BFLDOFF", "PRIMCHG", "PSHORT", "BFLDSH"};
+const char *const VIRTUALS[] = {
+    "",     "PRIM", "PRIMNS", "PNONE", "PCONST", "PCMISS",  "PNSCAL",  "PUNKN",  "POFFL", "PNOCAT",
+    "BFLD", "SCPT", "SPIN",   "BFLD3", "SCPT3",  "BFLDOFF", "PRIMCHG", "PSHORT", "BFLDSH"};
 
 std::unique_ptr<zolk::fixtures::ScratchDir> scratch;
 std::unique_ptr<zolk::fixtures::InstallationEnvironment> environment;
@@ -261,14 +260,14 @@ std::vector<ZolkSpanFile> FieldFiles(const std::vector<std::pair<int, int>> &ran
     for (int j = range.first; j < range.second; ++j) {
       const Field b = FieldOfRecord(j);
       const uint32_t x = j == UNFILLED_RECORD ? uint32_t(FILL_RAW) : Word(b.x);
-      files.AddRecord(Record(std::lround(FieldRecordBegin(j) * SECOND), header,
-                             {x, Word(b.y), Word(b.z)}));
+      files.AddRecord(
+          Record(std::lround(FieldRecordBegin(j) * SECOND), header, {x, Word(b.y), Word(b.z)}));
     }
     files.EndWithMarker(&range == &ranges.back() ? zolk::fixtures::ZOLK_NEXT_FILE_OFFSET
                                                  : zolk::fixtures::ZOLK_LOS_OFFSET);
     const long begin = std::lround(FieldRecordBegin(range.first) * SECOND);
-    const long end = std::lround((FieldRecordBegin(range.second - 1) + FIELD_RECORD_SECONDS) *
-                                 SECOND);
+    const long end =
+        std::lround((FieldRecordBegin(range.second - 1) + FIELD_RECORD_SECONDS) * SECOND);
     spans.push_back(Span(begin, end, std::move(files)));
   }
   return spans;
@@ -294,32 +293,40 @@ std::vector<ZolkSpanFile> PlainFiles(int n, uint32_t accum_ms) {
   std::vector<int16_t> sensors;
   for (int s = 0; s < n; ++s) sensors.push_back(int16_t(s));
   const int32_t header = files.AddHeader(Header(sensors, {0}, accum_ms));
-  for (long s = 99; s <= 130; ++s) files.AddRecord(Record(s * SECOND, header,
-                                                          std::vector<uint32_t>(size_t(n), 7)));
+  for (long s = 99; s <= 130; ++s)
+    files.AddRecord(Record(s * SECOND, header, std::vector<uint32_t>(size_t(n), 7)));
   return {Span(99 * SECOND, 131 * SECOND, std::move(files))};
 }
 
 std::vector<ZolkSpanFile> FilesOf(Source source) {
   switch (source) {
     // The second file's name, of a later minute, differs from the first one's.
-    case FIELD: return FieldFiles({{0, FIRST_AFTER_GAP}, {FIRST_AFTER_GAP, FIELD_RECORDS}});
-    case FIELD_SHORT: return FieldFiles({{0, SHORT_FIELD_RECORDS}});
-    case POTENTIAL: return PotentialFiles();
-    case SPIN: return PlainFiles(1, 1000);
-    case FIELD_NON_SCALAR: return PlainFiles(3, 1000);
-    case POTENTIAL_NON_SCALAR: return PlainFiles(1, 1000);
-    case FIELD_OFF_LINE: return {};
-    default: return PrimaryFiles();
+    case FIELD:
+      return FieldFiles({{0, FIRST_AFTER_GAP}, {FIRST_AFTER_GAP, FIELD_RECORDS}});
+    case FIELD_SHORT:
+      return FieldFiles({{0, SHORT_FIELD_RECORDS}});
+    case POTENTIAL:
+      return PotentialFiles();
+    case SPIN:
+      return PlainFiles(1, 1000);
+    case FIELD_NON_SCALAR:
+      return PlainFiles(3, 1000);
+    case POTENTIAL_NON_SCALAR:
+      return PlainFiles(1, 1000);
+    case FIELD_OFF_LINE:
+      return {};
+    default:
+      return PrimaryFiles();
   }
 }
 
 // Writes description d of source in text form and answers its catalogue entry.
 zolk::fixtures::CatalogueEntry WriteDescription(Source source, const MubeDescription &d) {
   const zolk::fixtures::CatalogueEntry entry =
-      zolk::fixtures::SpanEntry(VIRTUALS[source], d.s_year, d.s_day, d.s_msec, d.e_year,
-                                d.e_day, d.e_msec, zolk::fixtures::CatalogueFileKind::Description);
-  std::string name = zolk::fixtures::ZolkArchiveName(VIRTUALS[source], d.s_year, d.s_day,
-                                                     d.s_msec, 'I');
+      zolk::fixtures::SpanEntry(VIRTUALS[source], d.s_year, d.s_day, d.s_msec, d.e_year, d.e_day,
+                                d.e_msec, zolk::fixtures::CatalogueFileKind::Description);
+  std::string name =
+      zolk::fixtures::ZolkArchiveName(VIRTUALS[source], d.s_year, d.s_day, d.s_msec, 'I');
   name.replace(name.size() - 1, 1, "V.v3");
   zolk::fixtures::WriteMubeTextFile(ArchiveDirectory() + "/" + name, d);
   return entry;

@@ -19,24 +19,24 @@ namespace compinst {
 
 // Virtual instruments of SPACE/M1/E1/INS, by number.
 enum Source : int {
-  PRIMARY = 1,       // PRIM: field, potential and start-of-spin sources
-  PRIMARY_NO_SPIN,   // PRIMNS: the same without the start-of-spin section
-  NO_SECTION,        // PNONE: no companion section
-  CONSTANT,          // PCONST: constant pitch angles 30 and 150 degrees
-  CONSTANT_MISSING,  // PCMISS: no constant angle for sensor 1
-  NON_SCALAR,        // PNSCAL: field source BFLD3 and potential source SCPT3, not scalar
-  UNKNOWN_NAME,      // PUNKN: a field source the hierarchy lacks
-  OFF_LINE,          // POFFL: field source BFLDOFF, whose files are not on line
-  NO_CATALOGUE,      // PNOCAT: field source CAT2/BFLDC, whose catalogue files are missing
-  FIELD,             // BFLD
-  POTENTIAL,         // SCPT
-  SPIN,              // SPIN
-  FIELD_NON_SCALAR,  // BFLD3
+  PRIMARY = 1,           // PRIM: field, potential and start-of-spin sources
+  PRIMARY_NO_SPIN,       // PRIMNS: the same without the start-of-spin section
+  NO_SECTION,            // PNONE: no companion section
+  CONSTANT,              // PCONST: constant pitch angles 30 and 150 degrees
+  CONSTANT_MISSING,      // PCMISS: no constant angle for sensor 1
+  NON_SCALAR,            // PNSCAL: field source BFLD3 and potential source SCPT3, not scalar
+  UNKNOWN_NAME,          // PUNKN: a field source the hierarchy lacks
+  OFF_LINE,              // POFFL: field source BFLDOFF, whose files are not on line
+  NO_CATALOGUE,          // PNOCAT: field source CAT2/BFLDC, whose catalogue files are missing
+  FIELD,                 // BFLD
+  POTENTIAL,             // SCPT
+  SPIN,                  // SPIN
+  FIELD_NON_SCALAR,      // BFLD3
   POTENTIAL_NON_SCALAR,  // SCPT3
-  FIELD_OFF_LINE,    // BFLDOFF
-  PRIMARY_CHANGE,    // PRIMCHG: as PRIM, with a second description from DESCRIPTION_CHANGE on
-  SHORT_FIELD,       // PSHORT: field source BFLDSH, whose data end before the primary's
-  FIELD_SHORT,       // BFLDSH: BFLD's first SHORT_FIELD_RECORDS records, then a file end
+  FIELD_OFF_LINE,        // BFLDOFF
+  PRIMARY_CHANGE,        // PRIMCHG: as PRIM, with a second description from DESCRIPTION_CHANGE on
+  SHORT_FIELD,           // PSHORT: field source BFLDSH, whose data end before the primary's
+  FIELD_SHORT,           // BFLDSH: BFLD's first SHORT_FIELD_RECORDS records, then a file end
 };
 
 constexpr int16_t YEAR = 2004, DAY = 10;
@@ -58,9 +58,9 @@ struct Field {
   double x, y, z;
 };
 Field FieldOfRecord(int j);
-double FieldRecordBegin(int j);  // seconds of day
-constexpr int UNFILLED_RECORD = 9;    // begins at 112.5 s
-constexpr int FIRST_AFTER_GAP = 13;   // begins at 120 s
+double FieldRecordBegin(int j);      // seconds of day
+constexpr int UNFILLED_RECORD = 9;   // begins at 112.5 s
+constexpr int FIRST_AFTER_GAP = 13;  // begins at 120 s
 constexpr int FIELD_RECORDS = 22;
 constexpr int SHORT_FIELD_RECORDS = 7;  // BFLDSH's records end at 109.5 s
 

@@ -41,7 +41,7 @@ class CompanionRecords : public ::testing::Test {
 TEST_F(CompanionRecords, PitchRecordAllocationFailures) {
   // Allocations in order: record, two interval arrays, normals, normal lengths, field sums,
   // weights, four extra sums.
-  const int expected[] = {PITCH_NO_RECORD, PITCH_NO_TIMES, PITCH_NO_TIMES, PITCH_NO_NORMALS,
+  const int expected[] = {PITCH_NO_RECORD,  PITCH_NO_TIMES, PITCH_NO_TIMES, PITCH_NO_NORMALS,
                           PITCH_NO_NORMALS, PITCH_NO_SUMS,  PITCH_NO_SUMS,  PITCH_NO_SUMS,
                           PITCH_NO_SUMS,    PITCH_NO_SUMS,  PITCH_NO_SUMS,  1};
   for (int k = 0; k < int(sizeof expected / sizeof expected[0]); ++k) {

@@ -61,11 +61,11 @@ class CompanionSources : public ::testing::Test {
         sweep.begin = rec->smp_begin.msec / 1000.0 + rec->smp_begin.nsec * 1e-9;
         sweep.pitch.assign(rec->num_sample, 0.0f);
         sweep.potential.assign(rec->num_sample, 0.0f);
-        EXPECT_EQ(convert_to_units(key, "", version, recs[s], int16_t(s), 6, 0, 0, nullptr,
-                                   nullptr, sweep.pitch.data(), 0, 0),
+        EXPECT_EQ(convert_to_units(key, "", version, recs[s], int16_t(s), 6, 0, 0, nullptr, nullptr,
+                                   sweep.pitch.data(), 0, 0),
                   1);
-        EXPECT_EQ(convert_to_units(key, "", version, recs[s], int16_t(s), 9, 0, 0, nullptr,
-                                   nullptr, sweep.potential.data(), 0, 0),
+        EXPECT_EQ(convert_to_units(key, "", version, recs[s], int16_t(s), 9, 0, 0, nullptr, nullptr,
+                                   sweep.potential.data(), 0, 0),
                   1);
         sweeps.push_back(sweep);
       }
@@ -186,10 +186,10 @@ TEST_F(CompanionSources, CompanionNamesAreCopiedBeforeTheyAreCut) {
   EXPECT_EQ(Located(Key(compinst::PRIMARY), version)->pitch_info->src.data_key,
             Key(compinst::FIELD));
   const char *name = nullptr;
-  ASSERT_EQ(ReadMUBE(Key(compinst::PRIMARY), compinst::YEAR, compinst::DAY, BEGIN_SEC, 0,
-                     compinst::YEAR, compinst::DAY, END_SEC, 0, &name, MUBE_PA_VINSTRUMENT, 0, 0,
-                     1),
-            1);
+  ASSERT_EQ(
+      ReadMUBE(Key(compinst::PRIMARY), compinst::YEAR, compinst::DAY, BEGIN_SEC, 0, compinst::YEAR,
+               compinst::DAY, END_SEC, 0, &name, MUBE_PA_VINSTRUMENT, 0, 0, 1),
+      1);
   EXPECT_STREQ(name, "BFLD  ");
 }
 

@@ -35,8 +35,8 @@ class CompanionTimes : public ::testing::Test {
 
   // The primary with its header's sweep steps, the cursor at step k0 and a sample period of
   // accumulation + latency = 100 ms + 250 ns.
-  void make_primary(uint8_t sen_mode, uint8_t smp_id, uint8_t da_method,
-                    std::vector<int16_t> steps, int32_t k0) {
+  void make_primary(uint8_t sen_mode, uint8_t smp_id, uint8_t da_method, std::vector<int16_t> steps,
+                    int32_t k0) {
     EX_INFO *ex = ginfo.cur_ex;
     ex->sen_mode = sen_mode;
     ex->smp_id = smp_id;
@@ -82,10 +82,10 @@ TEST_F(CompanionTimes, FractionOfTheSampleARecordCovers) {
   const Case cases[] = {
       {"record covering the sample", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 9),
        at(2004, 10, 13), 1.0f, 0, 1},
-      {"first half record", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 9.5),
-       at(2004, 10, 11), 0.5f, 1, 0},
-      {"second half record", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 11),
-       at(2004, 10, 13), 0.5f, 0, 1},
+      {"first half record", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 9.5), at(2004, 10, 11),
+       0.5f, 1, 0},
+      {"second half record", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 11), at(2004, 10, 13),
+       0.5f, 0, 1},
       {"record inside the sample", at(2004, 10, 10), at(2004, 10, 14), at(2004, 10, 11),
        at(2004, 10, 12), 0.25f, 1, 0},
       {"record ending with the sample", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 11),
@@ -94,20 +94,20 @@ TEST_F(CompanionTimes, FractionOfTheSampleARecordCovers) {
        at(2004, 10, 9), -1.0f, 1, 0},
       {"record after the sample", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 13),
        at(2004, 10, 14), -1.0f, 0, 1},
-      {"record touching the sample's begin", at(2004, 10, 10), at(2004, 10, 12),
-       at(2004, 10, 9), at(2004, 10, 10), 0.0f, 1, 0},
-      {"sample across midnight", at(2004, 100, 86399.5), at(2004, 101, 0.5),
-       at(2004, 100, 86399), at(2004, 101, 0), 0.5f, 1, 0},
-      {"record across midnight", at(2004, 100, 86399.5), at(2004, 101, 0.5),
-       at(2004, 101, 0), at(2004, 101, 2), 0.5f, 0, 1},
+      {"record touching the sample's begin", at(2004, 10, 10), at(2004, 10, 12), at(2004, 10, 9),
+       at(2004, 10, 10), 0.0f, 1, 0},
+      {"sample across midnight", at(2004, 100, 86399.5), at(2004, 101, 0.5), at(2004, 100, 86399),
+       at(2004, 101, 0), 0.5f, 1, 0},
+      {"record across midnight", at(2004, 100, 86399.5), at(2004, 101, 0.5), at(2004, 101, 0),
+       at(2004, 101, 2), 0.5f, 0, 1},
       {"sample across a year's end", at(2003, 365, 86399), at(2004, 1, 1), at(2004, 1, 0),
        at(2004, 1, 5), 0.5f, 0, 1},
       {"sample across a leap year's end", at(2004, 366, 86399), at(2005, 1, 1),
        at(2004, 366, 86000), at(2004, 366, 86399.5), 0.25f, 1, 0},
       {"nanoseconds count", at(2004, 10, 10), at(2004, 10, 10.000000002),
        at(2004, 10, 10.000000001), at(2004, 10, 11), 0.5f, 0, 1},
-      {"sample of no length", at(2004, 10, 10), at(2004, 10, 10), at(2004, 10, 9),
-       at(2004, 10, 11), -1.0f, 0, 1},
+      {"sample of no length", at(2004, 10, 10), at(2004, 10, 10), at(2004, 10, 9), at(2004, 10, 11),
+       -1.0f, 0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,8 +269,7 @@ TEST(CompanionStepTimes, EachStepsOwnTimesForSensorModesFourToSeven) {
 TEST_F(CompanionTimes, TensorHeadersAreRefused) {
   make_primary(3, 3, 0, {0}, 0);
   ginfo.cur_ex->header_format = 2;
-  EXPECT_EQ(ir_companion_sample_times(src_, rec_, 0, 1, 1, PITCH_END_BEFORE_BEGIN),
-            TENSOR_MIX_UP);
+  EXPECT_EQ(ir_companion_sample_times(src_, rec_, 0, 1, 1, PITCH_END_BEFORE_BEGIN), TENSOR_MIX_UP);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ TEST_F(ConversionChecks, EntryListsAndDataTypes) {
       {"100000", {{0, 100000}}, 1, CONVERT_NO_OPERATION},
       {"first error in list order", {{0, 2000}, {3, 0}}, 1, CONVERT_NO_OPERATION},
       {"2001 alone", {{0, 2001}}, 1, CONVERT_NO_INTERMEDIATE},
-      {"2001 with buffer 3 only", {{0, 3000}, {0, 30001}, {0, 2001}}, 1,
-       CONVERT_NO_INTERMEDIATE},
+      {"2001 with buffer 3 only", {{0, 3000}, {0, 30001}, {0, 2001}}, 1, CONVERT_NO_INTERMEDIATE},
       {"reads unwritten buffer 3", {{0, 1000}, {0, 31002}}, 1, CONVERT_NO_ADVANCED},
       {"written after it is read", {{0, 1000}, {0, 31002}, {0, 3000}}, 1, ZOLK_SUCCESS},
       {"from buffer 2", {{0, 1000}, {0, 21001}}, 1, CONVERT_RESERVED_BUFFER},
@@ -67,8 +66,7 @@ TEST_F(ConversionChecks, SourceNeverOpened) {
   std::vector<float> out(3, 7);
   const int8_t table = 0;
   const int32_t code = 0;
-  EXPECT_EQ(convert_to_units(src.key() + 1, "", 0, zd, 0, 1, 0, 1, &table, &code, out.data(), 0,
-                             0),
+  EXPECT_EQ(convert_to_units(src.key() + 1, "", 0, zd, 0, 1, 0, 1, &table, &code, out.data(), 0, 0),
             CONVERT_NEVER_OPENED);
   EXPECT_EQ(out, std::vector<float>(3, 7));
   EXPECT_EQ(ginfo.in_call, 0);
@@ -80,8 +78,7 @@ TEST_F(ConversionChecks, InsideAPublicCallTheCurrentSourceIsUsed) {
   std::vector<float> out(3);
   const int8_t table = 0;
   const int32_t code = 0;
-  EXPECT_EQ(convert_to_units(src.key() + 1, "", 0, zd, 0, 1, 0, 1, &table, &code, out.data(), 0,
-                             0),
+  EXPECT_EQ(convert_to_units(src.key() + 1, "", 0, zd, 0, 1, 0, 1, &table, &code, out.data(), 0, 0),
             ZOLK_SUCCESS);
   EXPECT_EQ(out, (std::vector<float>{10, 20, 30}));
   EXPECT_EQ(ginfo.in_call, 1);  // the outer call clears it

@@ -1,7 +1,6 @@
 // The fixture of the convert_to_units tests: one source with a sensor read, and a call that
 // takes its entry list as {table, code} pairs.
-#ifndef TESTS_ZOLK_READER_CONVERSION_FIXTURE_H
-#define TESTS_ZOLK_READER_CONVERSION_FIXTURE_H
+#pragma once
 
 #include <utility>
 #include <vector>
@@ -34,7 +33,6 @@ struct Call {
 
 class Conversion : public ::testing::Test {
  protected:
-
   // Converts with the entries into out (sized by the caller).
   int convert(const Entries &entries, std::vector<float> &out, Call call) {
     std::vector<int8_t> tables;
@@ -65,5 +63,3 @@ class Conversion : public ::testing::Test {
 };
 
 }  // namespace conversion_test
-
-#endif

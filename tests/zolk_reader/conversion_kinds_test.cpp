@@ -17,10 +17,10 @@ class CalibrationConversion : public Conversion {
     src.set_sensors({0}, {8});
     src.set_cal_sets({0, 1, 0}, {8, 4, 8}, {2, 0, 1});
     src.set_tables({0, 0, 0, 0, 0, 0, 0}, {-3, 1, 0, 2, 3, -2, -1});
-    src.add_combination({look_up({7, 8, 9}, -3), polynomial({0, 10}, 1), look_up({1}),
-                         look_up({1}, 2), polynomial({1}, 3), look_up({1, 2}, -2),
-                         look_up({100, 101, 102, 103}, -1)},
-                        {0});
+    src.add_combination(
+        {look_up({7, 8, 9}, -3), polynomial({0, 10}, 1), look_up({1}), look_up({1}, 2),
+         polynomial({1}, 3), look_up({1, 2}, -2), look_up({100, 101, 102, 103}, -1)},
+        {0});
     reader_fixture::set_data(zd, {0, 1, 2, 3, 4, 5});
     reader_fixture::set_cal(zd, {1, 2, 3, 0xF, 0x1, 0, 1, 2}, {3, 2, 3});
   }
@@ -45,7 +45,8 @@ TEST_F(CalibrationConversion, ValuesAreSpreadOverTheSamplesBySetUse) {
 TEST_F(CalibrationConversion, TablesWorkOnOneValuePerCalibrationValue) {
   EXPECT_EQ(cal_values(2, {{0, 0}}), (std::vector<float>{7, 8, 9, FILL, FILL, FILL}));
   EXPECT_EQ(cal_values(2, {{0, 0}, {1, 3}}), (std::vector<float>{490, 640, 810, FILL, FILL, FILL}));
-  EXPECT_EQ(cal_values(2, {{0, 1000}, {0, 2001}}), (std::vector<float>{7, 9, 11, FILL, FILL, FILL}));
+  EXPECT_EQ(cal_values(2, {{0, 1000}, {0, 2001}}),
+            (std::vector<float>{7, 9, 11, FILL, FILL, FILL}));
   // Set 0 through a table over set 2 (same dimension), then spread by set 0's use.
   EXPECT_EQ(cal_values(0, {{0, 0}}), (std::vector<float>{7, 7, 8, 8, 9, 9}));
   EXPECT_EQ(cal_values(0, {{6, 1}}), (std::vector<float>{102, 102, 104, 104, 106, 106}));
@@ -74,8 +75,8 @@ TEST_F(CalibrationConversion, OneSampleReadsTakeTheCurrentStepsValue) {
   };
   const Case cases[] = {
       {2, 0, 3, 9},
-      {2, 1, 2, 8},   // the advance already moved past the step
-      {0, 1, 3, 9},   // before the first step: the set's last value
+      {2, 1, 2, 8},  // the advance already moved past the step
+      {0, 1, 3, 9},  // before the first step: the set's last value
       {5, 0, FILL, FILL},
   };
   for (const Case &c : cases) {

@@ -79,8 +79,8 @@ TEST_F(SensorConversion, SkippedTablesLeaveTheValues) {
 TEST_F(SensorConversion, WhatEachVariableAppliesTo) {
   src.set_tables({0, 0, 0, 0, 0}, {1, 2, 3, -1, 0});
   src.set_cal_sets({0}, {8}, {2});
-  src.add_combination({polynomial({0, 10}, 1), look_up({100, 200, 300}, 2),
-                       polynomial({0, 2}, 3), look_up({5, 6, 7}, -1), look_up({1, 2, 3, 4})},
+  src.add_combination({polynomial({0, 10}, 1), look_up({100, 200, 300}, 2), polynomial({0, 2}, 3),
+                       look_up({5, 6, 7}, -1), look_up({1, 2, 3, 4})},
                       {0});
   reader_fixture::set_data(zd, {0, 1, 2, 3});
   reader_fixture::set_steps(zd, {2, 1, 0, 0});
@@ -108,9 +108,8 @@ TEST_F(SensorConversion, OneSampleSweepsRepeatTheFirstWord) {
 TEST_F(SensorConversion, PerStepTablesReadTheSubTableOfEachValuesStep) {
   src.set_tables({2, 2}, {0, 0});
   // Look-up: 4 steps of 2 entries; polynomial: 4 steps of 2 coefficients (100 k + x).
-  src.add_combination({look_up({0, 1, 10, 11, 20, 21, 30, 31}),
-                       polynomial({0, 1, 100, 1, 200, 1, 300, 1})},
-                      {0});
+  src.add_combination(
+      {look_up({0, 1, 10, 11, 20, 21, 30, 31}), polynomial({0, 1, 100, 1, 200, 1, 300, 1})}, {0});
   reader_fixture::set_data(zd, {1, 0, 1, 1});
   reader_fixture::set_steps(zd, {0, 1, 3, 4});
   EXPECT_EQ(sensor_values({{0, 0}}), (std::vector<float>{1, 10, 31, FILL}));

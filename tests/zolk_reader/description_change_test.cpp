@@ -90,9 +90,9 @@ TEST_F(DescriptionChange, ALaterDescriptionWithMoreSensorsAndCalibrationSets) {
   while (status == ZOLK_SUCCESS);
   ASSERT_EQ(status, ZOLK_NEXT_FILE);
   When next = {0, 0, 0};
-  ASSERT_EQ(next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec,
-                                 &next.nsec),
-            ZOLK_SUCCESS);
+  ASSERT_EQ(
+      next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec, &next.nsec),
+      ZOLK_SUCCESS);
   ASSERT_EQ(Reset(next, kEnd), ZOLK_SUCCESS);
   EXPECT_EQ(Source()->n_sensors, 3);
   EXPECT_EQ(Source()->sensor_sel_len, 3);

@@ -68,9 +68,8 @@ MubeDescription PlainDescription() {
   d.data_len = 64;
   d.fill_flag = 1;
   d.fill = 4095;
-  d.sensors = {{"SENSOR A", 0, 8, 0, 0, {}},
-               {"SENSOR B", 1, 12, 1, 10, {}},
-               {"SENSOR C", 0, 8, 0, 20, {}}};
+  d.sensors = {
+      {"SENSOR A", 0, 8, 0, 0, {}}, {"SENSOR B", 1, 12, 1, 10, {}}, {"SENSOR C", 0, 8, 0, 20, {}}};
   d.cal_sets = {{{"GAIN"}, 2, 10, 1, {}, {}}};
   d.statuses = {{"MODE", 3}, {"RANGE", 4}};
   return d;
@@ -92,9 +91,8 @@ void DescribedSource::SetUpTestSuite() {
   if (installation_dir != nullptr) return;
   installation_dir = new ScratchDir;
   const std::filesystem::path &root = installation_dir->path();
-  WriteInstallation(root, CatalogueTestInstallation(
-                              {Chain({"SPACE", "M1", "E1", "INS", "ABC"})},
-                              RootCatalogueItems(root), {"SPACE:M1:E1:INS"}));
+  WriteInstallation(root, CatalogueTestInstallation({Chain({"SPACE", "M1", "E1", "INS", "ABC"})},
+                                                    RootCatalogueItems(root), {"SPACE:M1:E1:INS"}));
   setenv("ORMAK_HOME", root.c_str(), 1);
   unsetenv("ORMAK_CONFIG");
   unsetenv("ORMAK_DB_TYPE");
@@ -138,18 +136,18 @@ int DescribedSource::ReadUpdateOn(int16_t day) {
 }
 
 int DescribedSource::SensorCombo() {
-  return ir_sensor_combo(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day,
-                         END.sec, END.nsec);
+  return ir_sensor_combo(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day, END.sec,
+                         END.nsec);
 }
 
 int DescribedSource::CheckCritical() {
-  return ir_check_critical_status(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year,
-                                  END.day, END.sec, END.nsec);
+  return ir_check_critical_status(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day,
+                                  END.sec, END.nsec);
 }
 
 int DescribedSource::ModeInfo() {
-  return ir_get_mode_info(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day,
-                          END.sec, END.nsec);
+  return ir_get_mode_info(BEGIN.year, BEGIN.day, BEGIN.sec, BEGIN.nsec, END.year, END.day, END.sec,
+                          END.nsec);
 }
 
 }  // namespace desc_test

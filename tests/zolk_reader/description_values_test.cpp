@@ -20,7 +20,7 @@ TEST_F(DescriptionValues, ReadsTheDescriptionIntoTheRecord) {
   EXPECT_EQ(e->max_nss, 2);
   EXPECT_EQ(e->header_format, 1);  // absent: plain format
   EXPECT_EQ(e->smp_id, 1);
-  EXPECT_EQ(e->max_packing, 1);    // absent: 1
+  EXPECT_EQ(e->max_packing, 1);  // absent: 1
   EXPECT_EQ(e->n_status, 2);
   EXPECT_EQ(e->n_sensors, 3);
   EXPECT_EQ(e->swp_len, 4);
@@ -35,7 +35,7 @@ TEST_F(DescriptionValues, ReadsTheDescriptionIntoTheRecord) {
   ASSERT_EQ(e->n_cal_sets, 1);
   EXPECT_EQ(e->cal_target[0], 1);
   EXPECT_EQ(e->cal_word_len[0], 10);
-  EXPECT_EQ(e->cal_scope[0], 0);   // absent elements read 0
+  EXPECT_EQ(e->cal_scope[0], 0);  // absent elements read 0
   EXPECT_EQ(e->cal_use[0], 2);
   EXPECT_EQ(e->cal_count, e->cal_use + 1);
 
@@ -50,10 +50,10 @@ TEST_F(DescriptionValues, ReadsTheDescriptionIntoTheRecord) {
   EXPECT_EQ(e->fill_flag, 1);
   EXPECT_EQ(e->fill, 4095);
   EXPECT_EQ(e->pitch_wanted, 0);
-  EXPECT_EQ(e->phi_method, 0);      // absent: 0
+  EXPECT_EQ(e->phi_method, 0);  // absent: 0
   EXPECT_EQ(e->data_lat_units, 250);
   ASSERT_NE(e->consts, nullptr);
-  EXPECT_EQ(e->consts[0], 0.0f);   // block 0 presets to 0, the others to -1
+  EXPECT_EQ(e->consts[0], 0.0f);  // block 0 presets to 0, the others to -1
   EXPECT_EQ(e->consts[3], -1.0f);
 }
 
@@ -139,7 +139,7 @@ TEST_F(DescriptionValues, TextAndModeTablesMustFollowTheOrdinaryOnes) {
 TEST_F(DescriptionValues, ConstantsAreScaledIntoTheirBlocks) {
   MubeDescription d = PlainDescription();
   d.constants = {
-      {2, {0, -1, 2}, {5, 12, 3}, ""},    // block 0
+      {2, {0, -1, 2}, {5, 12, 3}, ""},     // block 0
       {4, {-3, 0, 0}, {1500, -7, 0}, ""},  // block 2
       {7, {0, 0, 0}, {1, 1, 1}, ""},       // not used
       {9, {0, 0, 0}, {90, 90, 90}, ""},    // used only with phi_method 1
@@ -182,16 +182,17 @@ TEST_F(DescriptionValues, TensorFormatDescriptionsAreChecked) {
     int status;
   } cases[] = {
       {"valid", [](MubeDescription *) {}, ZOLK_SUCCESS},
-      {"header format 3", [](MubeDescription *d) { d->header_format = 3; },
-       ONCE_BAD_HEADER_FORMAT},
+      {"header format 3", [](MubeDescription *d) { d->header_format = 3; }, ONCE_BAD_HEADER_FORMAT},
       {"rank 0", [](MubeDescription *d) { d->tensor->rank = 0; }, ONCE_BAD_RANK},
       {"rank 11", [](MubeDescription *d) { d->tensor->rank = 11; }, ONCE_BAD_RANK},
       {"rank length 0", [](MubeDescription *d) { d->tensor->rank_lengths[1] = 0; },
        ONCE_BAD_RANK_LENGTH},
-      {"a table", [](MubeDescription *d) { d->tables = {RawTable({1, 1, 1}, {0, 0, 0}, {1})}; },
+      {"a table",
+       [](MubeDescription *d) {
+         d->tables = {RawTable({1, 1, 1}, {0, 0, 0}, {1})};
+       },
        ONCE_TENSOR_TABLES},
-      {"a calibration set",
-       [](MubeDescription *d) { d->cal_sets = PlainDescription().cal_sets; },
+      {"a calibration set", [](MubeDescription *d) { d->cal_sets = PlainDescription().cal_sets; },
        ONCE_TENSOR_CAL_SETS},
       {"two sensor sets", [](MubeDescription *d) { d->max_nss = 2; }, ONCE_TENSOR_MAX_NSS},
       {"smp_id 1", [](MubeDescription *d) { d->smp_id = 1; }, ONCE_TENSOR_SMP_ID},
@@ -225,12 +226,9 @@ TEST_F(DescriptionValues, AbsentFieldsGiveTheCodesOfTheRoutineThatReadsThem) {
     const char *field;
     int status;
   } cases[] = {
-      {"max_nss", -83},  // ir_read_zox_once
-      {"n_tbls", -83},
-      {"data_len", -83},
-      {"e_usec", -73},   // ir_read_zox_update
-      {"fill_flag", -73},
-      {"n_consts", -73},
+      {"max_nss", -83},                                        // ir_read_zox_once
+      {"n_tbls", -83},    {"data_len", -83}, {"e_usec", -73},  // ir_read_zox_update
+      {"fill_flag", -73}, {"n_consts", -73},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.field);
@@ -259,12 +257,10 @@ TEST_F(DescriptionValues, FailedAllocationsGiveTheirCodes) {
   Describe(PlainDescription());
   // Count the allocations of a whole read, then fail each in turn: every one answers a code
   // of its own step and leaves nothing behind (the sanitizer checks the release).
-  const std::vector<int> expected = {ONCE_NO_CAL_TARGET, ONCE_NO_CAL_WORD_LEN,
-                                     ONCE_NO_CAL_SCOPE,  ONCE_NO_CAL_D_TYPE,
-                                     ONCE_NO_CAL_BLOCK,  ONCE_NO_DATA_RECORD,
-                                     ONCE_NO_D_TYPE,     ONCE_NO_TDW_LEN,
-                                     ONCE_NO_SPIN_TIME_OFF, ONCE_NO_SEN_STATUS,
-                                     CONSTANTS_NO_MEMORY};
+  const std::vector<int> expected = {
+      ONCE_NO_CAL_TARGET,    ONCE_NO_CAL_WORD_LEN, ONCE_NO_CAL_SCOPE,  ONCE_NO_CAL_D_TYPE,
+      ONCE_NO_CAL_BLOCK,     ONCE_NO_DATA_RECORD,  ONCE_NO_D_TYPE,     ONCE_NO_TDW_LEN,
+      ONCE_NO_SPIN_TIME_OFF, ONCE_NO_SEN_STATUS,   CONSTANTS_NO_MEMORY};
   ASSERT_EQ(ReadOnce(), ZOLK_SUCCESS);  // opens the description: its own allocations are done
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -323,7 +319,7 @@ TEST_F(ModeTables, EachRowHoldsItsTablesByFormat) {
   EXPECT_FLOAT_EQ(row0.tbl_ptr[2][2], 0.6f);
 
   const MODE_INFO &row1 = ex()->modes[1];
-  EXPECT_EQ(row1.tbl_count[0], 4);  // 4 states
+  EXPECT_EQ(row1.tbl_count[0], 4);      // 4 states
   EXPECT_EQ(row1.tbl_ptr[1], nullptr);  // negative format: no values
   EXPECT_EQ(row1.tbl_count[1], 0);
   EXPECT_EQ(row1.tbl_count[2], 1);

@@ -105,9 +105,9 @@ TEST_F(FileEnds, TheNextFileOfASpanFollowsThroughTheCatalogue) {
   int delivered = 0;
   ASSERT_EQ(ReadToEnd(&delivered), ZOLK_NEXT_FILE);
   When next = {0, 0, 0};
-  ASSERT_EQ(next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec,
-                                 &next.nsec),
-            ZOLK_SUCCESS);
+  ASSERT_EQ(
+      next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec, &next.nsec),
+      ZOLK_SUCCESS);
   EXPECT_EQ(next.sec, 3606);
   EXPECT_EQ(next.nsec, 1000000);
   ASSERT_EQ(Reset(next, kEnd), ZOLK_SUCCESS);

@@ -46,8 +46,7 @@ zolk::fixtures::ZolkRecordLayout LayoutOf(const Description &description) {
   return layout;
 }
 
-EX_INFO *Open(const Description &d, const std::string &header_path,
-              const std::string &data_path) {
+EX_INFO *Open(const Description &d, const std::string &header_path, const std::string &data_path) {
   if (ir_locate_ex(1, "", 0, 1) != ZOLK_SUCCESS) throw std::runtime_error("no record");
   EX_INFO *ex = ginfo.cur_ex;
   ex->n_sensors = d.n_sensors;

@@ -28,7 +28,7 @@ struct Description {
   uint8_t smp_id = 0;
   uint8_t sen_mode = 3;
   uint8_t da_method = 0;
-  uint8_t word_len = 8;        // max_tdw_len
+  uint8_t word_len = 8;  // max_tdw_len
   uint8_t header_format = 1;
   int16_t rank = -1;
   std::vector<int32_t> rank_lengths;
@@ -38,7 +38,7 @@ struct Description {
   std::vector<float> consts;          // 4 (6 with phi_method 1) blocks of n_sensors
   std::vector<int32_t> time_offsets;  // per sensor
   std::vector<int32_t> spin_time_offsets;
-  int16_t btime_sec = 0;              // negative: real-time mode
+  int16_t btime_sec = 0;  // negative: real-time mode
 };
 
 // The writer's record layout of a description.

@@ -52,7 +52,9 @@ TEST_F(HeaderRecords, MarkersAnswerTheirConditionAndStayInPlace) {
   const struct {
     std::string marker;
     int status;
-  } cases[] = {{"\xFF\xFF", ZOLK_LOS}, {"\xFF\xFE", ZOLK_NEXT_FILE}, {std::string(2, '\0'), BAD_HEADER_RECORD}};
+  } cases[] = {{"\xFF\xFF", ZOLK_LOS},
+               {"\xFF\xFE", ZOLK_NEXT_FILE},
+               {std::string(2, '\0'), BAD_HEADER_RECORD}};
   for (const auto &c : cases) {
     EX_INFO *ex = OpenBytes(header + c.marker, "");
     ASSERT_EQ(ir_read_header(), ZOLK_SUCCESS);
@@ -117,7 +119,8 @@ TEST_F(HeaderRecords, CountsThatDoNotFitAreRefusedAndKeepTheCurrentHeader) {
   huge_counts.stepCount = 60000;  // M far beyond the record's length
   for (const ZolkHeaderRecord &bad : {short_length, tiny, too_many_steps, huge_counts}) {
     // A header with a smaller length than its counts need is followed by the rest of its bytes.
-    EX_INFO *ex = OpenBytes(zolk::fixtures::ZolkHeaderBytes(Header()) + zolk::fixtures::ZolkHeaderBytes(bad), "");
+    EX_INFO *ex = OpenBytes(
+        zolk::fixtures::ZolkHeaderBytes(Header()) + zolk::fixtures::ZolkHeaderBytes(bad), "");
     ASSERT_EQ(ir_read_header(), ZOLK_SUCCESS);
     EXPECT_EQ(ir_read_header(), BAD_HEADER_RECORD);
     EXPECT_EQ(*ex->ptrs->year, 2004);  // the valid header stays current
@@ -162,7 +165,11 @@ TEST_F(HeaderRecords, TensorHeadersAreCheckedAgainstTheirRanks) {
   const struct {
     ZolkHeaderRecord header;
     int status;
-  } cases[] = {{good, ZOLK_SUCCESS}, {wrong_rank, -357}, {index_too_big, -358}, {too_many, -356}, {none, -359}};
+  } cases[] = {{good, ZOLK_SUCCESS},
+               {wrong_rank, -357},
+               {index_too_big, -358},
+               {too_many, -356},
+               {none, -359}};
   for (const auto &c : cases) {
     EX_INFO *ex = OpenBytes(zolk::fixtures::ZolkHeaderBytes(c.header), "");
     EXPECT_EQ(ir_read_header(), c.status);
@@ -225,8 +232,11 @@ TEST_F(HeaderRecords, SensorSetCountsBeyondTheRecordAreRefused) {
     int32_t count;
     int status;
     int32_t sets;
-  } cases[] = {{0, ZOLK_SUCCESS, 1}, {2, ZOLK_SUCCESS, 2}, {-2, ZOLK_SUCCESS, 2},
-               {3, DATA_READ_ERROR, 1}, {INT32_MIN, DATA_READ_ERROR, 1}};
+  } cases[] = {{0, ZOLK_SUCCESS, 1},
+               {2, ZOLK_SUCCESS, 2},
+               {-2, ZOLK_SUCCESS, 2},
+               {3, DATA_READ_ERROR, 1},
+               {INT32_MIN, DATA_READ_ERROR, 1}};
   for (const auto &c : cases) {
     ZolkFilePair files(handsrc::LayoutOf(description_));
     ZolkDataRecord record;

@@ -113,14 +113,16 @@ TEST_F(MalformedFiles, ARecordCutShort) {
 }
 
 TEST_F(MalformedFiles, DataFilesWithTooFewRecords) {
-  WriteFile(Layout{}, [](zolk::fixtures::ZolkFilePair &files) { files.AddHeader(Header(kYear, kDay)); });
+  WriteFile(Layout{},
+            [](zolk::fixtures::ZolkFilePair &files) { files.AddHeader(Header(kYear, kDay)); });
   EXPECT_EQ(OpenAndPosition(), POS_DATA_READ_ERROR);
   TearDown();
   SetUp();
 
   // One record: it is searched all the same.
   WriteFile(Layout{}, [](zolk::fixtures::ZolkFilePair &files) {
-    files.AddRecord(MarkedRecord(0, uint32_t(Msec(1, 0, 30)), files.AddHeader(Header(kYear, kDay))));
+    files.AddRecord(
+        MarkedRecord(0, uint32_t(Msec(1, 0, 30)), files.AddHeader(Header(kYear, kDay))));
   });
   const When inside = {kYear, kDay, 3631};
   ASSERT_EQ(Open(inside, kEnd), ZOLK_SUCCESS);

@@ -10,12 +10,18 @@ TEST(MubeStatus, FiveStatusesMapBelowEachRoutinesBase) {
     mube_rval_base base;
     int not_found;  // the routine's code for -811
   } routines[] = {
-      {IR_ONCE_RVAL, -83},           {IR_UPDATE_RVAL, -73},
-      {IR_GET_CONST_RVAL, -137},     {IR_GET_NEW_RVAL, -112},
-      {IR_MODE_TBL_SIZE_RVAL, -97},  {IR_GET_MODE_TBL_RVAL, -232},
-      {IR_READ_IN_RVAL, -126},       {IR_CREATE_RVAL, -132},
-      {IR_ALLOC_EXP_ONCE_RVAL, -102}, {IR_SENSOR_COMBO_RVAL, -25},
-      {IR_GET_SENSOR_TABLES_RVAL, -78}, {IR_GET_TBL_INFO_RVAL, -68},
+      {IR_ONCE_RVAL, -83},
+      {IR_UPDATE_RVAL, -73},
+      {IR_GET_CONST_RVAL, -137},
+      {IR_GET_NEW_RVAL, -112},
+      {IR_MODE_TBL_SIZE_RVAL, -97},
+      {IR_GET_MODE_TBL_RVAL, -232},
+      {IR_READ_IN_RVAL, -126},
+      {IR_CREATE_RVAL, -132},
+      {IR_ALLOC_EXP_ONCE_RVAL, -102},
+      {IR_SENSOR_COMBO_RVAL, -25},
+      {IR_GET_SENSOR_TABLES_RVAL, -78},
+      {IR_GET_TBL_INFO_RVAL, -68},
       {IR_GET_CRIT_RVAL, -107},
   };
   const struct {

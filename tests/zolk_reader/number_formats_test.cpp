@@ -38,8 +38,8 @@ TEST(NumberFormats, InstrumentFloatWordsOfEveryKind) {
       {kind2(1, 5, 1, 2), 2, -5e-9f},
       {kind2(0, 42, 0, 7), 2, 42.0f},
       {0, 2, 0.0f},
-      {kind2(0, 0, 1, 0), 2, 0.0f},        // exponent sign alone: still 0
-      {kind2(1, 0, 0, 0), 2, special},     // only bit 31
+      {kind2(0, 0, 1, 0), 2, 0.0f},     // exponent sign alone: still 0
+      {kind2(1, 0, 0, 0), 2, special},  // only bit 31
       {kind2(1, 0, 1, 0), 2, -special},
       {kind2(0, 0xFFFFFF, 0, 63), 2, ZOLK_FILL_VALUE},  // beyond the float range
       // kind 4: +-M x 10^(+-E - 2), the upper half of the word ignored
@@ -55,11 +55,11 @@ TEST(NumberFormats, InstrumentFloatWordsOfEveryKind) {
       {0, 5, 0.0f},
       {0x8000, 5, std::ldexp(-1.0f, -129)},  // sign only: M 128, E 0
       // kind 6: +-M x 2^(+-E) / D
-      {0x0005, 6, 5.0f},                        // bits 8-15 zero: M = bits 0-7, D = 1
-      {3u << 8 | 0x80, 6, 6.0f},                // M = 128 + 256, x 2^3 / 512
-      {0x8100, 6, 0.25f},                       // exponent sign: 256 x 2^-1 / 512
+      {0x0005, 6, 5.0f},          // bits 8-15 zero: M = bits 0-7, D = 1
+      {3u << 8 | 0x80, 6, 6.0f},  // M = 128 + 256, x 2^3 / 512
+      {0x8100, 6, 0.25f},         // exponent sign: 256 x 2^-1 / 512
       {0xC100, 6, -0.25f},
-      {0x4000, 6, -0.5f},                       // sign bit makes bits 8-15 non-zero
+      {0x4000, 6, -0.5f},  // sign bit makes bits 8-15 non-zero
       {0, 6, 0.0f},
       // kinds without a format
       {0x12345678, 3, special},
@@ -86,9 +86,10 @@ TEST(NumberFormats, SignedWordsOfAnyWidth) {
     float expected;
   };
   const Case cases[] = {
-      {0xFFF, 12, -1.0f},       {0x7FF, 12, 2047.0f},         {0x800, 12, -2048.0f},
-      {0x80, 8, -128.0f},       {0x7F, 8, 127.0f},            {0x1, 1, -1.0f},
-      {0x1FFF, 12, 4095.0f},    // bits above the width stay in the value
+      {0xFFF, 12, -1.0f},       {0x7FF, 12, 2047.0f},
+      {0x800, 12, -2048.0f},    {0x80, 8, -128.0f},
+      {0x7F, 8, 127.0f},        {0x1, 1, -1.0f},
+      {0x1FFF, 12, 4095.0f},  // bits above the width stay in the value
       {0xFFFFFFFFu, 32, -1.0f}, {0x80000000u, 32, -2147483648.0f},
       {0xFFFFFFFFu, 0, -1.0f},  // no width: the whole word
   };

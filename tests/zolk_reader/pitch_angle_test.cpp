@@ -188,8 +188,7 @@ TEST_F(PitchAngle, SourceStatusOfSourcesWithoutRecordOrNeverOpened) {
   ASSERT_EQ(pitch_angle_source_status(PRIMARY, "", 0, &state, &key), 1);
   EXPECT_EQ(state, 0);
   EXPECT_EQ(key, 0u);
-  EXPECT_EQ(pitch_angle_source_status(PRIMARY + 1, "", 0, &state, &key),
-            PITCH_STATUS_NEVER_OPENED);
+  EXPECT_EQ(pitch_angle_source_status(PRIMARY + 1, "", 0, &state, &key), PITCH_STATUS_NEVER_OPENED);
 }
 
 }  // namespace

@@ -126,8 +126,7 @@ TEST_F(Positioning, NextFileStartTimeIsJustAfterTheLastSample) {
   ASSERT_EQ(Read(1, 1), ZOLK_NEXT_FILE);
   int16_t year = 0, day = 0;
   int32_t sec = 0, nsec = 0;
-  ASSERT_EQ(next_file_start_time(Key(), "", version_, 0, &year, &day, &sec, &nsec),
-            ZOLK_SUCCESS);
+  ASSERT_EQ(next_file_start_time(Key(), "", version_, 0, &year, &day, &sec, &nsec), ZOLK_SUCCESS);
   EXPECT_EQ(year, kYear);
   EXPECT_EQ(day, kDay);
   EXPECT_EQ(sec, 3612);
@@ -157,9 +156,9 @@ TEST_F(Positioning, AModeCompanionIsOpenedPositionedAndResetWithItsSource) {
   ASSERT_EQ(read_drec(Key(), "", companion, mode_rec, 0, 1, 1), ZOLK_SUCCESS);
   EXPECT_EQ(mode_rec->smp_begin.msec, Msec(1, 0, 5));
   When next = {0, 0, 0};
-  ASSERT_EQ(next_file_start_time(Key(), "", version_, 1, &next.year, &next.day, &next.sec,
-                                 &next.nsec),
-            ZOLK_SUCCESS);
+  ASSERT_EQ(
+      next_file_start_time(Key(), "", version_, 1, &next.year, &next.day, &next.sec, &next.nsec),
+      ZOLK_SUCCESS);
   EXPECT_EQ(next.sec, 3606);
 
   ASSERT_EQ(Reset(begin, end), ZOLK_SUCCESS);
@@ -188,8 +187,11 @@ class YearEndGap : public SourceTest {
     file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
     const int32_t header = file.files.AddHeader(Header(2004, 366));
     const uint32_t day = 86400000;
-    for (const auto &[r, time] : std::vector<std::pair<int, uint32_t>>{
-             {0, day - 4000}, {1, day - 2000}, {2, day + 10000}, {3, day + 12000}, {4, day + 14000}})
+    for (const auto &[r, time] : std::vector<std::pair<int, uint32_t>>{{0, day - 4000},
+                                                                       {1, day - 2000},
+                                                                       {2, day + 10000},
+                                                                       {3, day + 12000},
+                                                                       {4, day + 14000}})
       file.files.AddRecord(MarkedRecord(r, time, header));
     WriteSource({description}, {file});
   }

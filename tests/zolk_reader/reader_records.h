@@ -5,8 +5,7 @@
 // A ReaderRecords initialises the reader and creates the source on construction and releases
 // the reader on destruction. The arrays it puts into the records are malloc'd, so the reader's
 // release frees them; the tables of combinations and mode rows stay the helper's own.
-#ifndef TESTS_ZOLK_READER_READER_RECORDS_H
-#define TESTS_ZOLK_READER_READER_RECORDS_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -71,15 +70,13 @@ class ReaderRecords {
 };
 
 // The values of one read, each replacing what the record held, with its count and capacity.
-void set_data(ZOX_DATA *zd, const std::vector<uint32_t> &values);            // num_sample
-void set_steps(ZOX_DATA *zd, const std::vector<int32_t> &steps);             // n_hdr_vals
-void set_status_bytes(ZOX_DATA *zd, const std::vector<uint32_t> &bytes);     // n_hdr_bytes
+void set_data(ZOX_DATA *zd, const std::vector<uint32_t> &values);         // num_sample
+void set_steps(ZOX_DATA *zd, const std::vector<int32_t> &steps);          // n_hdr_vals
+void set_status_bytes(ZOX_DATA *zd, const std::vector<uint32_t> &bytes);  // n_hdr_bytes
 // cal_data and the per-set counts (n_cal is their sum).
 void set_cal(ZOX_DATA *zd, const std::vector<uint32_t> &values, const std::vector<int16_t> &counts);
-void set_potential(ZOX_DATA *zd, const std::vector<float> &values);          // n_potential
-void set_pitch(ZOX_DATA *zd, const std::vector<float> &values);              // n_pitch
+void set_potential(ZOX_DATA *zd, const std::vector<float> &values);  // n_potential
+void set_pitch(ZOX_DATA *zd, const std::vector<float> &values);      // n_pitch
 void set_angles(ZOX_DATA *zd, const std::vector<float> &start, const std::vector<float> &stop);
 
 }  // namespace reader_fixture
-
-#endif

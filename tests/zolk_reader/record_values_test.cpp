@@ -60,7 +60,8 @@ ZolkSensorSet PatternSet(int word_len, uint32_t seed) {
   for (int v = 0; v < 6; ++v) set.values.push_back(Pattern(i++, word_len, seed));
   const size_t counts[4] = {1, 2, 2, 6};
   for (int g = 0; g < 4; ++g)
-    for (size_t k = 0; k < counts[g]; ++k) set.cal[size_t(g)].push_back(Pattern(i++, word_len, seed));
+    for (size_t k = 0; k < counts[g]; ++k)
+      set.cal[size_t(g)].push_back(Pattern(i++, word_len, seed));
   return set;
 }
 
@@ -103,7 +104,8 @@ TEST_F(RecordValues, RoundTripEveryContainerWidthAndWordLength) {
       for (int p = 0; p < 2; ++p) {
         ASSERT_EQ(handsrc::Decode(p, int16_t(p), 1, rec_), ZOLK_SUCCESS);
         EXPECT_EQ(handsrc::Data(rec_), ExpectedData(record.sets[size_t(set)], p)) << "set " << set;
-        EXPECT_EQ(handsrc::CalData(rec_), ExpectedCal(record.sets[size_t(set)], p)) << "set " << set;
+        EXPECT_EQ(handsrc::CalData(rec_), ExpectedCal(record.sets[size_t(set)], p))
+            << "set " << set;
         EXPECT_EQ(std::vector<int16_t>(rec_->cal_counts, rec_->cal_counts + 4),
                   (std::vector<int16_t>{1, 2, 1, 3}));
       }
@@ -235,11 +237,11 @@ TEST_F(RecordValues, AzimuthAnglesBySensorModeAndStepMethod) {
       {2, 7, 0, {2, 4, 6}, {5, 5, 5}, {95, 95, 95}},        // a method that adds nothing
       {0, 0, 2, {2}, {95, 185, 275}, {185, 275, 5}},        // single-step records
       {6, 0, 0, {2, 4, 6}, {95, 185, 275}, {185, 275, 5}},
-      {4, 0, 0, {2, 4, 6}, {95, 275, 95}, {185, 5, 185}},   // steps span both sensors
+      {4, 0, 0, {2, 4, 6}, {95, 275, 95}, {185, 5, 185}},  // steps span both sensors
   };
   for (const AngleCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(c.sen_mode) << " method "
-                                    << int(c.da_method) << " smp_id " << int(c.smp_id));
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.sen_mode) << " method " << int(c.da_method)
+                                    << " smp_id " << int(c.smp_id));
     handsrc::Description d = TwoByThree(8);
     d.cal_sets.clear();
     d.max_nss = 1;

@@ -227,13 +227,13 @@ TEST_F(Registry, RecordWhoseAllocationFailsIsNotRegistered) {
     int status;
   };
   const Case cases[] = {
-      {false, 0, LOCATE_EX_NO_MEMORY},    {false, 1, LOCATE_EX_NO_MEMORY},
-      {false, 2, LOCATE_EX_NO_PTR_REC},   {true, 0, LOCATE_EX_NO_EXPANSION},
-      {true, 1, LOCATE_EX_NO_EXPANSION},  {true, 2, LOCATE_EX_NO_PTR_REC},
+      {false, 0, LOCATE_EX_NO_MEMORY},   {false, 1, LOCATE_EX_NO_MEMORY},
+      {false, 2, LOCATE_EX_NO_PTR_REC},  {true, 0, LOCATE_EX_NO_EXPANSION},
+      {true, 1, LOCATE_EX_NO_EXPANSION}, {true, 2, LOCATE_EX_NO_PTR_REC},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "earlier source " << c.earlier_source << ", failing after "
-                                    << c.successes);
+    SCOPED_TRACE(testing::Message()
+                 << "earlier source " << c.earlier_source << ", failing after " << c.successes);
     restart();
     EX_INFO *earlier = nullptr;
     if (c.earlier_source) {

@@ -288,18 +288,17 @@ TEST_F(SensorCombos, TableSizes) {
     uint8_t type;
     int32_t count;
   } cases[] = {
-      {0, 0, 1, 0, 256},    {0, -1, 1, 0, 1024},  {0, -1, 1, 2, 4096}, {0, 2, 1, 0, 4},
-      {0, 3, 1, 0, 4},      {3, 0, 1, 0, 256},    {3, 0, 0, 0, 3},     {3, 0, 0, 2, 12},
-      {3, -1, 1, 0, 1024},  {3, -1, 0, 2, 12},    {3, 2, 1, 0, 4},     {3, 2, 0, 0, 3},
-      {3, 1, 0, 2, 12},     {3, 3, 0, 0, 3},      {-1, 0, 1, 0, 0},
+      {0, 0, 1, 0, 256},   {0, -1, 1, 0, 1024}, {0, -1, 1, 2, 4096}, {0, 2, 1, 0, 4},
+      {0, 3, 1, 0, 4},     {3, 0, 1, 0, 256},   {3, 0, 0, 0, 3},     {3, 0, 0, 2, 12},
+      {3, -1, 1, 0, 1024}, {3, -1, 0, 2, 12},   {3, 2, 1, 0, 4},     {3, 2, 0, 0, 3},
+      {3, 1, 0, 2, 12},    {3, 3, 0, 0, 3},     {-1, 0, 1, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << int{c.format} << ", var " << int{c.var}
-                                    << ", expand " << int{c.expand} << ", type "
-                                    << int{c.type});
+                                    << ", expand " << int{c.expand} << ", type " << int{c.type});
     MubeDescription d = PlainDescription();
-    MubeTableDesc table = RawTable({c.format, c.format, c.format}, {0, 0, 0},
-                                   std::vector<int32_t>(4096));
+    MubeTableDesc table =
+        RawTable({c.format, c.format, c.format}, {0, 0, 0}, std::vector<int32_t>(4096));
     table.var = c.var;
     table.expand = c.expand;
     table.type = c.type;

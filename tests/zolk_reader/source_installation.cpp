@@ -102,10 +102,9 @@ zolk::fixtures::MubeDescription Description(const Layout &layout, int16_t year, 
   const int width = zolk::fixtures::ZolkContainerBits(word);
   const int steps = std::max<int>(layout.swp_len, layout.max_packing);
   const int set_bytes = ((layout.n_sensors * steps + cal_values) * width + 7) / 8;
-  d.data_len = layout.data_len != 0
-                   ? layout.data_len
-                   : 16 + 4 * layout.max_nss + (layout.nano_defined ? 4 : 0) +
-                         layout.max_nss * set_bytes;
+  d.data_len = layout.data_len != 0 ? layout.data_len
+                                    : 16 + 4 * layout.max_nss + (layout.nano_defined ? 4 : 0) +
+                                          layout.max_nss * set_bytes;
   zolk::fixtures::MubeSetCounts(&d);
   return d;
 }
@@ -131,7 +130,8 @@ void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &description
   std::vector<zolk::fixtures::CatalogueEntry> entries =
       zolk::fixtures::WriteZolkSpan(ArchiveDir(), Key(), "ABC", files);
   for (const auto &d : descriptions) {
-    const std::string name = zolk::fixtures::ZolkArchiveName("ABC", d.s_year, d.s_day, d.s_msec, 'V');
+    const std::string name =
+        zolk::fixtures::ZolkArchiveName("ABC", d.s_year, d.s_day, d.s_msec, 'V');
     zolk::fixtures::WriteMubeTextFile((ArchiveDir() / (name + ".v3")).string(), d);
     zolk::fixtures::CatalogueEntry entry;
     entry.dataKey = Key();
@@ -145,8 +145,8 @@ void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &description
     entry.kind = zolk::fixtures::CatalogueFileKind::Description;
     entries.push_back(entry);
   }
-  zolk::fixtures::WriteInstrumentCatalogue(zolk::fixtures::CatalogueStem(Root() / "db", kInstrument),
-                                           entries);
+  zolk::fixtures::WriteInstrumentCatalogue(
+      zolk::fixtures::CatalogueStem(Root() / "db", kInstrument), entries);
 }
 
 int32_t Msec(int hour, int minute, int second) {

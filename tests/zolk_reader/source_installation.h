@@ -33,7 +33,7 @@ struct Layout {
   int8_t da_method = 0;
   int8_t tdw_len = 8;
   int8_t nano_defined = 0;
-  int32_t data_len = 0;  // 0: room for max_nss sets of n_sensors x swp_len values
+  int32_t data_len = 0;               // 0: room for max_nss sets of n_sensors x swp_len values
   std::vector<int32_t> time_offsets;  // per sensor; empty: all 0
   int8_t fill_flag = 0;
   int32_t fill = 0;

@@ -12,8 +12,8 @@ void SourceTest::SetUp() {
 void SourceTest::TearDown() { free_experiment_info(); }
 
 int SourceTest::Open(const When &b, const When &e, char mode) {
-  return file_open(Key(), "", version_, b.year, b.day, b.sec, b.nsec, e.year, e.day, e.sec,
-                   e.nsec, mode);
+  return file_open(Key(), "", version_, b.year, b.day, b.sec, b.nsec, e.year, e.day, e.sec, e.nsec,
+                   mode);
 }
 
 int SourceTest::Position(const When &b, const When &e) {

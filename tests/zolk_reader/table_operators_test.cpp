@@ -158,25 +158,25 @@ TEST_F(TableOperators, CombiningRulesOfTheTenSlots) {
       {2, 5, 7, -2},
       {3, 5, 7, 35},
       {4, 5, 2, 2.5f},
-      {4, 5, 0, FILL},                // division by zero
-      {4, 0, 0, FILL},                // 0 / 0
-      {5, 5.96f, 3, 2},               // int(6.01) & 3
+      {4, 5, 0, FILL},   // division by zero
+      {4, 0, 0, FILL},   // 0 / 0
+      {5, 5.96f, 3, 2},  // int(6.01) & 3
       {5, ZOLK_BUFFER_PRESET, 3, FILL},
-      {6, 4, 1.96f, 6},               // 4 | int(2.01)
+      {6, 4, 1.96f, 6},  // 4 | int(2.01)
       {7, 16, 2, 4},
       {7, -5, 1, static_cast<float>(0x7FFFFFFEu)},  // u(-4.95) keeps the low 32 bits of -4
-      {7, big, -1.5f, 1},             // int(-1.45) = -1 shifts by 31, as 32-bit hardware does
+      {7, big, -1.5f, 1},  // int(-1.45) = -1 shifts by 31, as 32-bit hardware does
       {7, FILL, 1, FILL},
       {8, 1, 31, big},
-      {8, 3, 31, big},                // bits shifted out of 32 are lost
-      {8, 1, 32, 1},                  // count modulo 32
+      {8, 3, 31, big},  // bits shifted out of 32 are lost
+      {8, 1, 32, 1},    // count modulo 32
       {9, 7, 3, 1},
-      {9, -8, 3, -1},                 // int(-7.95) = -7: the remainder takes the dividend's sign
-      {9, -7, 3, 0},                  // int(-6.95) = -6
-      {9, 8, -4, 2},                  // int(-3.95) = -3
-      {9, 7, 0, FILL},                // remainder by zero
-      {9, 7, -1, FILL},               // int(-0.95) = 0: also by zero
-      {9, -big, -1.5f, 0},            // a divisor of -1 gives 0
+      {9, -8, 3, -1},       // int(-7.95) = -7: the remainder takes the dividend's sign
+      {9, -7, 3, 0},        // int(-6.95) = -6
+      {9, 8, -4, 2},        // int(-3.95) = -3
+      {9, 7, 0, FILL},      // remainder by zero
+      {9, 7, -1, FILL},     // int(-0.95) = 0: also by zero
+      {9, -big, -1.5f, 0},  // a divisor of -1 gives 0
       {9, FILL, 3, FILL},
   };
   for (const Case &c : cases) {
@@ -195,13 +195,13 @@ TEST_F(TableOperators, BufferCombinations) {
     float d, s, expected;
   };
   const Case cases[] = {
-      {1, 5, 2, 7},       {2, 5, 2, 3},        {3, 5, 2, 10},         {4, 5, 2, 2.5f},
-      {4, 5, 0, FILL},    {4, 0, 0, FILL},     {5, 2, 3, 8},          {5, 4, 0.5f, 2},
-      {5, -8, 1.0f / 3, FILL},                 // domain error
-      {5, 0, -1, FILL},                        // pole
-      {5, 10, 40, FILL},                       // beyond the float range
-      {5, FILL, 2, FILL},
-      {0, 5, 2, FILL},    {6, 5, 2, FILL},     {9, 5, 2, FILL},       // no function
+      {1, 5, 2, 7},       {2, 5, 2, 3},    {3, 5, 2, 10},
+      {4, 5, 2, 2.5f},    {4, 5, 0, FILL}, {4, 0, 0, FILL},
+      {5, 2, 3, 8},       {5, 4, 0.5f, 2}, {5, -8, 1.0f / 3, FILL},  // domain error
+      {5, 0, -1, FILL},                                              // pole
+      {5, 10, 40, FILL},                                             // beyond the float range
+      {5, FILL, 2, FILL}, {0, 5, 2, FILL}, {6, 5, 2, FILL},
+      {9, 5, 2, FILL},  // no function
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " d " << c.d << " s " << c.s);

@@ -16,16 +16,16 @@ struct AdjustCase {
 
 TEST(AdjustTime, StepsTheDateAcrossYearEndsAndLeapYears) {
   const AdjustCase cases[] = {
-      {2004, 366, 86400, 1, 2005, 1, 0},          // leap year end, seconds
-      {2005, 1, -1, 1, 2004, 366, 86399},         // back into a leap year
-      {2000, 365, 86400, 1, 2000, 366, 0},        // 2000 is a leap year
+      {2004, 366, 86400, 1, 2005, 1, 0},    // leap year end, seconds
+      {2005, 1, -1, 1, 2004, 366, 86399},   // back into a leap year
+      {2000, 365, 86400, 1, 2000, 366, 0},  // 2000 is a leap year
       {2001, 1, -1, 1, 2000, 366, 86399},
-      {2100, 365, 86400, 1, 2101, 1, 0},          // 2100 is not
+      {2100, 365, 86400, 1, 2101, 1, 0},  // 2100 is not
       {2101, 1, -86400, 1, 2100, 365, 0},
-      {2003, 365, 86400000, 0, 2004, 1, 0},       // milliseconds
-      {2004, 59, 86400000 + 5, 2, 2004, 60, 5},   // any unit but 1 is milliseconds
-      {2004, 1, 3 * 86400 + 7, 1, 2004, 4, 7},    // several days at once
-      {2004, 10, 100, 1, 2004, 10, 100},          // already inside the day
+      {2003, 365, 86400000, 0, 2004, 1, 0},      // milliseconds
+      {2004, 59, 86400000 + 5, 2, 2004, 60, 5},  // any unit but 1 is milliseconds
+      {2004, 1, 3 * 86400 + 7, 1, 2004, 4, 7},   // several days at once
+      {2004, 10, 100, 1, 2004, 10, 100},         // already inside the day
   };
   for (const AdjustCase &c : cases) {
     int16_t year = c.year, day = c.day;
@@ -58,10 +58,17 @@ TEST(InstrumentTiming, UnitExponentsGiveMillisecondsAndNanoseconds) {
     int8_t unit;
     int32_t msec, nsec;
   } cases[] = {
-      {1500000, -6, 1500, 0},        {1500001, -9, 1, 500001},    {2, 0, 2000, 0},
-      {15, -4, 1, 500000},           {7, -3, 7, 0},               {1234567, int8_t(250), 1234, 567000},
-      {123456789, -12, 0, 123456},   {4000000000u, 9, INT32_MAX, 0},  // saturates
-      {4000000000u, 127, INT32_MAX, 0}, {0, 127, 0, 0},           {4000000000u, -128, 0, 0},
+      {1500000, -6, 1500, 0},
+      {1500001, -9, 1, 500001},
+      {2, 0, 2000, 0},
+      {15, -4, 1, 500000},
+      {7, -3, 7, 0},
+      {1234567, int8_t(250), 1234, 567000},
+      {123456789, -12, 0, 123456},
+      {4000000000u, 9, INT32_MAX, 0},  // saturates
+      {4000000000u, 127, INT32_MAX, 0},
+      {0, 127, 0, 0},
+      {4000000000u, -128, 0, 0},
   };
   for (const auto &c : cases) {
     const ms_ns_time t = ir_instrument_timing(c.value, c.unit);
@@ -105,7 +112,8 @@ TEST(Instants, CompareWholeTimesAcrossAYearEnd) {
   EXPECT_LT(ir_compare_instants(late_2004, early_2005), 0);
   EXPECT_GT(ir_compare_instants(early_2005, late_2004), 0);
   EXPECT_EQ(ir_compare_instants(early_2005, ir_request_instant(2005, 1, 1, 0)), 0);
-  EXPECT_LT(ir_compare_instants(ir_make_instant(2005, 1, 1000, 1), ir_make_instant(2005, 1, 1000, 2)), 0);
+  EXPECT_LT(
+      ir_compare_instants(ir_make_instant(2005, 1, 1000, 1), ir_make_instant(2005, 1, 1000, 2)), 0);
 }
 
 TEST(Instants, DaysBetweenDates) {

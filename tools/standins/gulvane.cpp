@@ -21,80 +21,79 @@ namespace {
 enum { kArgs = 16, kExitFailed = 1, kExitUsage = 2, kExitNotInStore = 3 };
 
 struct Request {
-    std::string kind;
-    const char *names[5];
-    long year, day, msec;
+  std::string kind;
+  const char *names[5];
+  long year, day, msec;
 };
 
 // The archive file name of a request, e.g. ABC20040050102H; empty for an unknown kind.
-std::string FileName(const Request &r)
-{
-    std::string suffix;
-    if (r.kind == "H" || r.kind == "D")
-        suffix = r.kind;
-    else if (r.kind == "V")
-        suffix = "I";
-    else if (r.kind == "V.v3")
-        suffix = "V.v3";
-    else if (r.kind == "P")
-        return std::string(r.names[4]) + ".kebo.v2";
-    else
-        return "";
-    char time[32];
-    std::snprintf(time, sizeof time, "%04ld%03ld%02ld%02ld", r.year, r.day, r.msec / 3600000,
-                  (r.msec % 3600000) / 60000);
-    return r.names[4] + std::string(time) + suffix;
+std::string FileName(const Request &r) {
+  std::string suffix;
+  if (r.kind == "H" || r.kind == "D")
+    suffix = r.kind;
+  else if (r.kind == "V")
+    suffix = "I";
+  else if (r.kind == "V.v3")
+    suffix = "V.v3";
+  else if (r.kind == "P")
+    return std::string(r.names[4]) + ".kebo.v2";
+  else
+    return "";
+  char time[32];
+  std::snprintf(time, sizeof time, "%04ld%03ld%02ld%02ld", r.year, r.day, r.msec / 3600000,
+                (r.msec % 3600000) / 60000);
+  return r.names[4] + std::string(time) + suffix;
 }
 
-int Place(const fs::path &target)
-{
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    fs::path partial = target.string() + ".part";
-    if (const char *store = std::getenv("GULVANE_STORE")) {
-        fs::path source = fs::path(store) / target.filename();
-        if (!fs::exists(source)) {
-            std::fprintf(stderr, "Gulvane: %s is not in the store\n", source.c_str());
-            return kExitNotInStore;
-        }
-        fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error);
-    } else if (FILE *f = std::fopen(partial.c_str(), "w")) {
-        std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
-        std::fclose(f);
+int Place(const fs::path &target) {
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  fs::path partial = target.string() + ".part";
+  if (const char *store = std::getenv("GULVANE_STORE")) {
+    fs::path source = fs::path(store) / target.filename();
+    if (!fs::exists(source)) {
+      std::fprintf(stderr, "Gulvane: %s is not in the store\n", source.c_str());
+      return kExitNotInStore;
     }
-    fs::rename(partial, target, error);
-    if (error) {
-        std::fprintf(stderr, "Gulvane: cannot write %s\n", target.c_str());
-        return kExitFailed;
-    }
-    return 0;
+    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error);
+  } else if (FILE *f = std::fopen(partial.c_str(), "w")) {
+    std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
+    std::fclose(f);
+  }
+  fs::rename(partial, target, error);
+  if (error) {
+    std::fprintf(stderr, "Gulvane: cannot write %s\n", target.c_str());
+    return kExitFailed;
+  }
+  return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    LogInvocation(argc, argv);
-    if (argc != kArgs) {
-        std::fprintf(stderr, "Gulvane: expected %d arguments, got %d\n", kArgs - 1, argc - 1);
-        return kExitUsage;
-    }
-    if (ServerIsListed("GULVANE_FAIL_SERVERS", argv[1]))
-        return kExitFailed;
-    Request r{argv[2], {argv[3], argv[4], argv[5], argv[6], argv[7]},
-              std::atol(argv[8]), std::atol(argv[9]), std::atol(argv[10])};
-    std::string name = FileName(r);
-    if (name.empty()) {
-        std::fprintf(stderr, "Gulvane: unknown kind '%s'\n", argv[2]);
-        return kExitUsage;
-    }
-    CfgInit();
-    const char *dir = CfgGetPath(r.kind == "P" ? "KeboPath" : "PostTimePath", r.names[0],
-                                 r.names[1], r.names[2], r.names[3], r.names[4],
-                                 static_cast<const char *>(nullptr));
-    if (!dir) {
-        std::fprintf(stderr, "Gulvane: no directory configured for %s\n", name.c_str());
-        return kExitFailed;
-    }
-    return Place(fs::path(dir) / name);
+int main(int argc, char **argv) {
+  LogInvocation(argc, argv);
+  if (argc != kArgs) {
+    std::fprintf(stderr, "Gulvane: expected %d arguments, got %d\n", kArgs - 1, argc - 1);
+    return kExitUsage;
+  }
+  if (ServerIsListed("GULVANE_FAIL_SERVERS", argv[1])) return kExitFailed;
+  Request r{argv[2],
+            {argv[3], argv[4], argv[5], argv[6], argv[7]},
+            std::atol(argv[8]),
+            std::atol(argv[9]),
+            std::atol(argv[10])};
+  std::string name = FileName(r);
+  if (name.empty()) {
+    std::fprintf(stderr, "Gulvane: unknown kind '%s'\n", argv[2]);
+    return kExitUsage;
+  }
+  CfgInit();
+  const char *dir =
+      CfgGetPath(r.kind == "P" ? "KeboPath" : "PostTimePath", r.names[0], r.names[1], r.names[2],
+                 r.names[3], r.names[4], static_cast<const char *>(nullptr));
+  if (!dir) {
+    std::fprintf(stderr, "Gulvane: no directory configured for %s\n", name.c_str());
+    return kExitFailed;
+  }
+  return Place(fs::path(dir) / name);
 }

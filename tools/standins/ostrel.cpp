@@ -26,143 +26,132 @@ namespace {
 enum { kArgs = 9, kExitFailed = 1, kExitUsage = 2 };
 
 struct Time {
-    int year, day;
-    long msec;
+  int year, day;
+  long msec;
 };
 
-bool ParseTime(const char *text, Time *t)
-{
-    int h, m, s;
-    char extra;
-    if (std::sscanf(text, "%d:%d:%d:%d:%d%c", &t->year, &t->day, &h, &m, &s, &extra) != 5)
-        return false;
-    t->msec = h * 3600000L + m * 60000L + s * 1000L;
-    return true;
+bool ParseTime(const char *text, Time *t) {
+  int h, m, s;
+  char extra;
+  if (std::sscanf(text, "%d:%d:%d:%d:%d%c", &t->year, &t->day, &h, &m, &s, &extra) != 5)
+    return false;
+  t->msec = h * 3600000L + m * 60000L + s * 1000L;
+  return true;
 }
 
-std::string TextField(int table, const char *name)
-{
-    char text[256] = {};
-    if (FieldGetN(table, name, text, sizeof text) != 1)
-        return "";
-    return rtrim(text);
+std::string TextField(int table, const char *name) {
+  char text[256] = {};
+  if (FieldGetN(table, name, text, sizeof text) != 1) return "";
+  return rtrim(text);
 }
 
-long NumberField(int table, const char *name)
-{
-    long value = 0;
-    return FieldGetN(table, name, &value) == 1 ? value : 0;
+long NumberField(int table, const char *name) {
+  long value = 0;
+  return FieldGetN(table, name, &value) == 1 ? value : 0;
 }
 
 // Appends the rows of an existing catalogue table (nothing when it does not open).
 void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
-              std::vector<zolk::fixtures::CatalogueEntry> &rows)
-{
-    int table = 0;
-    if (OpenDbf(&table, path.c_str(), O_RDONLY) != 1) {
-        dbf_msg();
-        return;
-    }
-    uint32_t count = dbfHandle(table)->recordCount;
-    for (uint32_t n = 1; n <= count && GoTo(table, n) == 1; ++n) {
-        zolk::fixtures::CatalogueEntry e;
-        e.kind = kind;
-        e.virtualName = TextField(table, "V_INST");
-        e.beginYear = static_cast<int>(NumberField(table, "B_YR"));
-        e.beginDay = static_cast<int>(NumberField(table, "B_DAY"));
-        e.beginMsec = NumberField(table, "B_MSEC");
-        e.endYear = static_cast<int>(NumberField(table, "E_YR"));
-        e.endDay = static_cast<int>(NumberField(table, "E_DAY"));
-        e.endMsec = NumberField(table, "E_MSEC");
-        e.size = NumberField(table, "SIZE");
-        e.archiveLabel = TextField(table, "ARCHIVE");
-        e.archiveDate = TextField(table, "ARC_DATE");
-        rows.push_back(e);
-    }
-    CloseDbf(table);
+              std::vector<zolk::fixtures::CatalogueEntry> &rows) {
+  int table = 0;
+  if (OpenDbf(&table, path.c_str(), O_RDONLY) != 1) {
+    dbf_msg();
+    return;
+  }
+  uint32_t count = dbfHandle(table)->recordCount;
+  for (uint32_t n = 1; n <= count && GoTo(table, n) == 1; ++n) {
+    zolk::fixtures::CatalogueEntry e;
+    e.kind = kind;
+    e.virtualName = TextField(table, "V_INST");
+    e.beginYear = static_cast<int>(NumberField(table, "B_YR"));
+    e.beginDay = static_cast<int>(NumberField(table, "B_DAY"));
+    e.beginMsec = NumberField(table, "B_MSEC");
+    e.endYear = static_cast<int>(NumberField(table, "E_YR"));
+    e.endDay = static_cast<int>(NumberField(table, "E_DAY"));
+    e.endMsec = NumberField(table, "E_MSEC");
+    e.size = NumberField(table, "SIZE");
+    e.archiveLabel = TextField(table, "ARCHIVE");
+    e.archiveDate = TextField(table, "ARC_DATE");
+    rows.push_back(e);
+  }
+  CloseDbf(table);
 }
 
-zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b,
-                                      const Time &e, zolk::fixtures::CatalogueFileKind kind)
-{
-    zolk::fixtures::CatalogueEntry row;
-    row.dataKey = key;
-    row.virtualName = name;
-    row.beginYear = b.year;
-    row.beginDay = b.day;
-    row.beginMsec = b.msec;
-    row.endYear = e.year;
-    row.endDay = e.day;
-    row.endMsec = e.msec;
-    row.kind = kind;
-    return row;
+zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b, const Time &e,
+                                      zolk::fixtures::CatalogueFileKind kind) {
+  zolk::fixtures::CatalogueEntry row;
+  row.dataKey = key;
+  row.virtualName = name;
+  row.beginYear = b.year;
+  row.beginDay = b.day;
+  row.beginMsec = b.msec;
+  row.endYear = e.year;
+  row.endDay = e.day;
+  row.endMsec = e.msec;
+  row.kind = kind;
+  return row;
 }
 
-int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &added)
-{
-    const char *stem = dbFilename(key);
-    if (!stem) {
-        std::fprintf(stderr, "Ostrel: no catalogue files configured\n");
-        return kExitFailed;
-    }
-    std::vector<zolk::fixtures::CatalogueEntry> rows;
-    ReadRows(std::string(stem) + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData, rows);
-    ReadRows(std::string(stem) + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows);
-    rows.insert(rows.end(), added.begin(), added.end());
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(stem).parent_path(), ignored);
-    try {
-        zolk::fixtures::WriteCataloguePair(stem, rows);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "Ostrel: %s\n", e.what());
-        return kExitFailed;
-    }
-    return 0;
+int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &added) {
+  const char *stem = dbFilename(key);
+  if (!stem) {
+    std::fprintf(stderr, "Ostrel: no catalogue files configured\n");
+    return kExitFailed;
+  }
+  std::vector<zolk::fixtures::CatalogueEntry> rows;
+  ReadRows(std::string(stem) + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData, rows);
+  ReadRows(std::string(stem) + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows);
+  rows.insert(rows.end(), added.begin(), added.end());
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(stem).parent_path(), ignored);
+  try {
+    zolk::fixtures::WriteCataloguePair(stem, rows);
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "Ostrel: %s\n", e.what());
+    return kExitFailed;
+  }
+  return 0;
 }
 
-int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added)
-{
-    for (const zolk::fixtures::CatalogueEntry &row : added) {
-        char sql[512];
-        std::snprintf(sql, sizeof sql,
-                      "INSERT INTO %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
-                      "VALUES (%lu, %d, %d, %ld, %d, %d, %ld);",
-                      row.kind == zolk::fixtures::CatalogueFileKind::Description ? "m_entries"
-                                                                            : "hd_entries",
-                      static_cast<unsigned long>(row.dataKey), row.beginYear, row.beginDay,
-                      row.beginMsec, row.endYear, row.endDay, row.endMsec);
-        if (dbQueryExec(sql) != 1) {
-            std::fprintf(stderr, "Ostrel: %s\n", dbErrorMsg());
-            return kExitFailed;
-        }
+int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
+  for (const zolk::fixtures::CatalogueEntry &row : added) {
+    char sql[512];
+    std::snprintf(
+        sql, sizeof sql,
+        "INSERT INTO %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+        "VALUES (%lu, %d, %d, %ld, %d, %d, %ld);",
+        row.kind == zolk::fixtures::CatalogueFileKind::Description ? "m_entries" : "hd_entries",
+        static_cast<unsigned long>(row.dataKey), row.beginYear, row.beginDay, row.beginMsec,
+        row.endYear, row.endDay, row.endMsec);
+    if (dbQueryExec(sql) != 1) {
+      std::fprintf(stderr, "Ostrel: %s\n", dbErrorMsg());
+      return kExitFailed;
     }
-    return 0;
+  }
+  return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    LogInvocation(argc, argv);
-    Time begin, end;
-    if (argc != kArgs || !ParseTime(argv[2], &begin) || !ParseTime(argv[3], &end)) {
-        std::fprintf(stderr, "Ostrel: expected server begin end and five names\n");
-        return kExitUsage;
-    }
-    if (ServerIsListed("OSTREL_FAIL_SERVERS", argv[1]))
-        return kExitFailed;
-    const char *rows = std::getenv("OSTREL_ROWS");
-    if (rows && std::strcmp(rows, "none") == 0)
-        return 0;
-    CfgInit();
-    dbInitialize();
-    DataKey key = dbGetDataKey(argv[4], argv[5], argv[6], argv[7], argv[8]);
-    if (key == 0) {
-        std::fprintf(stderr, "Ostrel: unknown source\n");
-        return kExitFailed;
-    }
-    std::vector<zolk::fixtures::CatalogueEntry> added = {
-        NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::HeaderAndData),
-        NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::Description)};
-    return dbIsVexor() ? AddDbfRows(key, added) : AddSqlRows(added);
+int main(int argc, char **argv) {
+  LogInvocation(argc, argv);
+  Time begin, end;
+  if (argc != kArgs || !ParseTime(argv[2], &begin) || !ParseTime(argv[3], &end)) {
+    std::fprintf(stderr, "Ostrel: expected server begin end and five names\n");
+    return kExitUsage;
+  }
+  if (ServerIsListed("OSTREL_FAIL_SERVERS", argv[1])) return kExitFailed;
+  const char *rows = std::getenv("OSTREL_ROWS");
+  if (rows && std::strcmp(rows, "none") == 0) return 0;
+  CfgInit();
+  dbInitialize();
+  DataKey key = dbGetDataKey(argv[4], argv[5], argv[6], argv[7], argv[8]);
+  if (key == 0) {
+    std::fprintf(stderr, "Ostrel: unknown source\n");
+    return kExitFailed;
+  }
+  std::vector<zolk::fixtures::CatalogueEntry> added = {
+      NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::HeaderAndData),
+      NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::Description)};
+  return dbIsVexor() ? AddDbfRows(key, added) : AddSqlRows(added);
 }

@@ -53,8 +53,9 @@ bool Replace(const std::string &target, const std::string &contents) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: RealTimeAcquisition [--delay-ms N] TARGET SOURCE BYTES [TARGET SOURCE BYTES ...]\n");
+  std::fprintf(
+      stderr,
+      "usage: RealTimeAcquisition [--delay-ms N] TARGET SOURCE BYTES [TARGET SOURCE BYTES ...]\n");
   return 1;
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 // Checks the argument count, asks the server for integer arguments and allows a NULL result.
 // On a wrong count writes a message for the server into message and answers 1 (refused).
-my_bool prepare_integer_arguments(UDF_INIT* initid, UDF_ARGS* args, char* message,
-                                  const char* name, unsigned int count) {
+my_bool prepare_integer_arguments(UDF_INIT *initid, UDF_ARGS *args, char *message, const char *name,
+                                  unsigned int count) {
   if (args->arg_count != count) {
     // The server's message buffer holds MYSQL_ERRMSG_SIZE bytes; messages stay short.
     snprintf(message, 80, "%s() needs %u integer arguments", name, count);
@@ -29,7 +29,7 @@ my_bool prepare_integer_arguments(UDF_INIT* initid, UDF_ARGS* args, char* messag
 }
 
 // Copies the integer arguments into values; answers false when one of them is NULL.
-bool read_integer_arguments(const UDF_ARGS* args, long long* values) {
+bool read_integer_arguments(const UDF_ARGS *args, long long *values) {
   for (unsigned int i = 0; i < args->arg_count; ++i) {
     if (args->args[i] == nullptr) return false;
     memcpy(&values[i], args->args[i], sizeof values[i]);
@@ -41,25 +41,25 @@ bool read_integer_arguments(const UDF_ARGS* args, long long* values) {
 
 extern "C" {
 
-my_bool between_times_init(UDF_INIT* initid, UDF_ARGS* args, char* message) {
+my_bool between_times_init(UDF_INIT *initid, UDF_ARGS *args, char *message) {
   return prepare_integer_arguments(initid, args, message, "between_times", 12);
 }
 
-long long between_times(UDF_INIT*, UDF_ARGS* args, char* is_null, char*) {
+long long between_times(UDF_INIT *, UDF_ARGS *args, char *is_null, char *) {
   long long v[12];
   if (!read_integer_arguments(args, v)) {
     *is_null = 1;
     return 0;
   }
-  return catalogue_between_times(v[0], v[1], v[2], v[3], v[4], v[5],
-                                 v[6], v[7], v[8], v[9], v[10], v[11]);
+  return catalogue_between_times(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                                 v[11]);
 }
 
-my_bool compare_times_init(UDF_INIT* initid, UDF_ARGS* args, char* message) {
+my_bool compare_times_init(UDF_INIT *initid, UDF_ARGS *args, char *message) {
   return prepare_integer_arguments(initid, args, message, "compare_times", 6);
 }
 
-long long compare_times(UDF_INIT*, UDF_ARGS* args, char* is_null, char*) {
+long long compare_times(UDF_INIT *, UDF_ARGS *args, char *is_null, char *) {
   long long v[6];
   if (!read_integer_arguments(args, v)) {
     *is_null = 1;

@@ -2,8 +2,7 @@
 // span test behind the SQL function between_times, and the field-by-field order of the SQL
 // function compare_times. Pure functions without state, shared by every engine that offers
 // these SQL functions.
-#ifndef ZOLK_CATALOGUE_DB_MYSQL_FUNCTIONS_TIME_ORDER_H
-#define ZOLK_CATALOGUE_DB_MYSQL_FUNCTIONS_TIME_ORDER_H
+#pragma once
 
 // Wide enough to hold the time number of any three 64-bit inputs exactly, so that no catalogue
 // row, however malformed, makes the arithmetic overflow.
@@ -24,10 +23,9 @@ inline CatalogueTimeNumber catalogue_time_number(long long year, long long day, 
 // entry's end is not served). B2 equal to B1: 1. B2 before B1: 1 when B1 is not after E2 (a
 // request that ends exactly at the entry's begin is served). The request's end is not looked at
 // when it begins inside the entry.
-inline int catalogue_between_times(long long b1y, long long b1d, long long b1m,
-                                   long long e1y, long long e1d, long long e1m,
-                                   long long b2y, long long b2d, long long b2m,
-                                   long long e2y, long long e2d, long long e2m) {
+inline int catalogue_between_times(long long b1y, long long b1d, long long b1m, long long e1y,
+                                   long long e1d, long long e1m, long long b2y, long long b2d,
+                                   long long b2m, long long e2y, long long e2d, long long e2m) {
   const CatalogueTimeNumber entryBegin = catalogue_time_number(b1y, b1d, b1m);
   const CatalogueTimeNumber entryEnd = catalogue_time_number(e1y, e1d, e1m);
   const CatalogueTimeNumber requestBegin = catalogue_time_number(b2y, b2d, b2m);
@@ -46,5 +44,3 @@ inline int catalogue_compare_times(long long year1, long long day1, long long ms
   if (msec1 != msec2) return msec1 < msec2 ? -1 : 1;
   return 0;
 }
-
-#endif

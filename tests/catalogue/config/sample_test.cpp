@@ -11,24 +11,26 @@ using namespace zolk::fixtures;
 
 namespace {
 
-TEST(SampleInstallation, ReadsWithoutMessages)
-{
-    ScratchDir dir;
-    std::string problem;
-    const std::string home = WriteSampleInstallation(dir.path(), &problem).string();
-    ASSERT_FALSE(home.empty()) << problem;
-    InstallationEnvironment environment(home);
-    CfgResetForTests();
-    testing::internal::CaptureStderr();
-    CfgInit();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    StrHierNode *source = SourceByStr(CfgProjects(), "DEMO", "ORBITER", "PLASMA", "ESA", "ELEC", nullptr);
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(std::string(CfgPath(source, "PostTimePath", 4)), home + "/data/archive/DEMO/ORBITER/PLASMA/ESA");
-    EXPECT_EQ(std::string(CfgPath(source, "KeboPath", 4)), home + "/data/kebo/ELEC");
-    EXPECT_EQ(std::string(DbfFile(source)), home + "/data/catalogue/DEMO/ORBITER/PLASMA/Database/ESA");
-    EXPECT_EQ(std::string(GetEnv("ORMAK_DATA")), home + "/data");
-    CfgResetForTests();
+TEST(SampleInstallation, ReadsWithoutMessages) {
+  ScratchDir dir;
+  std::string problem;
+  const std::string home = WriteSampleInstallation(dir.path(), &problem).string();
+  ASSERT_FALSE(home.empty()) << problem;
+  InstallationEnvironment environment(home);
+  CfgResetForTests();
+  testing::internal::CaptureStderr();
+  CfgInit();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  StrHierNode *source =
+      SourceByStr(CfgProjects(), "DEMO", "ORBITER", "PLASMA", "ESA", "ELEC", nullptr);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(std::string(CfgPath(source, "PostTimePath", 4)),
+            home + "/data/archive/DEMO/ORBITER/PLASMA/ESA");
+  EXPECT_EQ(std::string(CfgPath(source, "KeboPath", 4)), home + "/data/kebo/ELEC");
+  EXPECT_EQ(std::string(DbfFile(source)),
+            home + "/data/catalogue/DEMO/ORBITER/PLASMA/Database/ESA");
+  EXPECT_EQ(std::string(GetEnv("ORMAK_DATA")), home + "/data");
+  CfgResetForTests();
 }
 
-} // namespace
+}  // namespace

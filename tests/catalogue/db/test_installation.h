@@ -50,4 +50,4 @@ std::vector<zolk::fixtures::CatalogueEntry> InsDayEntries();
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);
 
-} // namespace testinst
+}  // namespace testinst

@@ -24,13 +24,13 @@ class SqlFunctions : public ::testing::Test {
   }
 
   // Runs sql; answers the rows of its result as texts ("NULL" for SQL NULL).
-  std::vector<std::vector<std::string>> Query(MYSQL* connection, const std::string& sql) {
+  std::vector<std::vector<std::string>> Query(MYSQL *connection, const std::string &sql) {
     std::vector<std::vector<std::string>> rows;
     if (mysql_query(connection, sql.c_str()) != 0) {
       ADD_FAILURE() << sql << ": " << mysql_error(connection);
       return rows;
     }
-    MYSQL_RES* result = mysql_store_result(connection);
+    MYSQL_RES *result = mysql_store_result(connection);
     if (result == nullptr) return rows;
     const unsigned int columns = mysql_num_fields(result);
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
@@ -40,16 +40,16 @@ class SqlFunctions : public ::testing::Test {
     mysql_free_result(result);
     return rows;
   }
-  std::vector<std::vector<std::string>> Query(const std::string& sql) {
+  std::vector<std::vector<std::string>> Query(const std::string &sql) {
     return Query(connection_, sql);
   }
   // The single value of a one-row, one-column query; "" when there is none.
-  std::string Value(const std::string& sql) {
+  std::string Value(const std::string &sql) {
     const auto rows = Query(sql);
     return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : "";
   }
 
-  MYSQL* connection_ = nullptr;
+  MYSQL *connection_ = nullptr;
 };
 
 TEST_F(SqlFunctions, ServerListsBothFunctionsFromTheProjectModule) {
@@ -61,9 +61,9 @@ TEST_F(SqlFunctions, ServerListsBothFunctionsFromTheProjectModule) {
 
 TEST_F(SqlFunctions, BetweenTimesAnswersTheSpanCases) {
   struct Case {
-    const char* what;
-    const char* arguments;
-    const char* expected;
+    const char *what;
+    const char *arguments;
+    const char *expected;
   };
   const Case cases[] = {
       {"request begins at the entry's end",
@@ -80,10 +80,9 @@ TEST_F(SqlFunctions, BetweenTimesAnswersTheSpanCases) {
        "2003,365,43200000, 2004,1,43200000, 2004,1,0, 2004,1,3600000", "1"},
       {"texts are taken as integers",
        "'2004','10','0', '2004','10','3600000', '2004','10','1800000', '2004','10','0'", "1"},
-      {"a NULL argument gives NULL",
-       "2004,10,0, 2004,10,NULL, 2004,10,1800000, 2004,10,0", "NULL"},
+      {"a NULL argument gives NULL", "2004,10,0, 2004,10,NULL, 2004,10,1800000, 2004,10,0", "NULL"},
   };
-  for (const Case& c : cases)
+  for (const Case &c : cases)
     EXPECT_EQ(Value(std::string("SELECT between_times(") + c.arguments + ")"), c.expected)
         << c.what;
 }
@@ -91,8 +90,9 @@ TEST_F(SqlFunctions, BetweenTimesAnswersTheSpanCases) {
 TEST_F(SqlFunctions, BetweenTimesSelectsCatalogueRowsAcrossTheYearEnd) {
   ASSERT_EQ(Query("CREATE TEMPORARY TABLE entries LIKE zolk.hd_entries").size(), 0u);
   // Day 365 of 2003 and day 1 of 2004, each a whole day.
-  Query("INSERT INTO entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) VALUES "
-        "(7, 2003, 365, 0, 2004, 1, 0), (7, 2004, 1, 0, 2004, 2, 0), (8, 2003, 365, 0, 2004, 1, 0)");
+  Query(
+      "INSERT INTO entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) VALUES "
+      "(7, 2003, 365, 0, 2004, 1, 0), (7, 2004, 1, 0, 2004, 2, 0), (8, 2003, 365, 0, 2004, 1, 0)");
   const std::string select =
       "SELECT b_yr, b_day FROM entries WHERE data_key=7 AND "
       "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, ";
@@ -124,11 +124,13 @@ TEST_F(SqlFunctions, WrongArgumentCountsAreRefused) {
 }
 
 TEST_F(SqlFunctions, LocalServerHoldsTheCatalogueTables) {
-  const std::vector<std::vector<std::string>> tables = {{"hd_entries"}, {"hierarchy"}, {"m_entries"}};
+  const std::vector<std::vector<std::string>> tables = {
+      {"hd_entries"}, {"hierarchy"}, {"m_entries"}};
   EXPECT_EQ(Query("SHOW TABLES FROM zolk"), tables);
   const auto columns = Query(
       "SELECT table_name, GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
-      "information_schema.columns WHERE table_schema='zolk' GROUP BY table_name ORDER BY table_name");
+      "information_schema.columns WHERE table_schema='zolk' GROUP BY table_name ORDER BY "
+      "table_name");
   const std::string entryColumns =
       "data_key,b_yr,b_day,b_msec,e_yr,e_day,e_msec,size,archive_label,archive_date";
   const std::vector<std::vector<std::string>> expected = {
@@ -145,11 +147,11 @@ TEST_F(SqlFunctions, DefaultConnectionReachesTheLocalServer) {
   TestServerLogin local;
   std::string problem;
   ASSERT_TRUE(ReadTestServerLogin(TestServer::Local, &local, &problem)) << problem;
-  const char* defaultSocket = std::getenv("MYSQL_UNIX_PORT");
+  const char *defaultSocket = std::getenv("MYSQL_UNIX_PORT");
   ASSERT_NE(defaultSocket, nullptr) << "MYSQL_UNIX_PORT is not set: run scripts/test.sh";
   EXPECT_EQ(std::string(defaultSocket), local.socket);
 
-  MYSQL* connection = mysql_init(nullptr);
+  MYSQL *connection = mysql_init(nullptr);
   ASSERT_NE(connection, nullptr);
   ASSERT_NE(mysql_real_connect(connection, nullptr, "", nullptr, nullptr, 0, nullptr, 0), nullptr)
       << mysql_error(connection);
@@ -167,11 +169,11 @@ TEST_F(SqlFunctions, MirrorLoginReadsTheRemoteServer) {
   TestServerLogin remote;
   std::string problem;
   ASSERT_TRUE(ReadTestServerLogin(TestServer::Remote, &remote, &problem)) << problem;
-  const char* defaultPort = std::getenv("MYSQL_TCP_PORT");
+  const char *defaultPort = std::getenv("MYSQL_TCP_PORT");
   ASSERT_NE(defaultPort, nullptr) << "MYSQL_TCP_PORT is not set: run scripts/test.sh";
   EXPECT_EQ(std::string(defaultPort), std::to_string(remote.port));
 
-  MYSQL* connection = mysql_init(nullptr);
+  MYSQL *connection = mysql_init(nullptr);
   ASSERT_NE(connection, nullptr);
   ASSERT_NE(mysql_real_connect(connection, remote.host.c_str(), remote.user.c_str(),
                                remote.password.c_str(), "zolk", 0, nullptr, 0),

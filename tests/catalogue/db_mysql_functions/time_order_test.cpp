@@ -10,7 +10,7 @@ namespace {
 constexpr long long kHour = 3600000;
 
 struct SpanCase {
-  const char* what;
+  const char *what;
   long long entry[6];
   long long request[6];
   int expected;
@@ -18,34 +18,48 @@ struct SpanCase {
 
 // Entry 2004/10 00:00 to 01:00 unless a case says otherwise.
 const SpanCase kSpanCases[] = {
-    {"request begins at the entry's end", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 10, kHour, 2004, 10, 2 * kHour}, 0},
-    {"request ends at the entry's begin", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 9, 23 * kHour, 2004, 10, 0}, 1},
-    {"request ends just before the entry's begin", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 9, 23 * kHour, 2004, 9, 24 * kHour - 1}, 0},
-    {"request begins inside, ends before its begin", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 10, kHour / 2, 2004, 10, kHour / 3}, 1},
-    {"request begins with the entry", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 10, 0, 2004, 10, 0}, 1},
-    {"request encloses the entry", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 9, 0, 2004, 11, 0}, 1},
-    {"request after the entry", {2004, 10, 0, 2004, 10, kHour},
-     {2004, 11, 0, 2004, 12, 0}, 0},
-    {"entry over the year end, request inside", {2003, 365, 12 * kHour, 2004, 1, 12 * kHour},
-     {2004, 1, 0, 2004, 1, kHour}, 1},
-    {"entry before the year end, request at its end", {2003, 365, 0, 2004, 1, 0},
-     {2004, 1, 0, 2004, 1, kHour}, 0},
-    {"entry after the year end, request ending at its begin", {2004, 1, 0, 2004, 1, kHour},
-     {2003, 365, 23 * kHour, 2004, 1, 0}, 1},
+    {"request begins at the entry's end",
+     {2004, 10, 0, 2004, 10, kHour},
+     {2004, 10, kHour, 2004, 10, 2 * kHour},
+     0},
+    {"request ends at the entry's begin",
+     {2004, 10, 0, 2004, 10, kHour},
+     {2004, 9, 23 * kHour, 2004, 10, 0},
+     1},
+    {"request ends just before the entry's begin",
+     {2004, 10, 0, 2004, 10, kHour},
+     {2004, 9, 23 * kHour, 2004, 9, 24 * kHour - 1},
+     0},
+    {"request begins inside, ends before its begin",
+     {2004, 10, 0, 2004, 10, kHour},
+     {2004, 10, kHour / 2, 2004, 10, kHour / 3},
+     1},
+    {"request begins with the entry",
+     {2004, 10, 0, 2004, 10, kHour},
+     {2004, 10, 0, 2004, 10, 0},
+     1},
+    {"request encloses the entry", {2004, 10, 0, 2004, 10, kHour}, {2004, 9, 0, 2004, 11, 0}, 1},
+    {"request after the entry", {2004, 10, 0, 2004, 10, kHour}, {2004, 11, 0, 2004, 12, 0}, 0},
+    {"entry over the year end, request inside",
+     {2003, 365, 12 * kHour, 2004, 1, 12 * kHour},
+     {2004, 1, 0, 2004, 1, kHour},
+     1},
+    {"entry before the year end, request at its end",
+     {2003, 365, 0, 2004, 1, 0},
+     {2004, 1, 0, 2004, 1, kHour},
+     0},
+    {"entry after the year end, request ending at its begin",
+     {2004, 1, 0, 2004, 1, kHour},
+     {2003, 365, 23 * kHour, 2004, 1, 0},
+     1},
 };
 
 TEST(BetweenTimes, AnswersTheSpanCases) {
-  for (const SpanCase& c : kSpanCases) {
-    const long long* e = c.entry;
-    const long long* r = c.request;
-    EXPECT_EQ(catalogue_between_times(e[0], e[1], e[2], e[3], e[4], e[5],
-                                      r[0], r[1], r[2], r[3], r[4], r[5]),
+  for (const SpanCase &c : kSpanCases) {
+    const long long *e = c.entry;
+    const long long *r = c.request;
+    EXPECT_EQ(catalogue_between_times(e[0], e[1], e[2], e[3], e[4], e[5], r[0], r[1], r[2], r[3],
+                                      r[4], r[5]),
               c.expected)
         << c.what;
   }

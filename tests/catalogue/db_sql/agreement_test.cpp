@@ -18,80 +18,74 @@ using testinst::Msec;
 const int ABB = 1, ABC = 2, ABD = 3;
 
 // The usual entries of INS and a second description, on day 8.
-std::vector<zolk::fixtures::CatalogueEntry> Entries()
-{
-    std::vector<zolk::fixtures::CatalogueEntry> entries = testinst::InsDayEntries();
-    entries.push_back(testinst::InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true));
-    return entries;
+std::vector<zolk::fixtures::CatalogueEntry> Entries() {
+  std::vector<zolk::fixtures::CatalogueEntry> entries = testinst::InsDayEntries();
+  entries.push_back(testinst::InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true));
+  return entries;
 }
 
 struct Request {
-    int virtualNumber;
-    int beginDay;
-    long beginMsec;
-    int endDay;
-    long endMsec;
-    DbFileType type;
-    const char *extension;
+  int virtualNumber;
+  int beginDay;
+  long beginMsec;
+  int endDay;
+  long endMsec;
+  DbFileType type;
+  const char *extension;
 };
 
 // What a back end answers for a request: status, path and (for pairs) data path.
-std::string Answer(const Request &r)
-{
-    char path[DB_PATH_SIZE] = "", dataPath[DB_PATH_SIZE] = "";
-    const int status = dbZOLKGetFile(testinst::InsKey(r.virtualNumber), 2004, r.beginDay,
-                                     static_cast<int>(r.beginMsec), 2004, r.endDay,
-                                     static_cast<int>(r.endMsec), r.type, r.extension, path,
-                                     dataPath);
-    std::string answer = std::to_string(status);
-    if (status == 1)
-        answer += std::string(" ") + path + (r.type == _H_AND_D_ ? std::string(" ") + dataPath : "");
-    return answer;
+std::string Answer(const Request &r) {
+  char path[DB_PATH_SIZE] = "", dataPath[DB_PATH_SIZE] = "";
+  const int status = dbZOLKGetFile(
+      testinst::InsKey(r.virtualNumber), 2004, r.beginDay, static_cast<int>(r.beginMsec), 2004,
+      r.endDay, static_cast<int>(r.endMsec), r.type, r.extension, path, dataPath);
+  std::string answer = std::to_string(status);
+  if (status == 1)
+    answer += std::string(" ") + path + (r.type == _H_AND_D_ ? std::string(" ") + dataPath : "");
+  return answer;
 }
 
-TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFilesInEveryBackEnd)
-{
-    sqltest::Install();
-    zolk::fixtures::ScopedEnv userData("USER_DATA", "/users/own");
-    const std::vector<Request> requests = {
-        {ABC, 7, Msec(13, 30), 7, Msec(13, 40), _H_AND_D_, ""},
-        {ABC, 7, Msec(14, 0), 7, Msec(14, 10), _H_AND_D_, ""},
-        {ABC, 7, Msec(13, 50), 7, Msec(14, 10), _H_, ""},
-        {ABC, 8, Msec(8, 0), 8, Msec(9, 0), _D_, ""},
-        {ABC, 8, Msec(13, 0), 8, Msec(14, 0), _H_AND_D_, "X"},
-        {ABC, 7, Msec(12, 0), 7, Msec(13, 5, 10), _H_, ""},
-        {ABC, 7, Msec(12, 0), 7, Msec(13, 0), _H_, ""},
-        {ABC, 7, Msec(15, 10), 7, Msec(15, 20), _H_AND_D_, ""},
-        {ABC, 7, Msec(15, 10), 7, Msec(15, 40), _H_AND_D_, "YZ"},
-        {ABD, 7, Msec(15, 10), 7, Msec(15, 20), _H_AND_D_, ""},
-        {ABB, 6, 0, 6, Msec(1, 0), _H_, "A"},
-        {ABC, 7, Msec(14, 0), 7, Msec(14, 0), _I_, ""},
-        {ABC, 8, Msec(2, 0), 8, Msec(3, 0), _I_, "A"},
-        {ABC, 9, Msec(1, 0), 9, Msec(2, 0), _I_, ""},
-        {ABC, 9, 0, 9, Msec(1, 0), _H_AND_D_, ""},
-    };
+TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFilesInEveryBackEnd) {
+  sqltest::Install();
+  zolk::fixtures::ScopedEnv userData("USER_DATA", "/users/own");
+  const std::vector<Request> requests = {
+      {ABC, 7, Msec(13, 30), 7, Msec(13, 40), _H_AND_D_, ""},
+      {ABC, 7, Msec(14, 0), 7, Msec(14, 10), _H_AND_D_, ""},
+      {ABC, 7, Msec(13, 50), 7, Msec(14, 10), _H_, ""},
+      {ABC, 8, Msec(8, 0), 8, Msec(9, 0), _D_, ""},
+      {ABC, 8, Msec(13, 0), 8, Msec(14, 0), _H_AND_D_, "X"},
+      {ABC, 7, Msec(12, 0), 7, Msec(13, 5, 10), _H_, ""},
+      {ABC, 7, Msec(12, 0), 7, Msec(13, 0), _H_, ""},
+      {ABC, 7, Msec(15, 10), 7, Msec(15, 20), _H_AND_D_, ""},
+      {ABC, 7, Msec(15, 10), 7, Msec(15, 40), _H_AND_D_, "YZ"},
+      {ABD, 7, Msec(15, 10), 7, Msec(15, 20), _H_AND_D_, ""},
+      {ABB, 6, 0, 6, Msec(1, 0), _H_, "A"},
+      {ABC, 7, Msec(14, 0), 7, Msec(14, 0), _I_, ""},
+      {ABC, 8, Msec(2, 0), 8, Msec(3, 0), _I_, "A"},
+      {ABC, 9, Msec(1, 0), 9, Msec(2, 0), _I_, ""},
+      {ABC, 9, 0, 9, Msec(1, 0), _H_AND_D_, ""},
+  };
 
-    testinst::WriteInsCatalogue(Entries());
-    sqltest::UseDBase();
-    std::vector<std::string> dBase;
-    for (const Request &r : requests)
-        dBase.push_back(Answer(r));
+  testinst::WriteInsCatalogue(Entries());
+  sqltest::UseDBase();
+  std::vector<std::string> dBase;
+  for (const Request &r : requests) dBase.push_back(Answer(r));
 
-    zolk::fixtures::SqlCatalogue catalogue;
-    catalogue.hierarchy = sqltest::InstallationHierarchy();
-    catalogue.entries = Entries();
-    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
-        ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
-        for (size_t i = 0; i < requests.size(); i++)
-            EXPECT_EQ(Answer(requests[i]), dBase[i]) << sqltest::EngineName(engine)
-                                                     << ", request " << i;
-    }
-    sqltest::UseDBase();
-    testinst::RemoveInsCatalogue();
-    // The answers are files, not only agreement on failures.
-    EXPECT_EQ(dBase[0], "1 " + testinst::InsPostPath() + "/ABC20040071305H " +
-                            testinst::InsPostPath() + "/ABC20040071305D");
-    EXPECT_EQ(dBase[4], "1 /users/own/ABC20040080600HX /users/own/ABC20040080600DX");
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = Entries();
+  for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+    for (size_t i = 0; i < requests.size(); i++)
+      EXPECT_EQ(Answer(requests[i]), dBase[i]) << sqltest::EngineName(engine) << ", request " << i;
+  }
+  sqltest::UseDBase();
+  testinst::RemoveInsCatalogue();
+  // The answers are files, not only agreement on failures.
+  EXPECT_EQ(dBase[0], "1 " + testinst::InsPostPath() + "/ABC20040071305H " +
+                          testinst::InsPostPath() + "/ABC20040071305D");
+  EXPECT_EQ(dBase[4], "1 /users/own/ABC20040080600HX /users/own/ABC20040080600DX");
 }
 
-} // namespace
+}  // namespace

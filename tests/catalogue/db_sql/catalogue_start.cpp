@@ -6,10 +6,9 @@
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
 
-int main()
-{
-    CfgInit();
-    dbInitialize();
-    std::printf("opened %s\n", dbIsSQLite() ? "SQLite" : dbIsMySQL() ? "MySQL" : "dBase");
-    return 0;
+int main() {
+  CfgInit();
+  dbInitialize();
+  std::printf("opened %s\n", dbIsSQLite() ? "SQLite" : dbIsMySQL() ? "MySQL" : "dBase");
+  return 0;
 }

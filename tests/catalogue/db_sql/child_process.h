@@ -10,10 +10,10 @@
 namespace sqltest {
 
 struct ChildOutcome {
-    bool exited = false;   // ended by exit (not by a signal)
-    int status = -1;       // its exit status, when exited
-    std::string out;
-    std::string err;
+  bool exited = false;  // ended by exit (not by a signal)
+  int status = -1;      // its exit status, when exited
+  std::string out;
+  std::string err;
 };
 
 // One change of the environment: set name to the value, or unset it (no value).
@@ -24,4 +24,4 @@ using EnvChange = std::pair<std::string, std::optional<std::string>>;
 ChildOutcome RunChild(const std::vector<std::string> &argv,
                       const std::vector<EnvChange> &changes = {});
 
-} // namespace sqltest
+}  // namespace sqltest

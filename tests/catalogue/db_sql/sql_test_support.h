@@ -40,4 +40,4 @@ void ExecBehind(Engine engine, const std::string &sql);
 // query adds a test failure with the recorded error.
 std::vector<std::vector<std::string>> Rows(const std::string &sql);
 
-} // namespace sqltest
+}  // namespace sqltest

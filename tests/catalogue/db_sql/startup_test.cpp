@@ -23,111 +23,104 @@ const char kSqliteHelp[] =
     "shell and the tables hierarchy, hd_entries and m_entries.\n";
 
 class Startup : public ::testing::Test {
-protected:
-    // An installation whose ormak.cfg holds entries (ORMAK_DB_TYPE, ORMAK_DATA ...).
-    void Install(const std::vector<zolk::fixtures::OrmakEntry> &ormakCfg)
-    {
-        zolk::fixtures::Installation installation;
-        installation.ormakCfg = ormakCfg;
-        installation.projects = {zolk::fixtures::Chain({"P", "M", "E", "I", "V"})};
-        zolk::fixtures::WriteInstallation(home_.path(), installation);
-    }
+ protected:
+  // An installation whose ormak.cfg holds entries (ORMAK_DB_TYPE, ORMAK_DATA ...).
+  void Install(const std::vector<zolk::fixtures::OrmakEntry> &ormakCfg) {
+    zolk::fixtures::Installation installation;
+    installation.ormakCfg = ormakCfg;
+    installation.projects = {zolk::fixtures::Chain({"P", "M", "E", "I", "V"})};
+    zolk::fixtures::WriteInstallation(home_.path(), installation);
+  }
 
-    // Runs the start-up with ORMAK_HOME at the installation; the catalogue settings come from
-    // its ormak.cfg unless changes set them.
-    ChildOutcome Start(std::vector<EnvChange> changes = {})
-    {
-        changes.insert(changes.begin(),
-                       {{"ORMAK_HOME", home_.path().string()}, {"ORMAK_CONFIG", std::nullopt},
-                        {"ORMAK_DB_TYPE", std::nullopt}, {"ORMAK_DATA", std::nullopt},
-                        {"ORMAK_MYSQL_USER", std::nullopt}, {"ORMAK_MYSQL_PASSWORD", std::nullopt}});
-        return sqltest::RunChild({CATALOGUE_START}, changes);
-    }
+  // Runs the start-up with ORMAK_HOME at the installation; the catalogue settings come from
+  // its ormak.cfg unless changes set them.
+  ChildOutcome Start(std::vector<EnvChange> changes = {}) {
+    changes.insert(changes.begin(), {{"ORMAK_HOME", home_.path().string()},
+                                     {"ORMAK_CONFIG", std::nullopt},
+                                     {"ORMAK_DB_TYPE", std::nullopt},
+                                     {"ORMAK_DATA", std::nullopt},
+                                     {"ORMAK_MYSQL_USER", std::nullopt},
+                                     {"ORMAK_MYSQL_PASSWORD", std::nullopt}});
+    return sqltest::RunChild({CATALOGUE_START}, changes);
+  }
 
-    std::string Socket(TestServer server)
-    {
-        TestServerLogin login;
-        std::string problem;
-        EXPECT_TRUE(ReadTestServerLogin(server, &login, &problem)) << problem;
-        return login.socket;
-    }
+  std::string Socket(TestServer server) {
+    TestServerLogin login;
+    std::string problem;
+    EXPECT_TRUE(ReadTestServerLogin(server, &login, &problem)) << problem;
+    return login.socket;
+  }
 
-    ScratchDir home_;
-    ScratchDir data_;
+  ScratchDir home_;
+  ScratchDir data_;
 };
 
-TEST_F(Startup, SqliteFileThatIsMissing)
-{
-    Install({{"ORMAK_DB_TYPE", "SQLite"}, {"ORMAK_DATA", data_.path().string()}});
-    const ChildOutcome outcome = Start();
-    EXPECT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, "SQLite_dbInitialize: ERROR: Cannot find database file! - " +
-                               data_.path().string() +
-                               "/zolk.db3: No such file or directory!\n" + kSqliteHelp);
+TEST_F(Startup, SqliteFileThatIsMissing) {
+  Install({{"ORMAK_DB_TYPE", "SQLite"}, {"ORMAK_DATA", data_.path().string()}});
+  const ChildOutcome outcome = Start();
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.out, "SQLite_dbInitialize: ERROR: Cannot find database file! - " +
+                             data_.path().string() + "/zolk.db3: No such file or directory!\n" +
+                             kSqliteHelp);
 }
 
-TEST_F(Startup, SqliteWithoutOrmakData)
-{
-    Install({{"ORMAK_DB_TYPE", "sqlite"}});
-    const ChildOutcome outcome = Start();
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, std::string("SQLite_dbInitialize: ERROR: Cannot find database file! "
-                                       "- ORMAK_DATA is not set!\n") +
-                               kSqliteHelp);
+TEST_F(Startup, SqliteWithoutOrmakData) {
+  Install({{"ORMAK_DB_TYPE", "sqlite"}});
+  const ChildOutcome outcome = Start();
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.out, std::string("SQLite_dbInitialize: ERROR: Cannot find database file! "
+                                     "- ORMAK_DATA is not set!\n") +
+                             kSqliteHelp);
 }
 
-TEST_F(Startup, SqliteFileThatIsThere)
-{
-    Install({{"ORMAK_DB_TYPE", "SQLite"}, {"ORMAK_DATA", data_.path().string()}});
-    zolk::fixtures::WriteSqliteCatalogue(zolk::fixtures::SqliteCatalogueFile(data_.path()), {});
-    const ChildOutcome outcome = Start();
-    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_EQ(outcome.out, "opened SQLite\n");
+TEST_F(Startup, SqliteFileThatIsThere) {
+  Install({{"ORMAK_DB_TYPE", "SQLite"}, {"ORMAK_DATA", data_.path().string()}});
+  zolk::fixtures::WriteSqliteCatalogue(zolk::fixtures::SqliteCatalogueFile(data_.path()), {});
+  const ChildOutcome outcome = Start();
+  EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(outcome.out, "opened SQLite\n");
 }
 
-TEST_F(Startup, MySqlServerThatIsDown)
-{
-    Install({{"ORMAK_DB_TYPE", "MySQL"}});
-    const std::string socket = (data_ / "no-server.sock").string();
-    const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", socket}});
-    EXPECT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.status, 255);
-    // The client library's own text, naming the socket it tried.
-    EXPECT_EQ(outcome.out.rfind("dbInitialize: ", 0), 0u) << outcome.out;
-    EXPECT_NE(outcome.out.find(socket), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
+TEST_F(Startup, MySqlServerThatIsDown) {
+  Install({{"ORMAK_DB_TYPE", "MySQL"}});
+  const std::string socket = (data_ / "no-server.sock").string();
+  const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", socket}});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 255);
+  // The client library's own text, naming the socket it tried.
+  EXPECT_EQ(outcome.out.rfind("dbInitialize: ", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find(socket), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
 }
 
-TEST_F(Startup, MySqlServerLackingTheFunctions)
-{
-    Install({{"ORMAK_DB_TYPE", "MySQL"}});
-    const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Partial)}});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, "dbInitialize: Database is not configured with ZOLK/ORMAK "
-                           "functions!\n\n");
+TEST_F(Startup, MySqlServerLackingTheFunctions) {
+  Install({{"ORMAK_DB_TYPE", "MySQL"}});
+  const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Partial)}});
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.out,
+            "dbInitialize: Database is not configured with ZOLK/ORMAK "
+            "functions!\n\n");
 }
 
-TEST_F(Startup, MySqlServerWithTheFunctions)
-{
-    Install({{"ORMAK_DB_TYPE", "MySQL"}});
-    const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}});
-    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_EQ(outcome.out, "opened MySQL\n");
+TEST_F(Startup, MySqlServerWithTheFunctions) {
+  Install({{"ORMAK_DB_TYPE", "MySQL"}});
+  const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}});
+  EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(outcome.out, "opened MySQL\n");
 }
 
 // The login is a setting; a refused one fails start-up, and its password is never shown.
-TEST_F(Startup, MySqlLoginFromTheSettings)
-{
-    Install({{"ORMAK_DB_TYPE", "MySQL"},
-             {"ORMAK_MYSQL_USER", "zolk_nobody"},
-             {"ORMAK_MYSQL_PASSWORD", "pw-never-shown"}});
-    const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out.rfind("dbInitialize: ", 0), 0u) << outcome.out;
-    EXPECT_NE(outcome.out.find("zolk_nobody"), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.out.find("pw-never-shown"), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.err.find("pw-never-shown"), std::string::npos) << outcome.err;
+TEST_F(Startup, MySqlLoginFromTheSettings) {
+  Install({{"ORMAK_DB_TYPE", "MySQL"},
+           {"ORMAK_MYSQL_USER", "zolk_nobody"},
+           {"ORMAK_MYSQL_PASSWORD", "pw-never-shown"}});
+  const ChildOutcome outcome = Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}});
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.out.rfind("dbInitialize: ", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("zolk_nobody"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("pw-never-shown"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.err.find("pw-never-shown"), std::string::npos) << outcome.err;
 }
 
-} // namespace
+}  // namespace

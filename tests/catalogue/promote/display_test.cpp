@@ -24,161 +24,149 @@ namespace {
 const int kPortServicePort = 11012;
 
 class StatusDisplay : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        Install();
-        Reset();
-        fs::remove(PortFile());
-        pidFile_ = Root() + "/launched.pid";
-        fs::remove(pidFile_);
-        setenv("TAMSRY_PID_FILE", pidFile_.c_str(), 1);
-        setenv("TAMSRY_IDLE_SECONDS", "20", 1);
-    }
-    void TearDown() override
-    {
-        // The display the library started keeps running by design; the test ends it.
-        harness::EndProcessOfPidFile(pidFile_);
-        fs::remove(PortFile());
-    }
+ protected:
+  void SetUp() override {
+    Install();
+    Reset();
+    fs::remove(PortFile());
+    pidFile_ = Root() + "/launched.pid";
+    fs::remove(pidFile_);
+    setenv("TAMSRY_PID_FILE", pidFile_.c_str(), 1);
+    setenv("TAMSRY_IDLE_SECONDS", "20", 1);
+  }
+  void TearDown() override {
+    // The display the library started keeps running by design; the test ends it.
+    harness::EndProcessOfPidFile(pidFile_);
+    fs::remove(PortFile());
+  }
 
-    // Starts the port service stand-in on its fixed port, waiting while another test program
-    // holds the port.
-    std::unique_ptr<harness::Child> StartPortService(const std::string &log)
-    {
-        std::string pidFile = Root() + "/ports.pid";
-        setenv("PORT_SERVICE_PID_FILE", pidFile.c_str(), 1);
-        setenv("PORT_SERVICE_LOG", log.c_str(), 1);
-        for (int attempt = 0; attempt < 120; ++attempt) {
-            fs::remove(pidFile);
-            std::unique_ptr<harness::Child> service(new harness::Child(harness::kPortService));
-            while (service->Running() && !harness::Exists(pidFile))
-                usleep(20000);
-            if (harness::Exists(pidFile))
-                return service;
-            usleep(500000);
-        }
-        return nullptr;
+  // Starts the port service stand-in on its fixed port, waiting while another test program
+  // holds the port.
+  std::unique_ptr<harness::Child> StartPortService(const std::string &log) {
+    std::string pidFile = Root() + "/ports.pid";
+    setenv("PORT_SERVICE_PID_FILE", pidFile.c_str(), 1);
+    setenv("PORT_SERVICE_LOG", log.c_str(), 1);
+    for (int attempt = 0; attempt < 120; ++attempt) {
+      fs::remove(pidFile);
+      std::unique_ptr<harness::Child> service(new harness::Child(harness::kPortService));
+      while (service->Running() && !harness::Exists(pidFile)) usleep(20000);
+      if (harness::Exists(pidFile)) return service;
+      usleep(500000);
     }
+    return nullptr;
+  }
 
-    std::string pidFile_;
+  std::string pidFile_;
 };
 
 // A job that lists nothing and reports to the display.
-int ReportEmptyJob()
-{
-    Promote job("ZOLKtoPDS", 1);
-    job.SetXStatus(1);
-    return job.PromoteList();
+int ReportEmptyJob() {
+  Promote job("ZOLKtoPDS", 1);
+  job.SetXStatus(1);
+  return job.PromoteList();
 }
 
-TEST_F(StatusDisplay, StartsTheDisplayOnThePortTheServiceAnswersThenReusesIt)
-{
-    std::string answers = Root() + "/answers.log";
-    fs::remove(answers);
-    std::unique_ptr<harness::Child> service = StartPortService(answers);
-    ASSERT_TRUE(service) << "port " << kPortServicePort << " stayed busy";
+TEST_F(StatusDisplay, StartsTheDisplayOnThePortTheServiceAnswersThenReusesIt) {
+  std::string answers = Root() + "/answers.log";
+  fs::remove(answers);
+  std::unique_ptr<harness::Child> service = StartPortService(answers);
+  ASSERT_TRUE(service) << "port " << kPortServicePort << " stayed busy";
 
-    EXPECT_EQ(1, ReportEmptyJob());
-    ASSERT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
-    std::vector<std::string> ports = harness::ReadLines(answers);
-    ASSERT_EQ(1u, ports.size());
-    EXPECT_EQ(std::vector<std::string>{ports[0]}, harness::ReadLines(PortFile()));
-    struct stat st;
-    ASSERT_EQ(0, lstat(PortFile().c_str(), &st));
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(0600u, st.st_mode & 0777u);
-    EXPECT_TRUE(harness::WaitForLine(pidFile_, "", 10));
+  EXPECT_EQ(1, ReportEmptyJob());
+  ASSERT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
+  std::vector<std::string> ports = harness::ReadLines(answers);
+  ASSERT_EQ(1u, ports.size());
+  EXPECT_EQ(std::vector<std::string>{ports[0]}, harness::ReadLines(PortFile()));
+  struct stat st;
+  ASSERT_EQ(0, lstat(PortFile().c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(0600u, st.st_mode & 0777u);
+  EXPECT_TRUE(harness::WaitForLine(pidFile_, "", 10));
 
-    // The next job finds the running display through the port file and asks nobody.
-    fs::remove(DisplayLog());
-    EXPECT_EQ(1, ReportEmptyJob());
-    EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
-    EXPECT_EQ(1u, harness::ReadLines(answers).size());
+  // The next job finds the running display through the port file and asks nobody.
+  fs::remove(DisplayLog());
+  EXPECT_EQ(1, ReportEmptyJob());
+  EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
+  EXPECT_EQ(1u, harness::ReadLines(answers).size());
 }
 
-TEST_F(StatusDisplay, WithoutThePortServiceTheDisplayTakesTheServicesPort)
-{
-    // Nothing answers on the service's port: the display is started on that port itself.
-    EXPECT_EQ(1, ReportEmptyJob());
-    EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
-    EXPECT_EQ(std::vector<std::string>{std::to_string(kPortServicePort)},
-              harness::ReadLines(PortFile()));
+TEST_F(StatusDisplay, WithoutThePortServiceTheDisplayTakesTheServicesPort) {
+  // Nothing answers on the service's port: the display is started on that port itself.
+  EXPECT_EQ(1, ReportEmptyJob());
+  EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
+  EXPECT_EQ(std::vector<std::string>{std::to_string(kPortServicePort)},
+            harness::ReadLines(PortFile()));
 }
 
-TEST_F(StatusDisplay, APortFileThatNamesNoPortIsNotUsed)
-{
-    for (const char *text : {"", "\n", "abc\n", "0\n", "-5\n", "70000\n", "99999999999\n"}) {
-        harness::WriteFile(PortFile(), text);
-        Promote job("ZOLKtoPDS", 1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(0, job.StartTamsry()) << '"' << text << '"';
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(std::string::npos, err.find("names no port")) << err;
-        EXPECT_EQ(std::string::npos, err.find("Attempt")) << err;
-    }
-}
-
-TEST_F(StatusDisplay, APortFileThatIsALinkIsNotFollowed)
-{
-    std::string target = Root() + "/elsewhere";
-    harness::WriteFile(target, "4242\n");
-    fs::create_symlink(target, PortFile());
+TEST_F(StatusDisplay, APortFileThatNamesNoPortIsNotUsed) {
+  for (const char *text : {"", "\n", "abc\n", "0\n", "-5\n", "70000\n", "99999999999\n"}) {
+    harness::WriteFile(PortFile(), text);
     Promote job("ZOLKtoPDS", 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(0, job.StartTamsry());
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::vector<std::string>{"4242"}, harness::ReadLines(target));
-    EXPECT_TRUE(fs::is_symlink(PortFile()));
-
-    // Nor does a pipe in its place make the job wait.
-    fs::remove(PortFile());
-    ASSERT_EQ(0, mkfifo(PortFile().c_str(), 0600));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(0, job.StartTamsry());
-    testing::internal::GetCapturedStderr();
-}
-
-TEST_F(StatusDisplay, AMissingDisplayProgramIsReportedAndThePortFileRemoved)
-{
-    std::string program = Root() + "/home/bin/Tamsry";
-    fs::rename(program, program + ".away");
-    Promote job("ZOLKtoPDS", 1);
-    testing::internal::CaptureStderr();
-    int socket = job.StartTamsry();
+    EXPECT_EQ(0, job.StartTamsry()) << '"' << text << '"';
     std::string err = testing::internal::GetCapturedStderr();
-    fs::rename(program + ".away", program);
-    EXPECT_EQ(0, socket);
-    EXPECT_NE(std::string::npos, err.find("ERROR - Couldn't execute Tamsry")) << err;
-    EXPECT_NE(std::string::npos, err.find("TAMSRY: ")) << err;
-    EXPECT_FALSE(harness::Exists(PortFile()));
+    EXPECT_NE(std::string::npos, err.find("names no port")) << err;
+    EXPECT_EQ(std::string::npos, err.find("Attempt")) << err;
+  }
 }
 
-TEST_F(StatusDisplay, ADisplayThatHasGoneDoesNotEndTheProcess)
-{
-    EXPECT_EXIT(
-        {
-            std::signal(SIGPIPE, SIG_DFL);
-            int listener = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t len = sizeof addr;
-            bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-            listen(listener, 1);
-            getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-            harness::WriteFile(PortFile(), std::to_string(ntohs(addr.sin_port)) + "\n");
-            Promote job("ZOLKtoPDS", 1);
-            job.InitializeTamsry(3);
-            close(accept(listener, nullptr, nullptr));
-            for (int i = 0; i < 50; ++i) {
-                job.WritePipeMessage("PercentDec\n");
-                usleep(2000);
-            }
-            job.CloseTamsry();
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
+TEST_F(StatusDisplay, APortFileThatIsALinkIsNotFollowed) {
+  std::string target = Root() + "/elsewhere";
+  harness::WriteFile(target, "4242\n");
+  fs::create_symlink(target, PortFile());
+  Promote job("ZOLKtoPDS", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, job.StartTamsry());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::vector<std::string>{"4242"}, harness::ReadLines(target));
+  EXPECT_TRUE(fs::is_symlink(PortFile()));
+
+  // Nor does a pipe in its place make the job wait.
+  fs::remove(PortFile());
+  ASSERT_EQ(0, mkfifo(PortFile().c_str(), 0600));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, job.StartTamsry());
+  testing::internal::GetCapturedStderr();
 }
 
-} // namespace
+TEST_F(StatusDisplay, AMissingDisplayProgramIsReportedAndThePortFileRemoved) {
+  std::string program = Root() + "/home/bin/Tamsry";
+  fs::rename(program, program + ".away");
+  Promote job("ZOLKtoPDS", 1);
+  testing::internal::CaptureStderr();
+  int socket = job.StartTamsry();
+  std::string err = testing::internal::GetCapturedStderr();
+  fs::rename(program + ".away", program);
+  EXPECT_EQ(0, socket);
+  EXPECT_NE(std::string::npos, err.find("ERROR - Couldn't execute Tamsry")) << err;
+  EXPECT_NE(std::string::npos, err.find("TAMSRY: ")) << err;
+  EXPECT_FALSE(harness::Exists(PortFile()));
+}
+
+TEST_F(StatusDisplay, ADisplayThatHasGoneDoesNotEndTheProcess) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        listen(listener, 1);
+        getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        harness::WriteFile(PortFile(), std::to_string(ntohs(addr.sin_port)) + "\n");
+        Promote job("ZOLKtoPDS", 1);
+        job.InitializeTamsry(3);
+        close(accept(listener, nullptr, nullptr));
+        for (int i = 0; i < 50; ++i) {
+          job.WritePipeMessage("PercentDec\n");
+          usleep(2000);
+        }
+        job.CloseTamsry();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

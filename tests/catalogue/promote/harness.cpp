@@ -24,105 +24,85 @@ const char *const kOstrel = ZOLK_OSTREL;
 const char *const kTamsry = ZOLK_TAMSRY;
 const char *const kPortService = ZOLK_PORT_SERVICE;
 
-std::vector<std::vector<std::string>> ReadCalls(const std::string &log)
-{
-    std::vector<std::vector<std::string>> calls;
-    for (const std::string &line : ReadLines(log))
-        calls.push_back(ParseLogRecord(line));
-    return calls;
+std::vector<std::vector<std::string>> ReadCalls(const std::string &log) {
+  std::vector<std::vector<std::string>> calls;
+  for (const std::string &line : ReadLines(log)) calls.push_back(ParseLogRecord(line));
+  return calls;
 }
 
-std::vector<std::string> ReadLines(const std::string &path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+std::vector<std::string> ReadLines(const std::string &path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
-bool Exists(const std::string &path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+bool Exists(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
 
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool WaitForLine(const std::string &path, const std::string &text, double seconds)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        for (const std::string &line : ReadLines(path))
-            if (line.find(text) != std::string::npos)
-                return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+bool WaitForLine(const std::string &path, const std::string &text, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    for (const std::string &line : ReadLines(path))
+      if (line.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
 }
 
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) < 0)
-        throw std::runtime_error("no free port");
-    close(fd);
-    return ntohs(addr.sin_port);
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) < 0)
+    throw std::runtime_error("no free port");
+  close(fd);
+  return ntohs(addr.sin_port);
 }
 
-Child::Child(const char *program, const std::vector<std::string> &args)
-{
-    std::vector<char *> argv{const_cast<char *>(program)};
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        execv(program, argv.data());
-        _exit(127);
-    }
-    if (pid_ < 0)
-        throw std::runtime_error("fork failed");
+Child::Child(const char *program, const std::vector<std::string> &args) {
+  std::vector<char *> argv{const_cast<char *>(program)};
+  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    execv(program, argv.data());
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
 }
 
-Child::~Child()
-{
-    if (Running()) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+Child::~Child() {
+  if (Running()) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
-bool Child::Running(int *status)
-{
-    if (reaped_)
-        return false;
-    int st = 0;
-    if (waitpid(pid_, &st, WNOHANG) == 0)
-        return true;
-    reaped_ = true;
-    if (status)
-        *status = st;
-    return false;
+bool Child::Running(int *status) {
+  if (reaped_) return false;
+  int st = 0;
+  if (waitpid(pid_, &st, WNOHANG) == 0) return true;
+  reaped_ = true;
+  if (status) *status = st;
+  return false;
 }
 
-void EndProcessOfPidFile(const std::string &path)
-{
-    std::vector<std::string> lines = ReadLines(path);
-    long pid = lines.empty() ? 0 : std::atol(lines[0].c_str());
-    if (pid > 1)
-        kill(static_cast<pid_t>(pid), SIGTERM);
+void EndProcessOfPidFile(const std::string &path) {
+  std::vector<std::string> lines = ReadLines(path);
+  long pid = lines.empty() ? 0 : std::atol(lines[0].c_str());
+  if (pid > 1) kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
-} // namespace harness
+}  // namespace harness

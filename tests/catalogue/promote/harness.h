@@ -33,21 +33,21 @@ int FreePort();
 // A child process running program with the current environment; ended (SIGTERM) and reaped
 // when the object goes.
 class Child {
-public:
-    Child(const char *program, const std::vector<std::string> &args = {});
-    ~Child();
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-    pid_t pid() const { return pid_; }
-    // True while the child has not ended; its exit status otherwise goes to *status.
-    bool Running(int *status = nullptr);
+ public:
+  Child(const char *program, const std::vector<std::string> &args = {});
+  ~Child();
+  Child(const Child &) = delete;
+  Child &operator=(const Child &) = delete;
+  pid_t pid() const { return pid_; }
+  // True while the child has not ended; its exit status otherwise goes to *status.
+  bool Running(int *status = nullptr);
 
-private:
-    pid_t pid_;
-    bool reaped_ = false;
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
 };
 
 // Ends the process whose id path holds (a display the library started), if it holds one.
 void EndProcessOfPidFile(const std::string &path);
 
-} // namespace harness
+}  // namespace harness

@@ -59,4 +59,4 @@ void Reset();
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);
 
-} // namespace promotetest
+}  // namespace promotetest

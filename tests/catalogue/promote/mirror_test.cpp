@@ -32,492 +32,464 @@ const std::string kLong(200, 'L');
 // The remote catalogue numbers its sources in its own way; OTHER's MA is another source.
 enum : uint32_t { kRemoteMA = 101, kRemoteMB, kRemoteOQ, kRemoteOtherMA, kRemoteMC };
 
-zolk::fixtures::SqlCatalogue RemoteCatalogue()
-{
-    zolk::fixtures::SqlCatalogue remote;
-    remote.hierarchy = {SourceRow("MIR", "MA", kRemoteMA), SourceRow("MIR", "MB", kRemoteMB),
-                        SourceRow("MIR", "O'Q", kRemoteOQ),
-                        SourceRow("MIR", "MA", kRemoteOtherMA, "OTHER"),
-                        SourceRow("MIR", "MC", kRemoteMC)};
-    auto row = [&](uint32_t key, long from, long to, long size, const std::string &label,
-                   const std::string &date) {
-        zolk::fixtures::CatalogueEntry e = SqlRow(key, 2004, 5, from, 2004, 5, to);
-        e.size = size;
-        e.archiveLabel = label;
-        e.archiveDate = date;
-        return e;
-    };
-    remote.entries = {
-        row(kRemoteMA, Msec(1, 0), Msec(1, 40), 1000, "TAPE 7", "20040106"),
-        row(kRemoteMA, Msec(1, 40), Msec(2, 0), 0, "", ""),
-        row(kRemoteMA, Msec(3, 0), Msec(4, 0), 0, "LATER", ""),
-        SqlRow(kRemoteMA, 2004, 5, 0, 2004, 6, 0, true),
-        SqlRow(kRemoteMB, 2004, 5, 0, 2004, 6, 0, true),
-        row(kRemoteOQ, Msec(1, 20), Msec(1, 50), 7, kQuoted, "20041231"),
-        row(kRemoteOQ, Msec(1, 40), Msec(2, 10), 8, kLong, ""),
-        row(kRemoteOtherMA, Msec(1, 0), Msec(2, 0), 0, "NOT OURS", ""),
-    };
-    return remote;
+zolk::fixtures::SqlCatalogue RemoteCatalogue() {
+  zolk::fixtures::SqlCatalogue remote;
+  remote.hierarchy = {SourceRow("MIR", "MA", kRemoteMA), SourceRow("MIR", "MB", kRemoteMB),
+                      SourceRow("MIR", "O'Q", kRemoteOQ),
+                      SourceRow("MIR", "MA", kRemoteOtherMA, "OTHER"),
+                      SourceRow("MIR", "MC", kRemoteMC)};
+  auto row = [&](uint32_t key, long from, long to, long size, const std::string &label,
+                 const std::string &date) {
+    zolk::fixtures::CatalogueEntry e = SqlRow(key, 2004, 5, from, 2004, 5, to);
+    e.size = size;
+    e.archiveLabel = label;
+    e.archiveDate = date;
+    return e;
+  };
+  remote.entries = {
+      row(kRemoteMA, Msec(1, 0), Msec(1, 40), 1000, "TAPE 7", "20040106"),
+      row(kRemoteMA, Msec(1, 40), Msec(2, 0), 0, "", ""),
+      row(kRemoteMA, Msec(3, 0), Msec(4, 0), 0, "LATER", ""),
+      SqlRow(kRemoteMA, 2004, 5, 0, 2004, 6, 0, true),
+      SqlRow(kRemoteMB, 2004, 5, 0, 2004, 6, 0, true),
+      row(kRemoteOQ, Msec(1, 20), Msec(1, 50), 7, kQuoted, "20041231"),
+      row(kRemoteOQ, Msec(1, 40), Msec(2, 10), 8, kLong, ""),
+      row(kRemoteOtherMA, Msec(1, 0), Msec(2, 0), 0, "NOT OURS", ""),
+  };
+  return remote;
 }
 
 // The local catalogue knows the mirror's sources and has no rows of them.
-zolk::fixtures::SqlCatalogue LocalCatalogue()
-{
-    zolk::fixtures::SqlCatalogue local;
-    local.hierarchy = {SourceRow("MIR", "MA"), SourceRow("MIR", "MB"), SourceRow("MIR", "O'Q"),
-                       SourceRow("MIR", "MC"), SourceRow("MDOWN", "MD")};
-    return local;
+zolk::fixtures::SqlCatalogue LocalCatalogue() {
+  zolk::fixtures::SqlCatalogue local;
+  local.hierarchy = {SourceRow("MIR", "MA"), SourceRow("MIR", "MB"), SourceRow("MIR", "O'Q"),
+                     SourceRow("MIR", "MC"), SourceRow("MDOWN", "MD")};
+  return local;
 }
 
 // A key whose project the configuration and the catalogue lack.
-DataKey UnknownKey()
-{
-    DataKeyFields fields = {300, 1, 1, 1, 1};
-    DataKey key = 0;
-    fields_to_key(&fields, &key);
-    return key;
+DataKey UnknownKey() {
+  DataKeyFields fields = {300, 1, 1, 1, 1};
+  DataKey key = 0;
+  fields_to_key(&fields, &key);
+  return key;
 }
 
-std::string Number(unsigned long value)
-{
-    return std::to_string(value);
-}
+std::string Number(unsigned long value) { return std::to_string(value); }
 
 // The local rows of key in table, in time order.
-Table LocalRows(const char *table, DataKey key)
-{
-    return Rows(std::string("SELECT data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec, size, "
-                            "archive_label, archive_date FROM ") +
-                table + " WHERE data_key=" + Number(key) + " ORDER BY b_yr, b_day, b_msec");
+Table LocalRows(const char *table, DataKey key) {
+  return Rows(std::string("SELECT data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec, size, "
+                          "archive_label, archive_date FROM ") +
+              table + " WHERE data_key=" + Number(key) + " ORDER BY b_yr, b_day, b_msec");
 }
 
 // What a call printed on standard output and standard error.
 struct Printed {
-    std::string out;
-    std::string err;
+  std::string out;
+  std::string err;
 };
 
-template <typename Fn> Printed Capture(Fn fn)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    fn();
-    Printed printed;
-    printed.out = testing::internal::GetCapturedStdout();
-    printed.err = testing::internal::GetCapturedStderr();
-    return printed;
+template <typename Fn>
+Printed Capture(Fn fn) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  fn();
+  Printed printed;
+  printed.out = testing::internal::GetCapturedStdout();
+  printed.err = testing::internal::GetCapturedStderr();
+  return printed;
 }
 
-size_t Occurrences(const std::string &text, const std::string &part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
+size_t Occurrences(const std::string &text, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // Runs fn and answers the text it threw; "" when it threw nothing.
-template <typename Fn> std::string Thrown(Fn fn)
-{
-    try {
-        fn();
-    } catch (const char *text) {
-        return text;
-    }
-    return "";
+template <typename Fn>
+std::string Thrown(Fn fn) {
+  try {
+    fn();
+  } catch (const char *text) {
+    return text;
+  }
+  return "";
 }
 
 class MirrorTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        Install();
-        UseRemoteLogin();
-        WriteRemote(RemoteCatalogue());
-    }
-    static void TearDownTestSuite() { UseDBase(); }
+ protected:
+  static void SetUpTestSuite() {
+    Install();
+    UseRemoteLogin();
+    WriteRemote(RemoteCatalogue());
+  }
+  static void TearDownTestSuite() { UseDBase(); }
 
-    void Use(Engine engine)
-    {
-        Reset();
-        UseLocal(engine, LocalCatalogue());
-    }
+  void Use(Engine engine) {
+    Reset();
+    UseLocal(engine, LocalCatalogue());
+  }
 
-    // The base names of the entries a fresh job for key lists for flags.
-    static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr)
-    {
-        auto job = Job({key});
-        int count = 0;
-        Printed p = Capture([&] { count = job->BuildDBList(flags, FILE_OFFLINE, 1000); });
-        if (printed)
-            *printed = p;
-        std::vector<std::string> names;
-        for (int i = 0; i < count; ++i)
-            names.push_back(
-                fs::path(job->GetEntry(static_cast<unsigned>(i))->GetFName()).filename().string());
-        return names;
-    }
+  // The base names of the entries a fresh job for key lists for flags.
+  static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr) {
+    auto job = Job({key});
+    int count = 0;
+    Printed p = Capture([&] { count = job->BuildDBList(flags, FILE_OFFLINE, 1000); });
+    if (printed) *printed = p;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+      names.push_back(
+          fs::path(job->GetEntry(static_cast<unsigned>(i))->GetFName()).filename().string());
+    return names;
+  }
 
-    static Args Ostrel(const char *server, const char *instrument, const char *vi)
-    {
-        return {"Ostrel", server, "2004:005:01:30:00", "2004:005:01:45:00", "SPACE", "M1", "E1",
-                instrument, vi};
-    }
+  static Args Ostrel(const char *server, const char *instrument, const char *vi) {
+    return {"Ostrel",   server, "2004:005:01:30:00", "2004:005:01:45:00", "SPACE", "M1", "E1",
+            instrument, vi};
+  }
 };
 
 class MirrorEngines : public MirrorTest, public testing::WithParamInterface<Engine> {
-protected:
-    void SetUp() override { Use(GetParam()); }
+ protected:
+  void SetUp() override { Use(GetParam()); }
 };
 
-TEST_P(MirrorEngines, RowsOfOneSourceAreCopiedThenListed)
-{
-    DataKey ma = Key("MIR", "MA");
-    Printed printed;
-    EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050100H", "MA20040050100D",
-                                        "MA20040050140H", "MA20040050140D"}),
-              Listed(ma, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed));
-    EXPECT_EQ("", printed.out);
-    EXPECT_EQ("", printed.err);
-    EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+TEST_P(MirrorEngines, RowsOfOneSourceAreCopiedThenListed) {
+  DataKey ma = Key("MIR", "MA");
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050100H", "MA20040050100D",
+                                      "MA20040050140H", "MA20040050140D"}),
+            Listed(ma, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed));
+  EXPECT_EQ("", printed.out);
+  EXPECT_EQ("", printed.err);
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 
-    // Under the local key, with the remote's values; SQL NULL stays NULL. Rows outside the
-    // span and the rows of other sources (OTHER's MA among them) stay on the remote.
-    const std::string k = Number(ma);
-    EXPECT_EQ((Table{{k, "2004", "5", "3600000", "2004", "5", "6000000", "1000", "TAPE 7",
-                      "2004-01-06 00:00:00"},
-                     {k, "2004", "5", "6000000", "2004", "5", "7200000", "0", "NULL", "NULL"}}),
-              LocalRows("hd_entries", ma));
-    EXPECT_EQ((Table{{k, "2004", "5", "0", "2004", "6", "0", "0", "NULL", "NULL"}}),
-              LocalRows("m_entries", ma));
-    EXPECT_EQ((Table{{"2", "1"}}),
-              Rows("SELECT (SELECT COUNT(*) FROM hd_entries), (SELECT COUNT(*) FROM m_entries)"));
+  // Under the local key, with the remote's values; SQL NULL stays NULL. Rows outside the
+  // span and the rows of other sources (OTHER's MA among them) stay on the remote.
+  const std::string k = Number(ma);
+  EXPECT_EQ((Table{{k, "2004", "5", "3600000", "2004", "5", "6000000", "1000", "TAPE 7",
+                    "2004-01-06 00:00:00"},
+                   {k, "2004", "5", "6000000", "2004", "5", "7200000", "0", "NULL", "NULL"}}),
+            LocalRows("hd_entries", ma));
+  EXPECT_EQ((Table{{k, "2004", "5", "0", "2004", "6", "0", "0", "NULL", "NULL"}}),
+            LocalRows("m_entries", ma));
+  EXPECT_EQ((Table{{"2", "1"}}),
+            Rows("SELECT (SELECT COUNT(*) FROM hd_entries), (SELECT COUNT(*) FROM m_entries)"));
 }
 
-TEST_P(MirrorEngines, AnEmptyRemoteLetsTheMetaFetchProgramRun)
-{
-    DataKey mc = Key("MIR", "MC");
-    Printed printed;
-    EXPECT_EQ((std::vector<std::string>{"MC20040050130H", "MC20040050130D"}),
-              Listed(mc, LIST_HEADER | LIST_DATA, &printed));
-    EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MC")}),
-              harness::ReadCalls(CallLog()));
-    EXPECT_EQ("", printed.out);
-    EXPECT_EQ(std::string::npos, printed.err.find("Error")) << printed.err;
+TEST_P(MirrorEngines, AnEmptyRemoteLetsTheMetaFetchProgramRun) {
+  DataKey mc = Key("MIR", "MC");
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MC20040050130H", "MC20040050130D"}),
+            Listed(mc, LIST_HEADER | LIST_DATA, &printed));
+  EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MC")}), harness::ReadCalls(CallLog()));
+  EXPECT_EQ("", printed.out);
+  EXPECT_EQ(std::string::npos, printed.err.find("Error")) << printed.err;
 }
 
-TEST_P(MirrorEngines, ARemoteThatIsDownLetsTheMetaFetchProgramRunOnTheSameServer)
-{
-    DataKey md = Key("MDOWN", "MD");
-    Printed printed;
-    EXPECT_EQ((std::vector<std::string>{"MD20040050130H", "MD20040050130D"}),
-              Listed(md, LIST_HEADER | LIST_DATA, &printed));
-    EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.2", "MDOWN", "MD")}),
-              harness::ReadCalls(CallLog()));
-    // The failed connection is printed by the constructor and once more by the query.
-    EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure))
-        << printed.out;
-    EXPECT_NE(std::string::npos,
-              printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
-                               "RemoteExecute() - Database not connected\n"))
-        << printed.err;
+TEST_P(MirrorEngines, ARemoteThatIsDownLetsTheMetaFetchProgramRunOnTheSameServer) {
+  DataKey md = Key("MDOWN", "MD");
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MD20040050130H", "MD20040050130D"}),
+            Listed(md, LIST_HEADER | LIST_DATA, &printed));
+  EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.2", "MDOWN", "MD")}), harness::ReadCalls(CallLog()));
+  // The failed connection is printed by the constructor and once more by the query.
+  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  EXPECT_NE(std::string::npos,
+            printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
+                             "RemoteExecute() - Database not connected\n"))
+      << printed.err;
 }
 
-TEST_P(MirrorEngines, TextsWithQuotesAndLongTextsArriveWhole)
-{
-    DataKey oq = Key("MIR", "O'Q");
-    EXPECT_EQ((std::vector<std::string>{"O'Q20040050120H", "O'Q20040050140H"}),
-              Listed(oq, LIST_HEADER));
-    Table rows = LocalRows("hd_entries", oq);
-    ASSERT_EQ(2u, rows.size());
-    EXPECT_EQ(kQuoted, rows[0][8]);
-    EXPECT_EQ("2004-12-31 00:00:00", rows[0][9]);
-    EXPECT_EQ(kLong, rows[1][8]);
-    EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
+TEST_P(MirrorEngines, TextsWithQuotesAndLongTextsArriveWhole) {
+  DataKey oq = Key("MIR", "O'Q");
+  EXPECT_EQ((std::vector<std::string>{"O'Q20040050120H", "O'Q20040050140H"}),
+            Listed(oq, LIST_HEADER));
+  Table rows = LocalRows("hd_entries", oq);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(kQuoted, rows[0][8]);
+  EXPECT_EQ("2004-12-31 00:00:00", rows[0][9]);
+  EXPECT_EQ(kLong, rows[1][8]);
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirrorEngines, testing::Values(Engine::MySQL, Engine::SQLite),
                          [](const testing::TestParamInfo<Engine> &info) {
-                             return EngineName(info.param);
+                           return EngineName(info.param);
                          });
 
 class MirrorSqlite : public MirrorTest {
-protected:
-    void SetUp() override { Use(Engine::SQLite); }
+ protected:
+  void SetUp() override { Use(Engine::SQLite); }
 };
 
-TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy)
-{
-    struct Case {
-        const char *what;
-        DataKey key;
-        std::vector<const char *> names;
-        DBPromoteStatus answer;
-        size_t hdRows;
-    } cases[] = {
-        {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, META_COPIED, 2},
-        {"description rows only", Key("MIR", "MB"), {}, META_NO_ROWS, 0},
-        {"no rows of the source", Key("MIR", "MC"), {}, META_NOT_COPIED, 0},
-        {"a key without names", UnknownKey(), {}, META_NOT_COPIED, 0},
-        {"names without a key", 0, {"SPACE", "M1", "E1", "MIR", "NOPE"}, META_NOT_COPIED, 0},
-    };
-    for (const Case &c : cases) {
-        Use(Engine::SQLite);
-        auto job = Job({});
-        DBPromoteStatus answer = -1;
-        Printed printed = Capture([&] {
-            answer = c.names.empty()
-                         ? job->PromoteMetaForSource_MYSQL("127.0.0.1", c.key, nullptr, nullptr,
-                                                           nullptr, nullptr, nullptr)
-                         : job->PromoteMetaForSource_MYSQL("127.0.0.1", 0, c.names[0],
-                                                           c.names[1], c.names[2], c.names[3],
-                                                           c.names[4]);
-        });
-        EXPECT_EQ(c.answer, answer) << c.what;
-        EXPECT_EQ("", printed.out + printed.err) << c.what;
-        EXPECT_EQ(std::to_string(c.hdRows), Rows("SELECT COUNT(*) FROM hd_entries")[0][0])
-            << c.what;
-    }
+TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
+  struct Case {
+    const char *what;
+    DataKey key;
+    std::vector<const char *> names;
+    DBPromoteStatus answer;
+    size_t hdRows;
+  } cases[] = {
+      {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, META_COPIED, 2},
+      {"description rows only", Key("MIR", "MB"), {}, META_NO_ROWS, 0},
+      {"no rows of the source", Key("MIR", "MC"), {}, META_NOT_COPIED, 0},
+      {"a key without names", UnknownKey(), {}, META_NOT_COPIED, 0},
+      {"names without a key", 0, {"SPACE", "M1", "E1", "MIR", "NOPE"}, META_NOT_COPIED, 0},
+  };
+  for (const Case &c : cases) {
+    Use(Engine::SQLite);
     auto job = Job({});
-    EXPECT_DEATH(job->PromoteMetaForSource_MYSQL("127.0.0.1", Key("MIR", "MA"), "SPACE", "M1",
-                                                 "E1", "MIR", "MA"),
-                 "local_data_key != 0");
-}
-
-TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore)
-{
-    // A database the login may not use: the connection fails, the query throws.
-    Printed printed = Capture([] {
-        MirrorDatabase mirror("127.0.0.1", "nosuch");
-        mirror.SetRemoteQuery("SELECT 1");
-        try {
-            mirror.RemoteExecute();
-            ADD_FAILURE() << "no throw";
-        } catch (const char *text) {
-            EXPECT_STREQ("MirrorDatabase::RemoteExecute() - Database not connected\n", text);
-        }
-    });
-    EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure))
-        << printed.out;
-    EXPECT_NE(std::string::npos, printed.out.find("nosuch")) << printed.out;
-
-    // A remote catalogue without hd_entries: the description rows copied before stay, the
-    // answer is "nothing copied", and the meta fetch program runs.
-    ExecRemote("RENAME TABLE hd_entries TO hd_entries_away");
-    DataKey ma = Key("MIR", "MA");
-    auto job = Job({ma});
-    DBPromoteStatus answer = -1;
-    printed = Capture([&] {
-        answer = job->PromoteMetaForSource_MYSQL("127.0.0.1", ma, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
-    });
-    ExecRemote("RENAME TABLE hd_entries_away TO hd_entries");
-    EXPECT_EQ(META_NOT_COPIED, answer);
-    EXPECT_EQ(0u, printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
-                                   "RemoteExecute(): Table 'zolk.hd_entries' doesn't exist\n"))
-        << printed.err;
-    EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
-    EXPECT_TRUE(LocalRows("hd_entries", ma).empty());
-}
-
-TEST_F(MirrorSqlite, TheLoginIsASettingAndItsPasswordIsNeverPrinted)
-{
-    setenv("ORMAK_MIRROR_USER", "intruder", 1);
-    setenv("ORMAK_MIRROR_PASSWORD", "s3cret-word", 1);
-    DataKey ma = Key("MIR", "MA");
-    Printed printed;
-    std::vector<std::string> listed = Listed(ma, LIST_HEADER, &printed);
-    // Unset, the login is "nobody" without a password, the test server's own by default.
-    const char *remoteUser = std::getenv("ZOLK_MYSQL_REMOTE_USER");
-    const char *remotePassword = std::getenv("ZOLK_MYSQL_REMOTE_PASSWORD");
-    if (remoteUser && std::string(remoteUser) == "nobody" &&
-        (!remotePassword || !*remotePassword)) {
-        unsetenv("ORMAK_MIRROR_USER");
-        unsetenv("ORMAK_MIRROR_PASSWORD");
-        MirrorDatabase mirror("127.0.0.1", "zolk");
-        mirror.SetRemoteQuery("SELECT CURRENT_USER()");
-        EXPECT_EQ("", Thrown([&] { mirror.RemoteExecute(); }));
-        EXPECT_STREQ("nobody@127.0.0.1", mirror.RemoteFieldValue(0));
-    }
-    UseRemoteLogin();
-    EXPECT_NE(std::string::npos, printed.out.find("Access denied for user 'intruder'"))
-        << printed.out;
-    EXPECT_EQ(std::string::npos, (printed.out + printed.err).find("s3cret"));
-    EXPECT_EQ((std::vector<std::string>{"MA20040050130H"}), listed); // the meta fetch program's
-    EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MA")}),
-              harness::ReadCalls(CallLog()));
-}
-
-TEST_F(MirrorSqlite, AValueWithANulCharacterIsRefusedNotCut)
-{
-    ExecRemote("UPDATE hd_entries SET archive_label=CONCAT('a', CHAR(0), 'b') WHERE data_key=" +
-               Number(kRemoteOQ));
-    DataKey oq = Key("MIR", "O'Q");
-    auto job = Job({oq});
     DBPromoteStatus answer = -1;
     Printed printed = Capture([&] {
-        answer = job->PromoteMetaForSource_MYSQL("127.0.0.1", oq, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+      answer = c.names.empty()
+                   ? job->PromoteMetaForSource_MYSQL("127.0.0.1", c.key, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr)
+                   : job->PromoteMetaForSource_MYSQL("127.0.0.1", 0, c.names[0], c.names[1],
+                                                     c.names[2], c.names[3], c.names[4]);
     });
-    WriteRemote(RemoteCatalogue());
-    EXPECT_EQ(META_NOT_COPIED, answer);
-    EXPECT_NE(std::string::npos,
-              printed.err.find("RemoteFieldValue() - the value of archive_label holds a NUL"))
-        << printed.err;
-    EXPECT_TRUE(LocalRows("hd_entries", oq).empty());
+    EXPECT_EQ(c.answer, answer) << c.what;
+    EXPECT_EQ("", printed.out + printed.err) << c.what;
+    EXPECT_EQ(std::to_string(c.hdRows), Rows("SELECT COUNT(*) FROM hd_entries")[0][0]) << c.what;
+  }
+  auto job = Job({});
+  EXPECT_DEATH(job->PromoteMetaForSource_MYSQL("127.0.0.1", Key("MIR", "MA"), "SPACE", "M1", "E1",
+                                               "MIR", "MA"),
+               "local_data_key != 0");
 }
 
-TEST_F(MirrorSqlite, RemoteResultsAndLocalRows)
-{
-    MirrorDatabase mirror("127.0.0.1", "zolk");
-    EXPECT_STREQ("", mirror.RemoteFieldName(0));
-    EXPECT_STREQ("", mirror.RemoteFieldValue(0));
-    EXPECT_EQ(0, mirror.RemoteNumRows());
-    EXPECT_EQ("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n",
-              Thrown([&] { mirror.RemoteNextRow(); }));
-
-    mirror.SetRemoteQuery("SELECT b_yr, archive_label FROM hd_entries WHERE data_key=101 "
-                          "ORDER BY b_msec");
-    ASSERT_NE(nullptr, mirror.RemoteExecute());
-    EXPECT_EQ(3, mirror.RemoteNumRows());
-    EXPECT_EQ(2, mirror.RemoteNumFields());
-    EXPECT_STREQ("archive_label", mirror.RemoteFieldName(1));
-    EXPECT_STREQ("", mirror.RemoteFieldName(2));
-    EXPECT_TRUE(mirror.RemoteFieldIsNumeric(0));
-    EXPECT_FALSE(mirror.RemoteFieldIsNumeric(1));
-    EXPECT_STREQ("TAPE 7", mirror.RemoteFieldValue(1));
-    mirror.RemoteNextRow();
-    EXPECT_EQ(nullptr, mirror.RemoteFieldValue(1)); // SQL NULL
-    mirror.RemoteNextRow();
-    mirror.RemoteNextRow();
-    EXPECT_STREQ("", mirror.RemoteFieldValue(0)); // past the last row
-
-    mirror.SetRemoteQuery("SELECT * FROM nosuch");
-    EXPECT_EQ(0u, Thrown([&] { mirror.RemoteExecute(); })
-                      .find("MirrorDatabase::RemoteExecute(): Table 'zolk.nosuch' doesn't exist"));
-
-    // A row built by name: values are trimmed, a null text is SQL NULL.
-    mirror.SetTables("hd_entries", nullptr);
-    const char *const names[] = {"data_key", "b_yr", "b_day", "b_msec", "e_yr", "e_day",
-                                 "e_msec", "archive_label", "archive_date"};
-    const char *const values[] = {" 77", "2004\t", "5", "0", "2004", "5", "1", "\r\n x y \n",
-                                  nullptr};
-    for (int i = 0; i < 9; ++i) {
-        mirror.AddField(names[i]);
-        mirror.AddValue(values[i]);
+TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore) {
+  // A database the login may not use: the connection fails, the query throws.
+  Printed printed = Capture([] {
+    MirrorDatabase mirror("127.0.0.1", "nosuch");
+    mirror.SetRemoteQuery("SELECT 1");
+    try {
+      mirror.RemoteExecute();
+      ADD_FAILURE() << "no throw";
+    } catch (const char *text) {
+      EXPECT_STREQ("MirrorDatabase::RemoteExecute() - Database not connected\n", text);
     }
-    mirror.LocalAddRow();
-    EXPECT_EQ((Table{{"77", "2004", "5", "0", "2004", "5", "1", "NULL", "x y", "NULL"}}),
-              LocalRows("hd_entries", 77));
+  });
+  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  EXPECT_NE(std::string::npos, printed.out.find("nosuch")) << printed.out;
 
-    struct Refused {
-        const char *what;
-        std::vector<const char *> fields;
-        size_t values;
-        std::string thrown;
-    } refused[] = {
-        {"no fields", {}, 0, "MirrorDatabase::LocalAddRow() - ERROR: "},
-        {"more fields than values", {"data_key", "b_yr"}, 1,
-         "MirrorDatabase::LocalAddRow() - There should be the same number of fields and values "
-         "used.\n"},
-        {"a name that is not plain", {"data_key, b_yr) VALUES (1, 2); --"}, 1,
-         "MirrorDatabase::LocalAddRow() - not a plain SQL name: "},
-        {"a column the table lacks", {"nosuch"}, 1, "MirrorDatabase::LocalAddRow() - ERROR: "},
-        {"a row without its times", {"data_key"}, 1,
-         "MirrorDatabase::LocalAddRow() - ERROR: "},
-    };
-    for (const Refused &r : refused) {
-        MirrorDatabase fresh("127.0.0.1", "zolk");
-        fresh.SetTables("hd_entries", "");
-        for (const char *field : r.fields)
-            fresh.AddField(field);
-        for (size_t i = 0; i < r.values; ++i)
-            fresh.AddValue(1ul);
-        EXPECT_EQ(0u, Thrown([&] { fresh.LocalAddRow(); }).find(r.thrown)) << r.what;
-    }
-    EXPECT_EQ(1u, LocalRows("hd_entries", 77).size());
+  // A remote catalogue without hd_entries: the description rows copied before stay, the
+  // answer is "nothing copied", and the meta fetch program runs.
+  ExecRemote("RENAME TABLE hd_entries TO hd_entries_away");
+  DataKey ma = Key("MIR", "MA");
+  auto job = Job({ma});
+  DBPromoteStatus answer = -1;
+  printed = Capture([&] {
+    answer = job->PromoteMetaForSource_MYSQL("127.0.0.1", ma, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr);
+  });
+  ExecRemote("RENAME TABLE hd_entries_away TO hd_entries");
+  EXPECT_EQ(META_NOT_COPIED, answer);
+  EXPECT_EQ(0u, printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
+                                 "RemoteExecute(): Table 'zolk.hd_entries' doesn't exist\n"))
+      << printed.err;
+  EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  EXPECT_TRUE(LocalRows("hd_entries", ma).empty());
 }
 
-TEST_F(MirrorSqlite, TablesAndSchemas)
-{
-    ExecRemote("CREATE OR REPLACE TABLE keyed (a INT NOT NULL, b VARCHAR(20), KEY k (a, b))");
+TEST_F(MirrorSqlite, TheLoginIsASettingAndItsPasswordIsNeverPrinted) {
+  setenv("ORMAK_MIRROR_USER", "intruder", 1);
+  setenv("ORMAK_MIRROR_PASSWORD", "s3cret-word", 1);
+  DataKey ma = Key("MIR", "MA");
+  Printed printed;
+  std::vector<std::string> listed = Listed(ma, LIST_HEADER, &printed);
+  // Unset, the login is "nobody" without a password, the test server's own by default.
+  const char *remoteUser = std::getenv("ZOLK_MYSQL_REMOTE_USER");
+  const char *remotePassword = std::getenv("ZOLK_MYSQL_REMOTE_PASSWORD");
+  if (remoteUser && std::string(remoteUser) == "nobody" && (!remotePassword || !*remotePassword)) {
+    unsetenv("ORMAK_MIRROR_USER");
+    unsetenv("ORMAK_MIRROR_PASSWORD");
     MirrorDatabase mirror("127.0.0.1", "zolk");
-    EXPECT_TRUE(mirror.LocalTableExists("hd_entries"));
-    EXPECT_FALSE(mirror.LocalTableExists("keyed_copy"));
+    mirror.SetRemoteQuery("SELECT CURRENT_USER()");
+    EXPECT_EQ("", Thrown([&] { mirror.RemoteExecute(); }));
+    EXPECT_STREQ("nobody@127.0.0.1", mirror.RemoteFieldValue(0));
+  }
+  UseRemoteLogin();
+  EXPECT_NE(std::string::npos, printed.out.find("Access denied for user 'intruder'"))
+      << printed.out;
+  EXPECT_EQ(std::string::npos, (printed.out + printed.err).find("s3cret"));
+  EXPECT_EQ((std::vector<std::string>{"MA20040050130H"}), listed);  // the meta fetch program's
+  EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MA")}), harness::ReadCalls(CallLog()));
+}
 
-    // A plain key line: the table, then its index.
-    EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", "keyed_copy"); }));
-    EXPECT_EQ((Table{{"index", "keyed_copy_index1"}, {"table", "keyed_copy"}}),
-              Rows("SELECT type, name FROM sqlite_master WHERE tbl_name='keyed_copy' ORDER BY "
-                   "type"));
-    // An existing table stays; the one-name form drops and makes it again.
-    ExecLocal(Engine::SQLite, "INSERT INTO keyed_copy VALUES (1, 'x')");
-    EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", "keyed_copy"); }));
-    EXPECT_EQ((Table{{"1"}}), Rows("SELECT COUNT(*) FROM keyed_copy"));
+TEST_F(MirrorSqlite, AValueWithANulCharacterIsRefusedNotCut) {
+  ExecRemote("UPDATE hd_entries SET archive_label=CONCAT('a', CHAR(0), 'b') WHERE data_key=" +
+             Number(kRemoteOQ));
+  DataKey oq = Key("MIR", "O'Q");
+  auto job = Job({oq});
+  DBPromoteStatus answer = -1;
+  Printed printed = Capture([&] {
+    answer = job->PromoteMetaForSource_MYSQL("127.0.0.1", oq, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr);
+  });
+  WriteRemote(RemoteCatalogue());
+  EXPECT_EQ(META_NOT_COPIED, answer);
+  EXPECT_NE(std::string::npos,
+            printed.err.find("RemoteFieldValue() - the value of archive_label holds a NUL"))
+      << printed.err;
+  EXPECT_TRUE(LocalRows("hd_entries", oq).empty());
+}
+
+TEST_F(MirrorSqlite, RemoteResultsAndLocalRows) {
+  MirrorDatabase mirror("127.0.0.1", "zolk");
+  EXPECT_STREQ("", mirror.RemoteFieldName(0));
+  EXPECT_STREQ("", mirror.RemoteFieldValue(0));
+  EXPECT_EQ(0, mirror.RemoteNumRows());
+  EXPECT_EQ("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n",
+            Thrown([&] { mirror.RemoteNextRow(); }));
+
+  mirror.SetRemoteQuery(
+      "SELECT b_yr, archive_label FROM hd_entries WHERE data_key=101 "
+      "ORDER BY b_msec");
+  ASSERT_NE(nullptr, mirror.RemoteExecute());
+  EXPECT_EQ(3, mirror.RemoteNumRows());
+  EXPECT_EQ(2, mirror.RemoteNumFields());
+  EXPECT_STREQ("archive_label", mirror.RemoteFieldName(1));
+  EXPECT_STREQ("", mirror.RemoteFieldName(2));
+  EXPECT_TRUE(mirror.RemoteFieldIsNumeric(0));
+  EXPECT_FALSE(mirror.RemoteFieldIsNumeric(1));
+  EXPECT_STREQ("TAPE 7", mirror.RemoteFieldValue(1));
+  mirror.RemoteNextRow();
+  EXPECT_EQ(nullptr, mirror.RemoteFieldValue(1));  // SQL NULL
+  mirror.RemoteNextRow();
+  mirror.RemoteNextRow();
+  EXPECT_STREQ("", mirror.RemoteFieldValue(0));  // past the last row
+
+  mirror.SetRemoteQuery("SELECT * FROM nosuch");
+  EXPECT_EQ(0u, Thrown([&] {
+                  mirror.RemoteExecute();
+                }).find("MirrorDatabase::RemoteExecute(): Table 'zolk.nosuch' doesn't exist"));
+
+  // A row built by name: values are trimmed, a null text is SQL NULL.
+  mirror.SetTables("hd_entries", nullptr);
+  const char *const names[] = {"data_key", "b_yr",   "b_day",         "b_msec",      "e_yr",
+                               "e_day",    "e_msec", "archive_label", "archive_date"};
+  const char *const values[] = {" 77", "2004\t", "5",           "0",    "2004",
+                                "5",   "1",      "\r\n x y \n", nullptr};
+  for (int i = 0; i < 9; ++i) {
+    mirror.AddField(names[i]);
+    mirror.AddValue(values[i]);
+  }
+  mirror.LocalAddRow();
+  EXPECT_EQ((Table{{"77", "2004", "5", "0", "2004", "5", "1", "NULL", "x y", "NULL"}}),
+            LocalRows("hd_entries", 77));
+
+  struct Refused {
+    const char *what;
+    std::vector<const char *> fields;
+    size_t values;
+    std::string thrown;
+  } refused[] = {
+      {"no fields", {}, 0, "MirrorDatabase::LocalAddRow() - ERROR: "},
+      {"more fields than values",
+       {"data_key", "b_yr"},
+       1,
+       "MirrorDatabase::LocalAddRow() - There should be the same number of fields and values "
+       "used.\n"},
+      {"a name that is not plain",
+       {"data_key, b_yr) VALUES (1, 2); --"},
+       1,
+       "MirrorDatabase::LocalAddRow() - not a plain SQL name: "},
+      {"a column the table lacks", {"nosuch"}, 1, "MirrorDatabase::LocalAddRow() - ERROR: "},
+      {"a row without its times", {"data_key"}, 1, "MirrorDatabase::LocalAddRow() - ERROR: "},
+  };
+  for (const Refused &r : refused) {
+    MirrorDatabase fresh("127.0.0.1", "zolk");
+    fresh.SetTables("hd_entries", "");
+    for (const char *field : r.fields) fresh.AddField(field);
+    for (size_t i = 0; i < r.values; ++i) fresh.AddValue(1ul);
+    EXPECT_EQ(0u, Thrown([&] { fresh.LocalAddRow(); }).find(r.thrown)) << r.what;
+  }
+  EXPECT_EQ(1u, LocalRows("hd_entries", 77).size());
+}
+
+TEST_F(MirrorSqlite, TablesAndSchemas) {
+  ExecRemote("CREATE OR REPLACE TABLE keyed (a INT NOT NULL, b VARCHAR(20), KEY k (a, b))");
+  MirrorDatabase mirror("127.0.0.1", "zolk");
+  EXPECT_TRUE(mirror.LocalTableExists("hd_entries"));
+  EXPECT_FALSE(mirror.LocalTableExists("keyed_copy"));
+
+  // A plain key line: the table, then its index.
+  EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", "keyed_copy"); }));
+  EXPECT_EQ((Table{{"index", "keyed_copy_index1"}, {"table", "keyed_copy"}}),
+            Rows("SELECT type, name FROM sqlite_master WHERE tbl_name='keyed_copy' ORDER BY "
+                 "type"));
+  // An existing table stays; the one-name form drops and makes it again.
+  ExecLocal(Engine::SQLite, "INSERT INTO keyed_copy VALUES (1, 'x')");
+  EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", "keyed_copy"); }));
+  EXPECT_EQ((Table{{"1"}}), Rows("SELECT COUNT(*) FROM keyed_copy"));
+  EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", ""); }));
+  ExecLocal(Engine::SQLite, "INSERT INTO keyed VALUES (2, 'y')");
+  EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed"); }));
+  EXPECT_EQ((Table{{"0"}}), Rows("SELECT COUNT(*) FROM keyed"));
+
+  // The catalogue tables have primary keys, which the rewrite does not take.
+  EXPECT_EQ(0u, Thrown([&] {
+                  mirror.LocalAddTable("hd_entries", "hd_copy");
+                }).find("MirrorDatabase::LocalAddTable() - "));
+  EXPECT_FALSE(mirror.LocalTableExists("hd_copy"));
+  EXPECT_EQ(0u, Thrown([&] {
+                  mirror.LocalAddTable("nosuch", "x");
+                }).find("MirrorDatabase::LocalAddTable() - mysql_query: "));
+
+  // Same columns in the same order, by name.
+  mirror.SetRemoteQuery("SELECT a, b FROM keyed");
+  mirror.RemoteExecute();
+  EXPECT_TRUE(mirror.SameSchemas("keyed_copy"));
+  EXPECT_FALSE(mirror.SameSchemas("hd_entries"));
+  mirror.SetRemoteQuery("SELECT b, a FROM keyed");
+  mirror.RemoteExecute();
+  EXPECT_FALSE(mirror.SameSchemas("keyed_copy"));
+  EXPECT_EQ(0u, Thrown([&] {
+                  mirror.SameSchemas("nosuch");
+                }).find("MirrorDatabase::SameSchemas() - dbQuery: "));
+
+  Capture([] {
+    MirrorDatabase down("127.0.0.2", "zolk");
+    EXPECT_EQ("MirrorDatabase::LocalAddTable() - Database not connected\n",
+              Thrown([&] { down.LocalAddTable("keyed", ""); }));
+  });
+  ExecRemote("DROP TABLE keyed");
+}
+
+TEST_F(MirrorSqlite, TransactionStepsReportTheirFailures) {
+  MirrorDatabase mirror("127.0.0.1", "zolk");
+  Printed printed = Capture([&] {
+    mirror.BeginTransaction();
+    mirror.BeginTransaction();
+    mirror.EndTransaction();
+    mirror.EndTransaction();
+  });
+  EXPECT_EQ(0u, printed.out.find("MirrorDatabase::BeginTransaction - begin transaction error: "))
+      << printed.out;
+  EXPECT_NE(std::string::npos,
+            printed.out.find("\nMirrorDatabase::EndTransaction - end transaction error: "))
+      << printed.out;
+  EXPECT_EQ(2u, Occurrences(printed.out, "\n"));
+}
+
+TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchangedAndNoTransactionIsMade) {
+  Use(Engine::MySQL);
+  ExecLocal(Engine::MySQL, "DROP TABLE IF EXISTS keyed");
+  ExecRemote("CREATE OR REPLACE TABLE keyed (a INT NOT NULL, b VARCHAR(20), KEY k (a, b))");
+  Printed printed = Capture([] {
+    MirrorDatabase mirror("127.0.0.1", "zolk");
+    mirror.BeginTransaction();
+    mirror.BeginTransaction();
     EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", ""); }));
-    ExecLocal(Engine::SQLite, "INSERT INTO keyed VALUES (2, 'y')");
-    EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed"); }));
-    EXPECT_EQ((Table{{"0"}}), Rows("SELECT COUNT(*) FROM keyed"));
-
-    // The catalogue tables have primary keys, which the rewrite does not take.
-    EXPECT_EQ(0u, Thrown([&] { mirror.LocalAddTable("hd_entries", "hd_copy"); })
-                      .find("MirrorDatabase::LocalAddTable() - "));
-    EXPECT_FALSE(mirror.LocalTableExists("hd_copy"));
-    EXPECT_EQ(0u, Thrown([&] { mirror.LocalAddTable("nosuch", "x"); })
-                      .find("MirrorDatabase::LocalAddTable() - mysql_query: "));
-
-    // Same columns in the same order, by name.
-    mirror.SetRemoteQuery("SELECT a, b FROM keyed");
-    mirror.RemoteExecute();
-    EXPECT_TRUE(mirror.SameSchemas("keyed_copy"));
-    EXPECT_FALSE(mirror.SameSchemas("hd_entries"));
-    mirror.SetRemoteQuery("SELECT b, a FROM keyed");
-    mirror.RemoteExecute();
-    EXPECT_FALSE(mirror.SameSchemas("keyed_copy"));
-    EXPECT_EQ(0u, Thrown([&] { mirror.SameSchemas("nosuch"); })
-                      .find("MirrorDatabase::SameSchemas() - dbQuery: "));
-
-    Capture([] {
-        MirrorDatabase down("127.0.0.2", "zolk");
-        EXPECT_EQ("MirrorDatabase::LocalAddTable() - Database not connected\n",
-                  Thrown([&] { down.LocalAddTable("keyed", ""); }));
-    });
-    ExecRemote("DROP TABLE keyed");
+    EXPECT_TRUE(mirror.LocalTableExists("keyed"));
+    mirror.EndTransaction();
+  });
+  EXPECT_EQ("", printed.out + printed.err);
+  ExecRemote("DROP TABLE keyed");
+  ExecLocal(Engine::MySQL, "DROP TABLE keyed");
 }
 
-TEST_F(MirrorSqlite, TransactionStepsReportTheirFailures)
-{
-    MirrorDatabase mirror("127.0.0.1", "zolk");
-    Printed printed = Capture([&] {
-        mirror.BeginTransaction();
-        mirror.BeginTransaction();
-        mirror.EndTransaction();
-        mirror.EndTransaction();
-    });
-    EXPECT_EQ(0u, printed.out.find("MirrorDatabase::BeginTransaction - begin transaction error: "))
-        << printed.out;
-    EXPECT_NE(std::string::npos,
-              printed.out.find("\nMirrorDatabase::EndTransaction - end transaction error: "))
-        << printed.out;
-    EXPECT_EQ(2u, Occurrences(printed.out, "\n"));
-}
-
-TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchangedAndNoTransactionIsMade)
-{
-    Use(Engine::MySQL);
-    ExecLocal(Engine::MySQL, "DROP TABLE IF EXISTS keyed");
-    ExecRemote("CREATE OR REPLACE TABLE keyed (a INT NOT NULL, b VARCHAR(20), KEY k (a, b))");
-    Printed printed = Capture([] {
-        MirrorDatabase mirror("127.0.0.1", "zolk");
-        mirror.BeginTransaction();
-        mirror.BeginTransaction();
-        EXPECT_EQ("", Thrown([&] { mirror.LocalAddTable("keyed", ""); }));
-        EXPECT_TRUE(mirror.LocalTableExists("keyed"));
-        mirror.EndTransaction();
-    });
-    EXPECT_EQ("", printed.out + printed.err);
-    ExecRemote("DROP TABLE keyed");
-    ExecLocal(Engine::MySQL, "DROP TABLE keyed");
-}
-
-} // namespace
+}  // namespace

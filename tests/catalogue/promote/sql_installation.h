@@ -21,10 +21,11 @@ using sqltest::Rows;
 // The hierarchy row of SPACE/M1/E1/<instrument>/<virtual> under key, by default the key the
 // configuration gives it; project overrides "SPACE".
 zolk::fixtures::HierarchyRow SourceRow(const char *instrument, const char *virtualInstrument,
-                                   uint32_t key = 0, const char *project = "SPACE");
+                                       uint32_t key = 0, const char *project = "SPACE");
 // A catalogue row of key (header/data unless description is set).
 zolk::fixtures::CatalogueEntry SqlRow(DataKey key, int beginYear, int beginDay, long beginMsec,
-                                int endYear, int endDay, long endMsec, bool description = false);
+                                      int endYear, int endDay, long endMsec,
+                                      bool description = false);
 
 // Writes catalogue as the local catalogue of engine and makes it the back end, for this
 // process (opened afresh) and for the stand-ins it starts (ORMAK_DB_TYPE, ORMAK_DATA). Fails
@@ -43,4 +44,4 @@ void WriteRemote(const zolk::fixtures::SqlCatalogue &catalogue);
 // Runs sql on the remote test server as its administrator.
 void ExecRemote(const std::string &sql);
 
-} // namespace promotetest
+}  // namespace promotetest

@@ -18,247 +18,230 @@
 namespace {
 
 struct TimeTextCase {
-    int year, day;
-    long msec;
-    FormatType format;
-    const char *text;
+  int year, day;
+  long msec;
+  FormatType format;
+  const char *text;
 };
 
-TEST(TimeObj, GetTimeStrLayouts)
-{
-    const long t = 3723004; // 01:02:03.004
-    const TimeTextCase cases[] = {
-        {2004, 5, t, TIME_TEXT, "2004/005 01:02:03"},
-        {2004, 5, t, TIME_FILE_NAME, "20040050102"},
-        {2004, 5, t, TIME_ARGUMENT, "2004:005:01:02:03"},
-        {2004, 5, t, TIME_OF_DAY, "01:02:03.04"},
-        {2004, 5, 3723123, TIME_OF_DAY, "01:02:03.123"},
-        {2004, 5, 0, TIME_OF_DAY, "00:00:00.00"},
-        {1999, 365, 86399999, TIME_TEXT, "1999/365 23:59:59"},
-        {1999, 365, 86399999, TIME_FILE_NAME, "19993652359"},
-        {999, 1, 60000, TIME_TEXT, " 999/001 00:01:00"},
-        {999, 1, 60000, TIME_ARGUMENT, "0999:001:00:01:00"},
-    };
-    for (const TimeTextCase &c : cases) {
-        TimeObj time(c.year, c.day, c.msec);
-        EXPECT_STREQ(c.text, time.GetTimeStr(c.format)) << c.year << " " << c.day << " " << c.msec;
-    }
+TEST(TimeObj, GetTimeStrLayouts) {
+  const long t = 3723004;  // 01:02:03.004
+  const TimeTextCase cases[] = {
+      {2004, 5, t, TIME_TEXT, "2004/005 01:02:03"},
+      {2004, 5, t, TIME_FILE_NAME, "20040050102"},
+      {2004, 5, t, TIME_ARGUMENT, "2004:005:01:02:03"},
+      {2004, 5, t, TIME_OF_DAY, "01:02:03.04"},
+      {2004, 5, 3723123, TIME_OF_DAY, "01:02:03.123"},
+      {2004, 5, 0, TIME_OF_DAY, "00:00:00.00"},
+      {1999, 365, 86399999, TIME_TEXT, "1999/365 23:59:59"},
+      {1999, 365, 86399999, TIME_FILE_NAME, "19993652359"},
+      {999, 1, 60000, TIME_TEXT, " 999/001 00:01:00"},
+      {999, 1, 60000, TIME_ARGUMENT, "0999:001:00:01:00"},
+  };
+  for (const TimeTextCase &c : cases) {
+    TimeObj time(c.year, c.day, c.msec);
+    EXPECT_STREQ(c.text, time.GetTimeStr(c.format)) << c.year << " " << c.day << " " << c.msec;
+  }
 }
 
-TEST(TimeObj, UnknownFormatKeepsThePreviousText)
-{
-    TimeObj a(2004, 5, 3723004), b(1990, 1, 0);
-    a.GetTimeStr(TIME_ARGUMENT);
-    EXPECT_STREQ("2004:005:01:02:03", b.GetTimeStr(7));
-    EXPECT_STREQ("2004:005:01:02:03", b.GetTimeStr(-1));
+TEST(TimeObj, UnknownFormatKeepsThePreviousText) {
+  TimeObj a(2004, 5, 3723004), b(1990, 1, 0);
+  a.GetTimeStr(TIME_ARGUMENT);
+  EXPECT_STREQ("2004:005:01:02:03", b.GetTimeStr(7));
+  EXPECT_STREQ("2004:005:01:02:03", b.GetTimeStr(-1));
 }
 
-TEST(TimeObj, CompareWith)
-{
-    struct Case {
-        TimeObj a, b;
-        int order;
-    } cases[] = {
-        {{2004, 5, 10}, {2004, 6, 0}, -1},
-        {{2004, 6, 0}, {2004, 5, 10}, 1},
-        {{2004, 5, 10}, {2004, 5, 10}, 0},
-        {{2004, 5, 10}, {2004, 5, 11}, -1},
-        {{2003, 365, 86399999}, {2004, 1, 0}, -1},
-        {{2005, 1, 0}, {2004, 366, 86399999}, 1},
-        // Fields compare as unsigned numbers: a negative year sorts after every real one.
-        {{-1, 1, 0}, {2004, 1, 0}, 1},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(c.order, c.a.CompareWith(&c.b))
-            << c.a.GetTimeStr(TIME_TEXT) << " vs " << c.b.GetTimeStr(TIME_TEXT);
-    TimeObj self(2004, 5, 10);
-    EXPECT_EQ(0, self.CompareWith(&self));
+TEST(TimeObj, CompareWith) {
+  struct Case {
+    TimeObj a, b;
+    int order;
+  } cases[] = {
+      {{2004, 5, 10}, {2004, 6, 0}, -1},
+      {{2004, 6, 0}, {2004, 5, 10}, 1},
+      {{2004, 5, 10}, {2004, 5, 10}, 0},
+      {{2004, 5, 10}, {2004, 5, 11}, -1},
+      {{2003, 365, 86399999}, {2004, 1, 0}, -1},
+      {{2005, 1, 0}, {2004, 366, 86399999}, 1},
+      // Fields compare as unsigned numbers: a negative year sorts after every real one.
+      {{-1, 1, 0}, {2004, 1, 0}, 1},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.order, c.a.CompareWith(&c.b))
+        << c.a.GetTimeStr(TIME_TEXT) << " vs " << c.b.GetTimeStr(TIME_TEXT);
+  TimeObj self(2004, 5, 10);
+  EXPECT_EQ(0, self.CompareWith(&self));
 }
 
-TEST(TimeObj, AssignmentCopiesAllFields)
-{
-    TimeObj a(2004, 5, 10), b;
-    b = a;
-    EXPECT_EQ(0, b.CompareWith(&a));
-    EXPECT_EQ(2004, b.GetYear());
-    EXPECT_EQ(5, b.GetDay());
-    EXPECT_EQ(10, b.GetMSec());
+TEST(TimeObj, AssignmentCopiesAllFields) {
+  TimeObj a(2004, 5, 10), b;
+  b = a;
+  EXPECT_EQ(0, b.CompareWith(&a));
+  EXPECT_EQ(2004, b.GetYear());
+  EXPECT_EQ(5, b.GetDay());
+  EXPECT_EQ(10, b.GetMSec());
 }
 
-CServer *ThreeServers()
-{
-    CServer *s = new CServer("a");
-    s->AddServer("b")->AddServer("c");
-    return s;
+CServer *ThreeServers() {
+  CServer *s = new CServer("a");
+  s->AddServer("b")->AddServer("c");
+  return s;
 }
 
-TEST(CServer, ListOperations)
-{
-    CServer empty;
-    EXPECT_EQ(-1, empty.GetCurrentServer());
-    EXPECT_EQ(0, empty.GetNumServers());
-    EXPECT_EQ(-1, empty.GetNextServer(0));
-    EXPECT_EQ(nullptr, empty.GetServerIPFromID(0));
+TEST(CServer, ListOperations) {
+  CServer empty;
+  EXPECT_EQ(-1, empty.GetCurrentServer());
+  EXPECT_EQ(0, empty.GetNumServers());
+  EXPECT_EQ(-1, empty.GetNextServer(0));
+  EXPECT_EQ(nullptr, empty.GetServerIPFromID(0));
 
-    std::unique_ptr<CServer> s(ThreeServers());
-    EXPECT_EQ(3, s->GetNumServers());
-    EXPECT_EQ(0, s->GetCurrentServer());
-    const struct {
-        int index;
-        int answer;
-        int current;
-    } steps[] = {{0, 1, 1}, {1, 2, 2}, {2, -1, 0}, {5, -1, 0}, {-1, 0, 0}};
-    for (const auto &step : steps) {
-        EXPECT_EQ(step.answer, s->GetNextServer(step.index)) << step.index;
-        EXPECT_EQ(step.current, s->GetCurrentServer()) << step.index;
-    }
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(i, s->GetID(i));
-        EXPECT_EQ(0, s->GetFailures(i));
-        EXPECT_EQ(0, s->IsSQL(i));
-    }
-    EXPECT_STREQ("b", s->GetServerIPFromID(1));
-    s->SetSQL(2, 1);
-    EXPECT_EQ(1, s->IsSQL(2));
+  std::unique_ptr<CServer> s(ThreeServers());
+  EXPECT_EQ(3, s->GetNumServers());
+  EXPECT_EQ(0, s->GetCurrentServer());
+  const struct {
+    int index;
+    int answer;
+    int current;
+  } steps[] = {{0, 1, 1}, {1, 2, 2}, {2, -1, 0}, {5, -1, 0}, {-1, 0, 0}};
+  for (const auto &step : steps) {
+    EXPECT_EQ(step.answer, s->GetNextServer(step.index)) << step.index;
+    EXPECT_EQ(step.current, s->GetCurrentServer()) << step.index;
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, s->GetID(i));
+    EXPECT_EQ(0, s->GetFailures(i));
+    EXPECT_EQ(0, s->IsSQL(i));
+  }
+  EXPECT_STREQ("b", s->GetServerIPFromID(1));
+  s->SetSQL(2, 1);
+  EXPECT_EQ(1, s->IsSQL(2));
 }
 
-TEST(CServer, RemoveKeepsTheVectorsParallelAndNeverTheLast)
-{
-    std::unique_ptr<CServer> s(ThreeServers());
-    s->SetSQL(2, 1);
-    EXPECT_EQ(1, s->RemoveServer(1));
-    ASSERT_EQ(2, s->GetNumServers());
-    EXPECT_STREQ("c", s->GetServerIPFromID(1));
-    EXPECT_EQ(2, s->GetID(1)); // ids are not renumbered
-    EXPECT_EQ(1, s->IsSQL(1));
-    EXPECT_EQ(0, s->RemoveServer(7));
-    EXPECT_EQ(1, s->RemoveServer(0));
-    EXPECT_EQ(0, s->RemoveServer(0));
-    EXPECT_STREQ("c", s->GetServerIPFromID(0));
-    s->AddServer("d");
-    EXPECT_EQ(1, s->GetID(1)); // the count before adding
+TEST(CServer, RemoveKeepsTheVectorsParallelAndNeverTheLast) {
+  std::unique_ptr<CServer> s(ThreeServers());
+  s->SetSQL(2, 1);
+  EXPECT_EQ(1, s->RemoveServer(1));
+  ASSERT_EQ(2, s->GetNumServers());
+  EXPECT_STREQ("c", s->GetServerIPFromID(1));
+  EXPECT_EQ(2, s->GetID(1));  // ids are not renumbered
+  EXPECT_EQ(1, s->IsSQL(1));
+  EXPECT_EQ(0, s->RemoveServer(7));
+  EXPECT_EQ(1, s->RemoveServer(0));
+  EXPECT_EQ(0, s->RemoveServer(0));
+  EXPECT_STREQ("c", s->GetServerIPFromID(0));
+  s->AddServer("d");
+  EXPECT_EQ(1, s->GetID(1));  // the count before adding
 }
 
-TEST(CServer, FailureCountsAndRemoval)
-{
-    // Failures of a server that is not current only count.
-    std::unique_ptr<CServer> s(ThreeServers());
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(0, s->ServerFailure(1));
-    EXPECT_EQ(5, s->GetFailures(1));
-    EXPECT_EQ(3, s->GetNumServers());
+TEST(CServer, FailureCountsAndRemoval) {
+  // Failures of a server that is not current only count.
+  std::unique_ptr<CServer> s(ThreeServers());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(0, s->ServerFailure(1));
+  EXPECT_EQ(5, s->GetFailures(1));
+  EXPECT_EQ(3, s->GetNumServers());
 
-    // The fourth failure of the current server removes it, with its name on stderr.
-    CServer two("first");
-    two.AddServer("second");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(0, two.ServerFailure(0));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, two.ServerFailure(0));
-    EXPECT_EQ("first is no longer a good server.... We will remove it from the list!\n",
-              testing::internal::GetCapturedStderr());
-    ASSERT_EQ(1, two.GetNumServers());
-    EXPECT_STREQ("second", two.GetServerIPFromID(0));
+  // The fourth failure of the current server removes it, with its name on stderr.
+  CServer two("first");
+  two.AddServer("second");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(0, two.ServerFailure(0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1, two.ServerFailure(0));
+  EXPECT_EQ("first is no longer a good server.... We will remove it from the list!\n",
+            testing::internal::GetCapturedStderr());
+  ASSERT_EQ(1, two.GetNumServers());
+  EXPECT_STREQ("second", two.GetServerIPFromID(0));
 
-    // The last server is never removed, however often it fails.
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(0, two.ServerFailure(0));
-    EXPECT_EQ(1, two.GetNumServers());
+  // The last server is never removed, however often it fails.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(0, two.ServerFailure(0));
+  EXPECT_EQ(1, two.GetNumServers());
 }
 
-TEST(CServer, NextAfterFailureDoesNotSkipTheServerThatMovesUp)
-{
-    std::unique_ptr<CServer> s(ThreeServers());
-    for (int i = 0; i < 3; ++i)
-        s->ServerFailure(0);
-    // a is removed on its fourth failure: b moves into slot 0 and is tried next.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(0, s->NextAfterFailure(0));
-    testing::internal::GetCapturedStderr();
-    EXPECT_STREQ("b", s->GetServerIPFromID(0));
-    EXPECT_EQ(0, s->GetCurrentServer());
-    // A failure that removes nothing moves on as GetNextServer does.
-    EXPECT_EQ(1, s->NextAfterFailure(0));
-    EXPECT_EQ(-1, s->NextAfterFailure(1));
-    EXPECT_EQ(0, s->GetCurrentServer());
+TEST(CServer, NextAfterFailureDoesNotSkipTheServerThatMovesUp) {
+  std::unique_ptr<CServer> s(ThreeServers());
+  for (int i = 0; i < 3; ++i) s->ServerFailure(0);
+  // a is removed on its fourth failure: b moves into slot 0 and is tried next.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, s->NextAfterFailure(0));
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ("b", s->GetServerIPFromID(0));
+  EXPECT_EQ(0, s->GetCurrentServer());
+  // A failure that removes nothing moves on as GetNextServer does.
+  EXPECT_EQ(1, s->NextAfterFailure(0));
+  EXPECT_EQ(-1, s->NextAfterFailure(1));
+  EXPECT_EQ(0, s->GetCurrentServer());
 
-    // Removing the last server of the list ends the round.
-    std::unique_ptr<CServer> t(ThreeServers());
-    t->GetNextServer(1); // current = 2
-    for (int i = 0; i < 3; ++i)
-        t->ServerFailure(2);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(-1, t->NextAfterFailure(2));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(2, t->GetNumServers());
-    EXPECT_EQ(0, t->GetCurrentServer());
+  // Removing the last server of the list ends the round.
+  std::unique_ptr<CServer> t(ThreeServers());
+  t->GetNextServer(1);  // current = 2
+  for (int i = 0; i < 3; ++i) t->ServerFailure(2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, t->NextAfterFailure(2));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(2, t->GetNumServers());
+  EXPECT_EQ(0, t->GetCurrentServer());
 }
 
-TEST(StatusProtocol, Lines)
-{
-    EXPECT_EQ("PercentSetup   0\n", PercentSetupLine(0));
-    EXPECT_EQ("PercentSetup 1234\n", PercentSetupLine(1234));
-    EXPECT_STREQ("PercentDec\n", kPercentDecLine);
-    EXPECT_EQ("List +      123   7 P - ABC20040050102H from alpha\n",
-              ListLine('+', 123, 7, 'P', "ABC20040050102H", "alpha"));
-    EXPECT_EQ("List - 12345678 999 C - f from s\n", ListLine('-', 12345678, 999, 'C', "f", "s"));
-    // Past entry 999 and past an 8-digit process id the state and the mark stay whole.
-    EXPECT_EQ("List - 123456789 1000 E - f from s\n",
-              ListLine('-', 123456789, 1000, 'E', "f", "s"));
-    // Long names are not cut.
-    std::string name(300, 'n');
-    std::string line = ListLine('+', 1, 0, 'P', name.c_str(), "server");
-    EXPECT_EQ(name + " from server\n", line.substr(line.find(" - ") + 3));
+TEST(StatusProtocol, Lines) {
+  EXPECT_EQ("PercentSetup   0\n", PercentSetupLine(0));
+  EXPECT_EQ("PercentSetup 1234\n", PercentSetupLine(1234));
+  EXPECT_STREQ("PercentDec\n", kPercentDecLine);
+  EXPECT_EQ("List +      123   7 P - ABC20040050102H from alpha\n",
+            ListLine('+', 123, 7, 'P', "ABC20040050102H", "alpha"));
+  EXPECT_EQ("List - 12345678 999 C - f from s\n", ListLine('-', 12345678, 999, 'C', "f", "s"));
+  // Past entry 999 and past an 8-digit process id the state and the mark stay whole.
+  EXPECT_EQ("List - 123456789 1000 E - f from s\n", ListLine('-', 123456789, 1000, 'E', "f", "s"));
+  // Long names are not cut.
+  std::string name(300, 'n');
+  std::string line = ListLine('+', 1, 0, 'P', name.c_str(), "server");
+  EXPECT_EQ(name + " from server\n", line.substr(line.find(" - ") + 3));
 }
 
 // The names promotion writes into the hierarchy table are quoted by the catalogue's quoting
 // for the current engine (SQLite's outside a MySQL catalogue).
-TEST(SqlText, NamesBecomeLiteralsThatCannotEndEarly)
-{
-    const struct {
-        const char *text;
-        const char *literal;
-    } cases[] = {
-        {"ABC", "'ABC'"},
-        {"", "''"},
-        {nullptr, "NULL"},
-        {"O'Brien", "'O''Brien'"},
-        {"x'); DROP TABLE hierarchy; --", "'x''); DROP TABLE hierarchy; --'"},
-        {"a\\'b", "'a\\''b'"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.literal, dbQuoteText(c.text)) << (c.text ? c.text : "null");
+TEST(SqlText, NamesBecomeLiteralsThatCannotEndEarly) {
+  const struct {
+    const char *text;
+    const char *literal;
+  } cases[] = {
+      {"ABC", "'ABC'"},
+      {"", "''"},
+      {nullptr, "NULL"},
+      {"O'Brien", "'O''Brien'"},
+      {"x'); DROP TABLE hierarchy; --", "'x''); DROP TABLE hierarchy; --'"},
+      {"a\\'b", "'a\\''b'"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.literal, dbQuoteText(c.text)) << (c.text ? c.text : "null");
 }
 
-TEST(Process, PassesEachArgumentAsItStandsWithoutAShell)
-{
-    zolk::fixtures::ScratchDir dir;
-    std::string log = dir / "calls.log";
-    zolk::fixtures::ScopedEnv logVar("STANDIN_LOG", log.c_str());
-    std::string witness = dir / "pwned";
-    std::string hostile = "x; touch " + witness;
-    std::string quoted = "it's \"quoted\" $(touch " + witness + ") `id`";
-    int status = Promote::Process(harness::kGulvane, "Gulvane", "a b", hostile.c_str(),
-                                  quoted.c_str(), "", "*", static_cast<const char *>(nullptr));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(0, WEXITSTATUS(status)); // too few arguments for a fetch
-    std::vector<std::vector<std::string>> calls = harness::ReadCalls(log);
-    ASSERT_EQ(1u, calls.size());
-    EXPECT_EQ((std::vector<std::string>{"Gulvane", "a b", hostile, quoted, "", "*"}), calls[0]);
-    EXPECT_FALSE(harness::Exists(witness));
+TEST(Process, PassesEachArgumentAsItStandsWithoutAShell) {
+  zolk::fixtures::ScratchDir dir;
+  std::string log = dir / "calls.log";
+  zolk::fixtures::ScopedEnv logVar("STANDIN_LOG", log.c_str());
+  std::string witness = dir / "pwned";
+  std::string hostile = "x; touch " + witness;
+  std::string quoted = "it's \"quoted\" $(touch " + witness + ") `id`";
+  int status = Promote::Process(harness::kGulvane, "Gulvane", "a b", hostile.c_str(),
+                                quoted.c_str(), "", "*", static_cast<const char *>(nullptr));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(0, WEXITSTATUS(status));  // too few arguments for a fetch
+  std::vector<std::vector<std::string>> calls = harness::ReadCalls(log);
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ((std::vector<std::string>{"Gulvane", "a b", hostile, quoted, "", "*"}), calls[0]);
+  EXPECT_FALSE(harness::Exists(witness));
 }
 
-TEST(Process, AnswersTheWaitStatus)
-{
-    EXPECT_EQ(0, Promote::Process("/bin/sh", "sh", "-c", "exit 0", static_cast<const char *>(nullptr)));
-    int status = Promote::Process("/bin/sh", "sh", "-c", "exit 3", static_cast<const char *>(nullptr));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(3, WEXITSTATUS(status));
-    testing::internal::CaptureStderr();
-    EXPECT_NE(0, Promote::Process("/nonexistent/program", "program",
-                                  static_cast<const char *>(nullptr)));
-    EXPECT_NE(std::string::npos,
-              testing::internal::GetCapturedStderr().find("cannot run /nonexistent/program"));
+TEST(Process, AnswersTheWaitStatus) {
+  EXPECT_EQ(0,
+            Promote::Process("/bin/sh", "sh", "-c", "exit 0", static_cast<const char *>(nullptr)));
+  int status =
+      Promote::Process("/bin/sh", "sh", "-c", "exit 3", static_cast<const char *>(nullptr));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(3, WEXITSTATUS(status));
+  testing::internal::CaptureStderr();
+  EXPECT_NE(
+      0, Promote::Process("/nonexistent/program", "program", static_cast<const char *>(nullptr)));
+  EXPECT_NE(std::string::npos,
+            testing::internal::GetCapturedStderr().find("cannot run /nonexistent/program"));
 }
 
-} // namespace
+}  // namespace

@@ -13,14 +13,14 @@
 
 namespace {
 
+using kebo_test::KeboInstallation;
+using kebo_test::StoredInts;
 using zolk::fixtures::KeboInstrumentDesc;
 using zolk::fixtures::KeboItemDesc;
 using zolk::fixtures::KeboSensorDesc;
 using zolk::fixtures::KeboUnitDesc;
-using kebo_test::KeboInstallation;
-using kebo_test::StoredInts;
 
-KeboSensorDesc NamedSensor(const std::string& name, std::optional<int> group) {
+KeboSensorDesc NamedSensor(const std::string &name, std::optional<int> group) {
   KeboSensorDesc sensor;
   sensor.name = name;
   sensor.component = name + "c";
@@ -29,7 +29,7 @@ KeboSensorDesc NamedSensor(const std::string& name, std::optional<int> group) {
 }
 
 // An instrument whose sensors carry the given group numbers (nullopt: no group_num).
-KeboInstrumentDesc Grouped(const std::vector<std::optional<int>>& groups) {
+KeboInstrumentDesc Grouped(const std::vector<std::optional<int>> &groups) {
   KeboInstrumentDesc in;
   in.vinst = "GRP";
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -39,10 +39,10 @@ KeboInstrumentDesc Grouped(const std::vector<std::optional<int>>& groups) {
 }
 
 // Group names as strings, read through slots of 16 characters.
-std::vector<std::string> SensorNames(DataKey key, int group, int* status) {
+std::vector<std::string> SensorNames(DataKey key, int group, int *status) {
   std::vector<std::vector<char>> texts(8, std::vector<char>(16, '\0'));
   std::vector<KeboText> slots;
-  for (auto& text : texts) slots.push_back({text.data(), text.size()});
+  for (auto &text : texts) slots.push_back({text.data(), text.size()});
   int count = 0;
   *status = GroupNumberSensors(key, "", group, &count);
   if (*status != 1) return {};
@@ -136,12 +136,11 @@ TEST_F(KeboListsTest, FlagsHaveDefaults) {
     std::optional<char> stored;
     char cal_source, flow_into;
   } cases[] = {
-      {'V', 'V', 'Y'}, {'s', 's', 'Y'}, {'A', 'A', 'Y'}, {'a', 'a', 'Y'},
-      {'N', 'V', 'N'}, {'y', 'V', 'y'}, {'n', 'V', 'n'}, {'Q', 'V', 'Y'},
-      {std::nullopt, 'V', 'Y'},
+      {'V', 'V', 'Y'}, {'s', 's', 'Y'}, {'A', 'A', 'Y'}, {'a', 'a', 'Y'},          {'N', 'V', 'N'},
+      {'y', 'V', 'y'}, {'n', 'V', 'n'}, {'Q', 'V', 'Y'}, {std::nullopt, 'V', 'Y'},
   };
   int number = 0;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     KeboInstrumentDesc in;
     in.vinst = "FLAGS" + std::to_string(number++);
     KeboItemDesc cal;
@@ -160,8 +159,8 @@ TEST_F(KeboListsTest, FlagsHaveDefaults) {
 TEST_F(KeboListsTest, FlagQueriesNeverFail) {
   KeboInstrumentDesc in;
   in.vinst = "MOM";
-  in.extra_fields = {zolk::fixtures::StructField(
-      "Moments", {zolk::fixtures::FloatField("moment_mass", 2.0f)})};
+  in.extra_fields = {
+      zolk::fixtures::StructField("Moments", {zolk::fixtures::FloatField("moment_mass", 2.0f)})};
   const DataKey with = installation_.Add(in);
   const DataKey without = installation_.AddWithoutFile("NONE");
   int defined = -1;
@@ -213,7 +212,7 @@ TEST_F(KeboListsTest, CalibrationSetsOfEverySensorOrOfTheirOwn) {
 }
 
 // An instrument whose unit 0 has the given table applications.
-KeboInstrumentDesc WithTables(const std::string& vinst, std::optional<int> tables,
+KeboInstrumentDesc WithTables(const std::string &vinst, std::optional<int> tables,
                               std::vector<int> flags, std::vector<int> opers) {
   KeboInstrumentDesc in;
   in.vinst = vinst;
@@ -268,7 +267,7 @@ KeboInstrumentDesc SweepWith(std::vector<std::optional<int>> unit_indexes) {
   sensor.unit_numbers = {4, 2};
   in.sensors = {sensor};
   zolk::fixtures::KeboScanDesc scan;
-  for (const auto& index : unit_indexes) {
+  for (const auto &index : unit_indexes) {
     zolk::fixtures::KeboScanUnitDesc unit;
     unit.units_index = index;
     scan.units.push_back(unit);
@@ -280,7 +279,7 @@ KeboInstrumentDesc SweepWith(std::vector<std::optional<int>> unit_indexes) {
 TEST_F(KeboListsTest, UnitListsOfASweepAndOfARecord) {
   const DataKey key = installation_.Add(SweepWith({5, 7, 6}));
   int max = -9, count = 0;
-  int* units = nullptr;
+  int *units = nullptr;
   EXPECT_EQ(max_swp_units(key, "", 0, &max, &units, &count), 1);
   ASSERT_NE(units, nullptr);
   EXPECT_EQ(count, 3);
@@ -289,7 +288,7 @@ TEST_F(KeboListsTest, UnitListsOfASweepAndOfARecord) {
   std::free(units);
 
   int status = 0;
-  int* sensor_units = max_data_units(key, "", KDT_SENSOR, 0, &status, &count);
+  int *sensor_units = max_data_units(key, "", KDT_SENSOR, 0, &status, &count);
   ASSERT_NE(sensor_units, nullptr);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(std::vector<int>(sensor_units, sensor_units + count), (std::vector<int>{4, 2}));
@@ -302,7 +301,7 @@ TEST_F(KeboListsTest, UnitListsOfASweepAndOfARecord) {
 TEST_F(KeboListsTest, ASweepWithoutUnitsNamesNoUnit) {
   const DataKey key = installation_.Add(SweepWith({}));
   int max = -9, count = -9;
-  int* units = nullptr;
+  int *units = nullptr;
   EXPECT_EQ(max_swp_units(key, "", 0, &max, &units, &count), 1);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(max, -1);
@@ -325,7 +324,7 @@ TEST_F(KeboListsTest, AGapInTheUnitsEndsOrDefaults) {
   EXPECT_EQ(ScanVarUnitFmts(key, "", 0, formats, 3), 1);
   EXPECT_EQ(std::vector<char>(formats, formats + 3), (std::vector<char>{'C', 0, 0}));
   int max = -9, count = 0;
-  int* array = nullptr;
+  int *array = nullptr;
   EXPECT_EQ(max_swp_units(key, "", 0, &max, &array, &count), -558);
   EXPECT_EQ(array, nullptr);
   EXPECT_EQ(max, -9);

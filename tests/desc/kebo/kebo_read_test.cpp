@@ -14,9 +14,9 @@
 
 namespace {
 
-using zolk::fixtures::KeboInstrumentDesc;
 using kebo_test::KeboInstallation;
 using kebo_test::RichInstrument;
+using zolk::fixtures::KeboInstrumentDesc;
 
 constexpr int kListRoom = 16;
 constexpr int kIntSentinel = INT_MIN;
@@ -25,16 +25,16 @@ constexpr char kCharSentinel = '~';
 // Answers a query with roomy buffers and renders the answer by the what code's type: a number,
 // 'c', "text", {list}, or the status when it is not 1.
 std::string Render(DataKey key, int what, int type, int number, int sub) {
-  const KeboWhatRow* row = KeboWhatRowOf(what);
+  const KeboWhatRow *row = KeboWhatRowOf(what);
   const KeboAnswer answer = row != nullptr ? row->answer : KA_INT;
   std::vector<int> ints(kListRoom, kIntSentinel);
   std::vector<char> chars(kListRoom, kCharSentinel);
   std::vector<std::vector<char>> texts(kListRoom, std::vector<char>(64, '\x01'));
   std::vector<KeboText> slots;
-  for (auto& text : texts) slots.push_back({text.data(), text.size()});
+  for (auto &text : texts) slots.push_back({text.data(), text.size()});
   float number_out = 0.0f;
 
-  void* out = ints.data();
+  void *out = ints.data();
   size_t size = ints.size() * sizeof(int);
   if (answer == KA_FLOAT) out = &number_out, size = sizeof number_out;
   if (answer == KA_CHAR || answer == KA_CHAR_LIST) out = chars.data(), size = chars.size();
@@ -51,26 +51,34 @@ std::string Render(DataKey key, int what, int type, int number, int sub) {
     rendered += "}";
   };
   switch (answer) {
-    case KA_FLOAT: rendered = std::to_string(number_out); break;
-    case KA_INT: rendered = std::to_string(ints[0]); break;
-    case KA_CHAR: rendered = std::string("'") + chars[0] + "'"; break;
-    case KA_TEXT: rendered = "\"" + std::string(texts[0].data()) + "\""; break;
+    case KA_FLOAT:
+      rendered = std::to_string(number_out);
+      break;
+    case KA_INT:
+      rendered = std::to_string(ints[0]);
+      break;
+    case KA_CHAR:
+      rendered = std::string("'") + chars[0] + "'";
+      break;
+    case KA_TEXT:
+      rendered = "\"" + std::string(texts[0].data()) + "\"";
+      break;
     case KA_INT_LIST:
-      list([&](int i, const char* comma) {
+      list([&](int i, const char *comma) {
         if (ints[i] == kIntSentinel) return false;
         rendered += comma + std::to_string(ints[i]);
         return true;
       });
       break;
     case KA_CHAR_LIST:
-      list([&](int i, const char* comma) {
+      list([&](int i, const char *comma) {
         if (chars[i] == kCharSentinel) return false;
         rendered += comma + (chars[i] == '\0' ? std::string("0") : std::string(1, chars[i]));
         return true;
       });
       break;
     case KA_TEXT_LIST:
-      list([&](int i, const char* comma) {
+      list([&](int i, const char *comma) {
         if (texts[i][0] == '\x01') return false;
         rendered += comma + ("\"" + std::string(texts[i].data()) + "\"");
         return true;
@@ -82,8 +90,8 @@ std::string Render(DataKey key, int what, int type, int number, int sub) {
 
 struct Query {
   int what, type, number, sub;
-  const char* expected;
-  const char* about;
+  const char *expected;
+  const char *about;
 };
 
 const Query kQueries[] = {
@@ -149,7 +157,7 @@ class KeboReadTest : public testing::Test {
 
 TEST_F(KeboReadTest, AnswersTheQueryTable) {
   const DataKey key = installation_.Add(RichInstrument());
-  for (const Query& q : kQueries) {
+  for (const Query &q : kQueries) {
     EXPECT_EQ(Render(key, q.what, q.type, q.number, q.sub), q.expected)
         << "what " << q.what << " type " << q.type << " number " << q.number << " sub " << q.sub
         << ": " << q.about;
@@ -226,8 +234,7 @@ TEST_F(KeboReadTest, PassesTheLoadersCodesOn) {
   int count = 0;
   testing::internal::CaptureStdout();
   EXPECT_EQ(ReadKebo(key, "", KDT_SENSOR, 0, 0, KW_COUNT, &count, sizeof count), -588);
-  EXPECT_EQ(ReadKebo(key, "", KDT_SENSOR, 0, 0, KW_GROUP_NUM_SENSORS, &count, sizeof count),
-            -588);
+  EXPECT_EQ(ReadKebo(key, "", KDT_SENSOR, 0, 0, KW_GROUP_NUM_SENSORS, &count, sizeof count), -588);
   testing::internal::GetCapturedStdout();
 }
 

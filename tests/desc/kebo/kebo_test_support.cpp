@@ -13,24 +13,24 @@ namespace kebo_test {
 
 namespace {
 
-const KeboInstallation* current = nullptr;
+const KeboInstallation *current = nullptr;
 
-const char* VirtualNameOf(DataKey key) { return current->VirtualName(key); }
+const char *VirtualNameOf(DataKey key) { return current->VirtualName(key); }
 
-int KeyToStrings(DataKey key, char* project, char* mission, char* experiment, char* instrument,
-                 char* vinst) {
-  const char* name = current->VirtualName(key);
+int KeyToStrings(DataKey key, char *project, char *mission, char *experiment, char *instrument,
+                 char *vinst) {
+  const char *name = current->VirtualName(key);
   if (*name == '\0') return 0;
-  const char* levels[5] = {"P", "M", "E", "I", name};
-  char* out[5] = {project, mission, experiment, instrument, vinst};
+  const char *levels[5] = {"P", "M", "E", "I", name};
+  char *out[5] = {project, mission, experiment, instrument, vinst};
   for (int level = 0; level < 5; ++level) {
     std::snprintf(out[level], kKeboLevelNameSize, "%s", levels[level]);
   }
   return 1;
 }
 
-const char* NoCfgPath(DataKey, const char*) { return nullptr; }
-const char* Home() { return current->home().c_str(); }
+const char *NoCfgPath(DataKey, const char *) { return nullptr; }
+const char *Home() { return current->home().c_str(); }
 int NoPromotion(DataKey) { return 0; }
 
 const KeboSources kSources = {VirtualNameOf, KeyToStrings, NoCfgPath, Home, NoPromotion};
@@ -49,19 +49,19 @@ KeboInstallation::~KeboInstallation() {
   current = nullptr;
 }
 
-DataKey KeboInstallation::Add(const zolk::fixtures::KeboInstrumentDesc& instrument) {
+DataKey KeboInstallation::Add(const zolk::fixtures::KeboInstrumentDesc &instrument) {
   const DataKey key = AddWithoutFile(instrument.vinst);
   zolk::fixtures::WriteKeboInstrument(home_, instrument);
   return key;
 }
 
-DataKey KeboInstallation::AddWithoutFile(const std::string& vinst) {
+DataKey KeboInstallation::AddWithoutFile(const std::string &vinst) {
   const DataKey key = static_cast<DataKey>(vinsts_.size() + 1);
   vinsts_[key] = vinst;
   return key;
 }
 
-void KeboInstallation::Rewrite(DataKey key, const zolk::fixtures::KeboInstrumentDesc& instrument,
+void KeboInstallation::Rewrite(DataKey key, const zolk::fixtures::KeboInstrumentDesc &instrument,
                                time_t seconds) {
   zolk::fixtures::WriteKeboInstrument(home_, instrument);
   Date(key, seconds);
@@ -78,7 +78,7 @@ std::string KeboInstallation::PathOf(DataKey key) const {
   return zolk::fixtures::KeboInstrumentPath(home_, VirtualName(key));
 }
 
-const char* KeboInstallation::VirtualName(DataKey key) const {
+const char *KeboInstallation::VirtualName(DataKey key) const {
   auto it = vinsts_.find(key);
   return it == vinsts_.end() ? "" : it->second.c_str();
 }
@@ -182,27 +182,27 @@ zolk::fixtures::KeboInstrumentDesc RichInstrument() {
       FloatField("mass_min", 1.0f),
       FloatField("mass_max", 32.0f),
       IntField("num_bin_sets", 1),
-      StructField("Bin0", {IntField("num_bins", 16), FloatField("min", 0.5f),
-                           FloatField("max", 8.0f), IntField("bin_scaling", 1),
-                           IntField("method", 0)}),
-      StructField("Image", {IntField("num_lat_longs", 2), CharField("format", 'R'),
-                            FloatField("lat_min", -90.0f),
-                            StructField("LatLong1", {IntField("lat_num", 5),
-                                                     StringField("lat_def", "north")})}),
+      StructField("Bin0",
+                  {IntField("num_bins", 16), FloatField("min", 0.5f), FloatField("max", 8.0f),
+                   IntField("bin_scaling", 1), IntField("method", 0)}),
+      StructField(
+          "Image",
+          {IntField("num_lat_longs", 2), CharField("format", 'R'), FloatField("lat_min", -90.0f),
+           StructField("LatLong1", {IntField("lat_num", 5), StringField("lat_def", "north")})}),
       StructField("Moments", {FloatField("moment_mass", 1.5f), IntField("velocity_unit", 2),
                               CharField("potential_defined", 'N')}),
   };
   return in;
 }
 
-std::vector<int> StoredInts(DataKey key, const std::string& field) {
+std::vector<int> StoredInts(DataKey key, const std::string &field) {
   std::string vinst;
   const int slot = ReloadKEBOandGetVirtual(key, &vinst);
   std::vector<int> values;
   if (slot < 0) return values;
-  DescValueNode* list = nullptr;
+  DescValueNode *list = nullptr;
   Find_Name(slot, ("v2_" + vinst + "." + field).c_str(), &list);
-  for (const DescValueNode* node = list; node != nullptr; node = node->next) {
+  for (const DescValueNode *node = list; node != nullptr; node = node->next) {
     values.push_back(node->value.i);
   }
   FreeKeboVals(&list);

@@ -20,21 +20,21 @@ class KeboInstallation {
   KeboInstallation();
   // Empties the cache and gives it back the real installation.
   ~KeboInstallation();
-  KeboInstallation(const KeboInstallation&) = delete;
-  KeboInstallation& operator=(const KeboInstallation&) = delete;
+  KeboInstallation(const KeboInstallation &) = delete;
+  KeboInstallation &operator=(const KeboInstallation &) = delete;
 
   // Writes the instrument's KEBO file and answers a new data key naming it.
-  DataKey Add(const zolk::fixtures::KeboInstrumentDesc& instrument);
+  DataKey Add(const zolk::fixtures::KeboInstrumentDesc &instrument);
   // A data key whose virtual instrument has no KEBO file anywhere.
-  DataKey AddWithoutFile(const std::string& vinst);
+  DataKey AddWithoutFile(const std::string &vinst);
   // Rewrites key's KEBO file and dates it `seconds` (so a later time reloads it).
-  void Rewrite(DataKey key, const zolk::fixtures::KeboInstrumentDesc& instrument, time_t seconds);
+  void Rewrite(DataKey key, const zolk::fixtures::KeboInstrumentDesc &instrument, time_t seconds);
   // Dates key's KEBO file.
   void Date(DataKey key, time_t seconds);
 
-  const std::string& home() const { return home_; }
+  const std::string &home() const { return home_; }
   std::string PathOf(DataKey key) const;
-  const char* VirtualName(DataKey key) const;
+  const char *VirtualName(DataKey key) const;
 
  private:
   zolk::fixtures::ScratchDir dir_;
@@ -49,6 +49,6 @@ zolk::fixtures::KeboInstrumentDesc RichInstrument();
 
 // The cells of key's loaded store under `field` (below "v2_<vinst>."), as ints; empty when
 // absent. Loads the key first.
-std::vector<int> StoredInts(DataKey key, const std::string& field);
+std::vector<int> StoredInts(DataKey key, const std::string &field);
 
 }  // namespace kebo_test

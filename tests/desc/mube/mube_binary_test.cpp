@@ -31,13 +31,13 @@ class BinaryMube : public ::testing::Test {
     delete image_;
   }
 
-  int Read(void* out, int field, short index = 0, int start = 0, short count = -1) {
+  int Read(void *out, int field, short index = 0, int start = 0, short count = -1) {
     return ReadOldMUBE(image_, 0, out, field, index, start, count);
   }
 
   zolk::fixtures::ScratchDir dir_;
   std::string path_;
-  OldMubeStruct* image_ = nullptr;
+  OldMubeStruct *image_ = nullptr;
 };
 
 TEST_F(BinaryMube, LoadsVersionAndAccountsEveryByte) {
@@ -67,7 +67,7 @@ TEST_F(BinaryMube, AnswersHeaderNumbersInTheirWidths) {
 }
 
 TEST_F(BinaryMube, TextsArePointersIntoTheImageChosenByIndexAndStart) {
-  const char* texts[8] = {};
+  const char *texts[8] = {};
   ASSERT_EQ(1, Read(texts, MUBE_MISSION, 0, 0, 1));
   EXPECT_STREQ("ORBITER", texts[0]);
   ASSERT_EQ(1, Read(texts, MUBE_SENSOR_NAME, 2, 0, 1));
@@ -78,15 +78,15 @@ TEST_F(BinaryMube, TextsArePointersIntoTheImageChosenByIndexAndStart) {
   EXPECT_STREQ("SUSPECT", texts[1]);
   ASSERT_EQ(1, Read(texts, MUBE_PA_VINSTRUMENT, 0, 0, 1));
   EXPECT_STREQ("VECTOR", texts[0]);
-  const char* first = nullptr;
-  const char* again = nullptr;
+  const char *first = nullptr;
+  const char *again = nullptr;
   Read(&first, MUBE_MISSION, 0, 0, 1);
   Read(&again, MUBE_MISSION, 0, 0, 1);
   EXPECT_EQ(first, again);
 }
 
 TEST_F(BinaryMube, ContactCountCountsTexts) {
-  const char* texts[8] = {};
+  const char *texts[8] = {};
   ASSERT_EQ(1, Read(texts, MUBE_CONTACT, 0, 0, 1));
   EXPECT_STREQ("A. Person", texts[0]);
   EXPECT_EQ(nullptr, texts[1]);
@@ -113,7 +113,7 @@ TEST_F(BinaryMube, TableAndConstantFieldsAreChosenByIndex) {
 
 TEST_F(BinaryMube, RangeErrorsWriteNothing) {
   struct Case {
-    const char* what;
+    const char *what;
     int field;
     short index;
     int start;
@@ -137,7 +137,7 @@ TEST_F(BinaryMube, RangeErrorsWriteNothing) {
       {"code above 128", 129, 0, 0, 1, MUBE_NOT_FOUND},
       {"negative code", -1, 0, 0, 1, MUBE_NOT_FOUND},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     std::vector<unsigned char> out(64, 0xEE);
     EXPECT_EQ(c.status, Read(out.data(), c.field, c.index, c.start, c.count)) << c.what;
     EXPECT_EQ(std::vector<unsigned char>(64, 0xEE), out) << c.what;
@@ -205,8 +205,8 @@ TEST(BinaryMubeScalars, AWholeScalarFieldIsOneElementHoweverLongTheFileStatesIt)
             std::vector<unsigned char>(out.begin() + 2, out.end()));
   out.assign(64, 0xEE);
   ASSERT_EQ(1, ReadOldMUBE(&loaded, 0, out.data(), MUBE_MISSION, 0, 0, -1));
-  EXPECT_STREQ("ORBITER", As<const char*>(out.data()));
-  EXPECT_EQ(0xEE, out[sizeof(const char*)]);
+  EXPECT_STREQ("ORBITER", As<const char *>(out.data()));
+  EXPECT_EQ(0xEE, out[sizeof(const char *)]);
 }
 
 TEST(BinaryMubeLists, AWholeListStopsAtTheCountTheDescriptionStates) {
@@ -229,8 +229,8 @@ TEST(BinaryMubeLists, AWholeListStopsAtTheCountTheDescriptionStates) {
   EXPECT_EQ(0xEE, out[4]);
   out.assign(64, 0xEE);
   ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_QUAL_NAMES, 0, 0, -1));
-  EXPECT_STREQ("GOOD", As<const char*>(out.data()));
-  EXPECT_EQ(0xEE, out[sizeof(const char*)]);
+  EXPECT_STREQ("GOOD", As<const char *>(out.data()));
+  EXPECT_EQ(0xEE, out[sizeof(const char *)]);
   out.assign(64, 0xEE);
   ASSERT_EQ(1, ReadOldMUBE(&image, 0, out.data(), MUBE_PA_OPERS, 0, 0, -1));
   EXPECT_EQ(1000, As<int32_t>(out.data()));
@@ -256,7 +256,7 @@ TEST(BinaryMubeTable, TextValuesOfATypeOneTable) {
   zolk::fixtures::WriteMubeBinaryFile(path, d);
   OldMubeStruct image;
   ASSERT_EQ(1, ParseOldMUBE(&image, path.c_str()));
-  const char* texts[4] = {};
+  const char *texts[4] = {};
   ASSERT_EQ(1, ReadOldMUBE(&image, 0, texts, MUBE_TBL, 1, 1, 2));
   EXPECT_STREQ("BETA", texts[0]);
   EXPECT_STREQ("GAMMA", texts[1]);
@@ -265,12 +265,12 @@ TEST(BinaryMubeTable, TextValuesOfATypeOneTable) {
 
 // Malformed files: each is the sample's bytes with one change.
 struct Malformed {
-  const char* what;
-  std::function<void(std::string*, const zolk::fixtures::MubeBinaryPositions&)> change;
+  const char *what;
+  std::function<void(std::string *, const zolk::fixtures::MubeBinaryPositions &)> change;
   int status;
 };
 
-void PutInt(std::string* bytes, size_t at, int32_t value) { std::memcpy(&(*bytes)[at], &value, 4); }
+void PutInt(std::string *bytes, size_t at, int32_t value) { std::memcpy(&(*bytes)[at], &value, 4); }
 
 TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
   zolk::fixtures::MubeBinaryImage sample =
@@ -278,45 +278,43 @@ TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
   zolk::fixtures::MubeBinaryPositions at = zolk::fixtures::MubeBinaryPositionsOf(sample);
   const int32_t data_size = static_cast<int32_t>(sample.data.size());
   const Malformed cases[] = {
-      {"version V2.0", [](std::string* b, auto&) { (*b)[3] = '0'; }, MUBE_BAD_VERSION},
-      {"empty file", [](std::string* b, auto&) { b->clear(); }, MUBE_CANNOT_READ},
-      {"cut in the version", [](std::string* b, auto&) { b->resize(5); }, MUBE_CANNOT_READ},
-      {"cut in the offset table", [](std::string* b, auto& p) { b->resize(p.s1 + 40); },
+      {"version V2.0", [](std::string *b, auto &) { (*b)[3] = '0'; }, MUBE_BAD_VERSION},
+      {"empty file", [](std::string *b, auto &) { b->clear(); }, MUBE_CANNOT_READ},
+      {"cut in the version", [](std::string *b, auto &) { b->resize(5); }, MUBE_CANNOT_READ},
+      {"cut in the offset table", [](std::string *b, auto &p) { b->resize(p.s1 + 40); },
        MUBE_CANNOT_READ},
-      {"cut before NC", [](std::string* b, auto& p) { b->resize(p.n_constants); },
+      {"cut before NC", [](std::string *b, auto &p) { b->resize(p.n_constants); },
        MUBE_CANNOT_READ},
-      {"cut in the data block", [](std::string* b, auto&) { b->pop_back(); }, MUBE_CANNOT_READ},
-      {"S1 of 292", [](std::string* b, auto& p) { PutInt(b, p.s1, 292); }, MUBE_CANNOT_READ},
-      {"S1 not whole offsets", [](std::string* b, auto& p) { PutInt(b, p.s1, 286); },
+      {"cut in the data block", [](std::string *b, auto &) { b->pop_back(); }, MUBE_CANNOT_READ},
+      {"S1 of 292", [](std::string *b, auto &p) { PutInt(b, p.s1, 292); }, MUBE_CANNOT_READ},
+      {"S1 not whole offsets", [](std::string *b, auto &p) { PutInt(b, p.s1, 286); },
        MUBE_CANNOT_READ},
-      {"negative S1", [](std::string* b, auto& p) { PutInt(b, p.s1, -4); }, MUBE_CANNOT_READ},
-      {"negative NT", [](std::string* b, auto& p) { PutInt(b, p.n_tables, -1); },
+      {"negative S1", [](std::string *b, auto &p) { PutInt(b, p.s1, -4); }, MUBE_CANNOT_READ},
+      {"negative NT", [](std::string *b, auto &p) { PutInt(b, p.n_tables, -1); }, MUBE_CANNOT_READ},
+      {"NT beyond the table block", [](std::string *b, auto &p) { PutInt(b, p.n_tables, 3); },
        MUBE_CANNOT_READ},
-      {"NT beyond the table block", [](std::string* b, auto& p) { PutInt(b, p.n_tables, 3); },
-       MUBE_CANNOT_READ},
-      {"huge S2", [](std::string* b, auto& p) { PutInt(b, p.s2, 0x7FFFFFFC); },
-       MUBE_CANNOT_READ},
+      {"huge S2", [](std::string *b, auto &p) { PutInt(b, p.s2, 0x7FFFFFFC); }, MUBE_CANNOT_READ},
       {"NC beyond the constant block",
-       [](std::string* b, auto& p) { PutInt(b, p.n_constants, 1000000); }, MUBE_CANNOT_READ},
-      {"negative S3", [](std::string* b, auto& p) { PutInt(b, p.s3, -8); }, MUBE_CANNOT_READ},
-      {"S4 beyond the file", [](std::string* b, auto& p) { PutInt(b, p.s4, 0x7FFFFFFF); },
+       [](std::string *b, auto &p) { PutInt(b, p.n_constants, 1000000); }, MUBE_CANNOT_READ},
+      {"negative S3", [](std::string *b, auto &p) { PutInt(b, p.s3, -8); }, MUBE_CANNOT_READ},
+      {"S4 beyond the file", [](std::string *b, auto &p) { PutInt(b, p.s4, 0x7FFFFFFF); },
        MUBE_CANNOT_READ},
-      {"negative S4", [](std::string* b, auto& p) { PutInt(b, p.s4, -1); }, MUBE_CANNOT_READ},
+      {"negative S4", [](std::string *b, auto &p) { PutInt(b, p.s4, -1); }, MUBE_CANNOT_READ},
       {"header offset past the data block",
-       [data_size](std::string* b, auto& p) { PutInt(b, p.s1 + 4 + 4 * 10, data_size + 1); },
+       [data_size](std::string *b, auto &p) { PutInt(b, p.s1 + 4 + 4 * 10, data_size + 1); },
        MUBE_CANNOT_READ},
-      {"negative header offset", [](std::string* b, auto& p) { PutInt(b, p.s1 + 4, -1); },
+      {"negative header offset", [](std::string *b, auto &p) { PutInt(b, p.s1 + 4, -1); },
        MUBE_CANNOT_READ},
       {"table offset past the data block",
-       [data_size](std::string* b, auto& p) { PutInt(b, p.s2 + 4 + 4 * 14, data_size + 80); },
+       [data_size](std::string *b, auto &p) { PutInt(b, p.s2 + 4 + 4 * 14, data_size + 80); },
        MUBE_CANNOT_READ},
       {"constant offset past the data block",
-       [data_size](std::string* b, auto& p) { PutInt(b, p.s3 + 4, data_size * 2); },
+       [data_size](std::string *b, auto &p) { PutInt(b, p.s3 + 4, data_size * 2); },
        MUBE_CANNOT_READ},
   };
   zolk::fixtures::ScratchDir dir;
   std::string path = (dir / "broken").string();
-  for (const Malformed& c : cases) {
+  for (const Malformed &c : cases) {
     std::string bytes = zolk::fixtures::MubeBinaryBytes(sample);
     c.change(&bytes, at);
     zolk::fixtures::WriteTextFile(path, bytes);
@@ -332,7 +330,7 @@ TEST(BinaryMubeMalformed, FailsWithAStatusAndAnswersNothing) {
 TEST(BinaryMubeMalformed, ShortOffsetTablesAndBackwardOffsetsReadAsEmpty) {
   zolk::fixtures::MubeBinaryImage sample =
       zolk::fixtures::MubeBinaryImageOf(mube_test::SampleDescription());
-  sample.offsets.resize(10);  // fields 0..8 only
+  sample.offsets.resize(10);                        // fields 0..8 only
   std::swap(sample.offsets[2], sample.offsets[3]);  // field 2 runs backwards
   zolk::fixtures::ScratchDir dir;
   std::string path = (dir / "short").string();

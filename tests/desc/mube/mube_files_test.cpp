@@ -55,7 +55,7 @@ class MubeFiles : public ::testing::Test {
 
   // The archive path of a description of ABC beginning on day at hour of 2004, with kind
   // "I" (binary) or "V.v3" (text).
-  static std::string ArchivePath(int day, int hour, const char* kind) {
+  static std::string ArchivePath(int day, int hour, const char *kind) {
     char name[64];
     std::snprintf(name, sizeof name, "ABC2004%03d%02d00%s", day, hour, kind);
     return scratch_->path().string() + "/post/SPACE/M1/E1/INS/" + name;
@@ -64,7 +64,7 @@ class MubeFiles : public ::testing::Test {
   // A description of ABC from (day, hour) to (end_day, end_hour) of 2004, with a mission name
   // that tells it apart.
   static MubeDescription Spanning(int day, int hour, int end_day, int end_hour,
-                                  const std::string& mission) {
+                                  const std::string &mission) {
     MubeDescription d = mube_test::SampleDescription();
     d.s_day = static_cast<int16_t>(day);
     d.s_msec = hour * kHour;
@@ -75,9 +75,9 @@ class MubeFiles : public ::testing::Test {
   }
 
   // Writes the catalogue of ABC's descriptions, one entry per span.
-  static void Catalogue(const std::vector<MubeDescription>& spans) {
+  static void Catalogue(const std::vector<MubeDescription> &spans) {
     std::vector<zolk::fixtures::CatalogueEntry> entries;
-    for (const MubeDescription& d : spans) {
+    for (const MubeDescription &d : spans) {
       entries.push_back(zolk::fixtures::SpanEntry("ABC", d.s_year, d.s_day, d.s_msec, d.e_year,
                                                   d.e_day, d.e_msec,
                                                   zolk::fixtures::CatalogueFileKind::Description));
@@ -88,25 +88,25 @@ class MubeFiles : public ::testing::Test {
   }
 
   // Writes a description as a binary file at its archive path.
-  static void WriteBinary(const MubeDescription& d) {
+  static void WriteBinary(const MubeDescription &d) {
     zolk::fixtures::WriteMubeBinaryFile(ArchivePath(d.s_day, d.s_msec / kHour, "I"), d);
   }
 
   // The mission read for ABC at (day, hour) of 2004, or the status.
-  static std::string MissionAt(int day, int hour, int* status) {
-    const char* mission = nullptr;
-    *status = ReadMUBE(Key(1), 2004, static_cast<short>(day), hour * 3600, 0, 2004,
-                       static_cast<short>(day), hour * 3600 + 60, 0, &mission, MUBE_MISSION, 0,
-                       0, 1);
+  static std::string MissionAt(int day, int hour, int *status) {
+    const char *mission = nullptr;
+    *status =
+        ReadMUBE(Key(1), 2004, static_cast<short>(day), hour * 3600, 0, 2004,
+                 static_cast<short>(day), hour * 3600 + 60, 0, &mission, MUBE_MISSION, 0, 0, 1);
     return *status == 1 ? mission : "";
   }
 
-  static zolk::fixtures::ScratchDir* scratch_;
-  static zolk::fixtures::InstallationEnvironment* environment_;
+  static zolk::fixtures::ScratchDir *scratch_;
+  static zolk::fixtures::InstallationEnvironment *environment_;
 };
 
-zolk::fixtures::ScratchDir* MubeFiles::scratch_ = nullptr;
-zolk::fixtures::InstallationEnvironment* MubeFiles::environment_ = nullptr;
+zolk::fixtures::ScratchDir *MubeFiles::scratch_ = nullptr;
+zolk::fixtures::InstallationEnvironment *MubeFiles::environment_ = nullptr;
 
 TEST_F(MubeFiles, BinaryDescriptionFoundThroughTheCatalogue) {
   MubeDescription d = Spanning(10, 1, 12, 2, "FIRST");
@@ -115,7 +115,7 @@ TEST_F(MubeFiles, BinaryDescriptionFoundThroughTheCatalogue) {
   int status = 0;
   EXPECT_EQ("FIRST", MissionAt(11, 5, &status));
   ASSERT_EQ(1, MubeOpenCount());
-  const MubeFile* file = MubeOpenFile(0);
+  const MubeFile *file = MubeOpenFile(0);
   EXPECT_EQ(MUBE_FORMAT_BINARY, file->format);
   EXPECT_EQ(Key(1), file->key);
   EXPECT_EQ(ArchivePath(10, 1, "I"), file->path);
@@ -195,8 +195,8 @@ TEST_F(MubeFiles, DescriptionsThatFailToOpenAreNotKept) {
     int status;
   };
   testing::internal::CaptureStdout();
-  for (Case c : {Case{13, MUBE_BAD_VERSION}, Case{15, MUBE_CANNOT_READ},
-                 Case{17, MUBE_EMPTY_FIELD}, Case{19, -2}}) {
+  for (Case c : {Case{13, MUBE_BAD_VERSION}, Case{15, MUBE_CANNOT_READ}, Case{17, MUBE_EMPTY_FIELD},
+                 Case{19, -2}}) {
     MissionAt(c.day, 0, &status);
     EXPECT_EQ(c.status, status) << "day " << c.day;
     EXPECT_EQ(1, MubeOpenCount()) << "day " << c.day;
@@ -204,7 +204,7 @@ TEST_F(MubeFiles, DescriptionsThatFailToOpenAreNotKept) {
   }
   testing::internal::GetCapturedStdout();
   // read_zox still answers from the description that opened.
-  const char* mission = nullptr;
+  const char *mission = nullptr;
   ASSERT_EQ(1, read_zox(Key(1), "", 0, &mission, MUBE_MISSION, 0, 0, 1));
   EXPECT_STREQ("GOOD", mission);
 }
@@ -218,7 +218,7 @@ TEST_F(MubeFiles, ReadZoxAnswersFromTheDescriptionInForce) {
   int status = 0;
   MissionAt(10, 3, &status);
   MissionAt(13, 3, &status);
-  const char* mission = nullptr;
+  const char *mission = nullptr;
   ASSERT_EQ(1, read_zox(Key(1), "", 0, &mission, MUBE_MISSION, 0, 0, 1));
   EXPECT_STREQ("SECOND", mission);
   MissionAt(11, 3, &status);
@@ -249,15 +249,14 @@ TEST_F(MubeFiles, CloseFreesEverythingAndLeavesNothingCurrent) {
   Catalogue({d});
   zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), d);
   int32_t values[8];
-  ASSERT_EQ(1, ReadMUBE(Key(1), 2004, 10, 7200, 0, 2004, 10, 7300, 0, values, MUBE_TBL, 0, 0,
-                        -1));
+  ASSERT_EQ(1, ReadMUBE(Key(1), 2004, 10, 7200, 0, 2004, 10, 7300, 0, values, MUBE_TBL, 0, 0, -1));
   EXPECT_EQ(2u, mube_table_cache.Size());
   CloseMUBE();
   EXPECT_EQ(0, MubeOpenCount());
   EXPECT_EQ(-1, MubeCurrentPosition());
   EXPECT_EQ(0u, mube_table_cache.Size());
 
-  const char* mission = nullptr;
+  const char *mission = nullptr;
   testing::internal::CaptureStderr();
   EXPECT_EQ(-1, read_zox(Key(1), "", 0, &mission, MUBE_MISSION, 0, 0, 1));
   EXPECT_EQ(-1, ReadMUBE(0, 0, 0, 0, 0, 0, 0, 0, 0, &mission, MUBE_MISSION, 0, 0, 1));
@@ -278,7 +277,7 @@ TEST_F(MubeFiles, OpenedByPathOnce) {
   EXPECT_EQ(1, MubeOpenCount());
   EXPECT_EQ(0u, MubeOpenFile(0)->key);
   EXPECT_EQ(MUBE_FORMAT_TEXT, MubeOpenFile(0)->format);
-  const char* mission = nullptr;
+  const char *mission = nullptr;
   ASSERT_EQ(1, ReadFromCurrentMUBE(&mission, MUBE_MISSION, 0, 0, 1));
   EXPECT_STREQ("BY PATH", mission);
   EXPECT_EQ(MUBE_CANNOT_READ, InitializeMUBEFromFile((scratch_->path() / "nothing").c_str()));

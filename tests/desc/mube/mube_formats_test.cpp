@@ -31,10 +31,10 @@ const std::vector<WindowCase> kWindows = {{0, -1}, {0, 1}, {1, 2}, {2, -1}, {1, 
 struct SharedField {
   int field;
   int indexes;  // indexes 0 .. indexes-1
-  const std::vector<WindowCase>* windows;
+  const std::vector<WindowCase> *windows;
 };
 
-std::vector<SharedField> SharedFields(const zolk::fixtures::MubeDescription& d) {
+std::vector<SharedField> SharedFields(const zolk::fixtures::MubeDescription &d) {
   const int sensors = d.n_sensors, cal_sets = d.n_cal_sets, statuses = d.n_status;
   const int tables = d.n_tbls, constants = d.n_consts;
   std::vector<SharedField> shared;
@@ -60,9 +60,9 @@ std::vector<SharedField> SharedFields(const zolk::fixtures::MubeDescription& d) 
   shared.push_back({MUBE_CONST, constants, &kWindows});
   // Fields the binary format answers with the defaults of an absent text field.
   for (int f : {MUBE_VERSION, MUBE_NANO_DEFINED, MUBE_DATA_LAT_UNITS, MUBE_SWP_RESET_UNITS,
-                MUBE_SEN_RESET_UNITS, MUBE_PMI_DEFINED, MUBE_REF_SEN_DELAY,
-                MUBE_REF_SEN_DELAY_UNIT, MUBE_ORBITING_BODY, MUBE_POT_DEFINED,
-                MUBE_MAX_PACKING, MUBE_HEADER_FORMAT, MUBE_SPIN_DEFINED}) {
+                MUBE_SEN_RESET_UNITS, MUBE_PMI_DEFINED, MUBE_REF_SEN_DELAY, MUBE_REF_SEN_DELAY_UNIT,
+                MUBE_ORBITING_BODY, MUBE_POT_DEFINED, MUBE_MAX_PACKING, MUBE_HEADER_FORMAT,
+                MUBE_SPIN_DEFINED}) {
     shared.push_back({f, 1, &kWhole});
   }
   for (int f : {MUBE_CAL_SCOPE, MUBE_SPIN_TIME_OFF, MUBE_CAL_D_TYPE}) {
@@ -80,12 +80,12 @@ bool IsText(int field) {
 }
 
 // The texts an answer wrote: pointer slots up to the first one left unwritten.
-std::vector<std::string> Texts(const std::vector<unsigned char>& out) {
+std::vector<std::string> Texts(const std::vector<unsigned char> &out) {
   std::vector<std::string> texts;
-  const std::vector<unsigned char> unwritten(sizeof(const char*), kUnwritten);
-  for (size_t at = 0; at + sizeof(const char*) <= out.size(); at += sizeof(const char*)) {
+  const std::vector<unsigned char> unwritten(sizeof(const char *), kUnwritten);
+  for (size_t at = 0; at + sizeof(const char *) <= out.size(); at += sizeof(const char *)) {
     if (std::memcmp(out.data() + at, unwritten.data(), unwritten.size()) == 0) break;
-    texts.push_back(mube_test::As<const char*>(out.data() + at));
+    texts.push_back(mube_test::As<const char *>(out.data() + at));
   }
   return texts;
 }
@@ -105,18 +105,18 @@ class MubeFormats : public ::testing::Test {
 
   zolk::fixtures::ScratchDir dir_;
   zolk::fixtures::MubeDescription description_;
-  DescStore* store_ = nullptr;
+  DescStore *store_ = nullptr;
   OldMubeStruct image_;
 };
 
 TEST_F(MubeFormats, EverySharedFieldAnswersAlike) {
   int compared = 0;
-  for (const SharedField& shared : SharedFields(description_)) {
+  for (const SharedField &shared : SharedFields(description_)) {
     for (int index = 0; index < shared.indexes; ++index) {
-      for (const WindowCase& window : *shared.windows) {
+      for (const WindowCase &window : *shared.windows) {
         std::vector<unsigned char> text(kOutSize, kUnwritten), binary(kOutSize, kUnwritten);
-        int text_status = ReadNewMUBE(store_, text.data(), shared.field,
-                                      static_cast<short>(index), window.start, window.count);
+        int text_status = ReadNewMUBE(store_, text.data(), shared.field, static_cast<short>(index),
+                                      window.start, window.count);
         int binary_status = ReadOldMUBE(&image_, 0, binary.data(), shared.field,
                                         static_cast<short>(index), window.start, window.count);
         std::string what = "field " + std::to_string(shared.field) + " index " +

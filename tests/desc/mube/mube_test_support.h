@@ -18,7 +18,7 @@ zolk::fixtures::MubeDescription SampleDescription();
 
 // The value of type T at the start of bytes.
 template <typename T>
-T As(const void* bytes) {
+T As(const void *bytes) {
   T value;
   std::memcpy(&value, bytes, sizeof value);
   return value;

@@ -27,13 +27,13 @@ class MubeText : public ::testing::Test {
   void SetUp() override { Open(mube_test::SampleDescription()); }
   void TearDown() override { Close(); }
 
-  void Open(const MubeDescription& d) {
+  void Open(const MubeDescription &d) {
     Close();
     std::string path = (dir_ / "ABCV.v3").string();
     zolk::fixtures::WriteMubeTextFile(path, d);
     ASSERT_EQ(1, ParseMUBE(&store_, path.c_str()));
   }
-  void OpenText(const std::string& text) {
+  void OpenText(const std::string &text) {
     Close();
     std::string path = (dir_ / "RAWV.v3").string();
     zolk::fixtures::WriteTextFile(path, text);
@@ -62,7 +62,7 @@ class MubeText : public ::testing::Test {
   }
 
   zolk::fixtures::ScratchDir dir_;
-  DescStore* store_ = nullptr;
+  DescStore *store_ = nullptr;
   std::vector<unsigned char> out_;
 };
 
@@ -93,23 +93,23 @@ TEST_F(MubeText, NumbersInTheirAnswerWidths) {
 
 TEST_F(MubeText, TextsArePointersOfTheMachinesSizeThatStayPut) {
   ASSERT_EQ(1, Read(MUBE_SENSOR_NAME, 2));
-  const char* name = At<const char*>(0);
+  const char *name = At<const char *>(0);
   EXPECT_STREQ("SENSOR C", name);
-  EXPECT_TRUE(Unwritten(sizeof(const char*), sizeof(const char*) + 1));
+  EXPECT_TRUE(Unwritten(sizeof(const char *), sizeof(const char *) + 1));
   ASSERT_EQ(1, Read(MUBE_SENSOR_NAME, 2));
-  EXPECT_EQ(name, At<const char*>(0));
+  EXPECT_EQ(name, At<const char *>(0));
   ASSERT_EQ(1, Read(MUBE_PA_VINSTRUMENT));
-  EXPECT_STREQ("VECTOR", At<const char*>(0));
+  EXPECT_STREQ("VECTOR", At<const char *>(0));
 }
 
 TEST_F(MubeText, ListsWriteAtMostTheCallersCount) {
   ASSERT_EQ(1, Read(MUBE_CONTACT, 0, 0, -1));
-  EXPECT_STREQ("A. Person", At<const char*>(0));
-  EXPECT_STREQ("B. Person", At<const char*>(1));
-  EXPECT_TRUE(Unwritten(2 * sizeof(const char*), 3 * sizeof(const char*)));
+  EXPECT_STREQ("A. Person", At<const char *>(0));
+  EXPECT_STREQ("B. Person", At<const char *>(1));
+  EXPECT_TRUE(Unwritten(2 * sizeof(const char *), 3 * sizeof(const char *)));
   ASSERT_EQ(1, Read(MUBE_CONTACT, 0, 0, 1));
-  EXPECT_STREQ("A. Person", At<const char*>(0));
-  EXPECT_TRUE(Unwritten(sizeof(const char*), 2 * sizeof(const char*)));
+  EXPECT_STREQ("A. Person", At<const char *>(0));
+  EXPECT_TRUE(Unwritten(sizeof(const char *), 2 * sizeof(const char *)));
   ASSERT_EQ(1, Read(MUBE_PA_OPERS, 0, 0, 1));
   EXPECT_EQ(1000, At<int32_t>(0));
   EXPECT_TRUE(Unwritten(4, 8));
@@ -125,8 +125,8 @@ TEST_F(MubeText, WholeListsStopAtTheirStatedCount) {
   d.pitch_angle->num_tbls = 1;
   Open(d);
   ASSERT_EQ(1, Read(MUBE_QUAL_NAMES, 0, 0, -1));
-  EXPECT_STREQ("GOOD", At<const char*>(0));
-  EXPECT_TRUE(Unwritten(sizeof(const char*), 2 * sizeof(const char*)));
+  EXPECT_STREQ("GOOD", At<const char *>(0));
+  EXPECT_TRUE(Unwritten(sizeof(const char *), 2 * sizeof(const char *)));
   ASSERT_EQ(1, Read(MUBE_PA_OPERS, 0, 0, -1));
   EXPECT_EQ(1000, At<int32_t>(0));
   EXPECT_TRUE(Unwritten(4, 8));
@@ -140,13 +140,13 @@ TEST_F(MubeText, DefaultsOfAbsentOptionalFields) {
     std::vector<unsigned char> bytes;
   };
   const Case cases[] = {
-      {MUBE_NANO_DEFINED, {0}},         {MUBE_DATA_LAT_UNITS, {250}},
-      {MUBE_SWP_RESET_UNITS, {250}},    {MUBE_SEN_RESET_UNITS, {250}},
+      {MUBE_NANO_DEFINED, {0}},           {MUBE_DATA_LAT_UNITS, {250}},
+      {MUBE_SWP_RESET_UNITS, {250}},      {MUBE_SEN_RESET_UNITS, {250}},
       {MUBE_REF_SEN_DELAY, {0, 0, 0, 0}}, {MUBE_REF_SEN_DELAY_UNIT, {1, 0}},
-      {MUBE_ORBITING_BODY, {0, 0}},     {MUBE_MAX_PACKING, {1, 0}},
+      {MUBE_ORBITING_BODY, {0, 0}},       {MUBE_MAX_PACKING, {1, 0}},
       {MUBE_HEADER_FORMAT, {1}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ASSERT_EQ(1, Read(c.field)) << c.field;
     EXPECT_EQ(c.bytes, std::vector<unsigned char>(out_.begin(), out_.begin() + c.bytes.size()))
         << c.field;
@@ -194,13 +194,13 @@ TEST_F(MubeText, TextOnlySections) {
   d.sensors[1].spin_time_offset = 44;
   d.cal_sets[2].scope = 6;
   d.cal_sets[0].d_type = 2;
-  d.pmi = zolk::fixtures::MubePmiDesc{3, 2, {"P1", "M1", "E1", "I1", "V1"}, {1, 2}, {0, 1}, 2,
-                                      {4, 5}, {1004, 1005}};
-  d.potential = zolk::fixtures::MubePotentialDesc{2, {"P2", "M2", "E2", "I2", "V2"}, 3, 1, {6},
-                                                  {2006}, -1.25f};
+  d.pmi = zolk::fixtures::MubePmiDesc{
+      3, 2, {"P1", "M1", "E1", "I1", "V1"}, {1, 2}, {0, 1}, 2, {4, 5}, {1004, 1005}};
+  d.potential = zolk::fixtures::MubePotentialDesc{
+      2, {"P2", "M2", "E2", "I2", "V2"}, 3, 1, {6}, {2006}, -1.25f};
   d.tensor = zolk::fixtures::MubeTensorDesc{2, {16, 8}, {7, 9}, {0.5f, -1.0f}, {10.0f, 2.5f}};
-  d.start_of_spin = zolk::fixtures::MubeStartOfSpinDesc{{"P3", "M3", "E3", "I3", "V3"}, 12,
-                                                        -40, 500};
+  d.start_of_spin =
+      zolk::fixtures::MubeStartOfSpinDesc{{"P3", "M3", "E3", "I3", "V3"}, 12, -40, 500};
   Open(d);
   struct Number {
     int field;
@@ -208,12 +208,12 @@ TEST_F(MubeText, TextOnlySections) {
     int width;
   };
   const Number numbers[] = {
-      {MUBE_PHI_METHOD, 1, 1},     {MUBE_NANO_DEFINED, 1, 1},   {MUBE_PMI_NUM_ANGLES, 2, 2},
-      {MUBE_PMI_NUM_TBLS, 2, 2},   {MUBE_PMI_FORMAT, 3, 2},     {MUBE_POT_FORMAT, 2, 2},
-      {MUBE_POT_SENSOR, 3, 2},     {MUBE_POT_NUM_TBLS, 1, 2},   {MUBE_TENSOR_RANK, 2, 2},
-      {MUBE_SPIN_SENSOR, 12, 2},   {MUBE_SPIN_MSEC_ADJ, -40, 4}, {MUBE_SPIN_NSEC_ADJ, 500, 4},
+      {MUBE_PHI_METHOD, 1, 1},   {MUBE_NANO_DEFINED, 1, 1},    {MUBE_PMI_NUM_ANGLES, 2, 2},
+      {MUBE_PMI_NUM_TBLS, 2, 2}, {MUBE_PMI_FORMAT, 3, 2},      {MUBE_POT_FORMAT, 2, 2},
+      {MUBE_POT_SENSOR, 3, 2},   {MUBE_POT_NUM_TBLS, 1, 2},    {MUBE_TENSOR_RANK, 2, 2},
+      {MUBE_SPIN_SENSOR, 12, 2}, {MUBE_SPIN_MSEC_ADJ, -40, 4}, {MUBE_SPIN_NSEC_ADJ, 500, 4},
   };
-  for (const Number& n : numbers) {
+  for (const Number &n : numbers) {
     ASSERT_EQ(1, Read(n.field)) << n.field;
     int64_t value = n.width == 1 ? At<char>(0) : n.width == 2 ? At<int16_t>(0) : At<int32_t>(0);
     EXPECT_EQ(n.value, value) << n.field;
@@ -221,15 +221,15 @@ TEST_F(MubeText, TextOnlySections) {
   }
   struct Text {
     int field;
-    const char* value;
+    const char *value;
   };
   const Text texts[] = {{MUBE_PMI_PROJECT, "P1"},     {MUBE_PMI_VINSTRUMENT, "V1"},
                         {MUBE_POT_MISSION, "M2"},     {MUBE_POT_INSTRUMENT, "I2"},
                         {MUBE_SPIN_PROJECT, "P3"},    {MUBE_SPIN_EXPERIMENT, "E3"},
                         {MUBE_SPIN_VINSTRUMENT, "V3"}};
-  for (const Text& t : texts) {
+  for (const Text &t : texts) {
     ASSERT_EQ(1, Read(t.field)) << t.field;
-    EXPECT_STREQ(t.value, At<const char*>(0)) << t.field;
+    EXPECT_STREQ(t.value, At<const char *>(0)) << t.field;
   }
   ASSERT_EQ(1, Read(MUBE_PMI_SENSORS));
   EXPECT_EQ(2, At<int16_t>(1));
@@ -256,8 +256,7 @@ TEST_F(MubeText, TextOnlySections) {
   EXPECT_TRUE(Unwritten(8, 9));
   ASSERT_EQ(1, Read(MUBE_SPIN_TIME_OFF));
   EXPECT_EQ((std::vector<int32_t>{0, 44, 0, 0}),
-            (std::vector<int32_t>{At<int32_t>(0), At<int32_t>(1), At<int32_t>(2),
-                                  At<int32_t>(3)}));
+            (std::vector<int32_t>{At<int32_t>(0), At<int32_t>(1), At<int32_t>(2), At<int32_t>(3)}));
   ASSERT_EQ(1, Read(MUBE_CAL_SCOPE));
   EXPECT_EQ((std::vector<unsigned char>{0, 0, 6, kUnwritten}),
             std::vector<unsigned char>(out_.begin(), out_.begin() + 4));
@@ -384,10 +383,11 @@ TEST_F(MubeText, CalibrationWindowsBeyond127Elements) {
 }
 
 TEST_F(MubeText, MissingCountFieldsWriteNothing) {
-  OpenText("mube X { struct Sensor0 { char d_type = 1; };"
-           " struct Table0 { int values[2] = {1, 2}; int format[1] = {1}; }; }\n");
-  for (int field : {MUBE_D_TYPE, MUBE_STATES, MUBE_CAL_USE, MUBE_TBL, MUBE_TBL_FMT,
-                    MUBE_TBL_SCA, MUBE_CRIT_ACTION, MUBE_CONST}) {
+  OpenText(
+      "mube X { struct Sensor0 { char d_type = 1; };"
+      " struct Table0 { int values[2] = {1, 2}; int format[1] = {1}; }; }\n");
+  for (int field : {MUBE_D_TYPE, MUBE_STATES, MUBE_CAL_USE, MUBE_TBL, MUBE_TBL_FMT, MUBE_TBL_SCA,
+                    MUBE_CRIT_ACTION, MUBE_CONST}) {
     EXPECT_EQ(MUBE_NOT_FOUND, Read(field)) << field;
     EXPECT_TRUE(Unwritten(0, 64)) << field;
   }
@@ -422,7 +422,7 @@ TEST_F(MubeText, ScaleSizeZeroCopiesNothingAndShortArraysReadAsZero) {
   MubeDescription d = mube_test::SampleDescription();
   d.tables[0].sca_sz = 0;
   d.tables[0].scale.clear();
-  d.tables[1].ele_sz = 6;  // three values stored
+  d.tables[1].ele_sz = 6;          // three values stored
   d.constants[0].values = {5, 6};  // four sensors
   Open(d);
   ASSERT_EQ(1, Read(MUBE_TBL_SCA, 0));
@@ -446,7 +446,7 @@ TEST_F(MubeText, TableValuesAreCachedOncePerTable) {
   EXPECT_EQ(50, At<int32_t>(2));
   EXPECT_TRUE(Unwritten(12, 13));
   ASSERT_EQ(2u, mube_table_cache.Size());
-  const CacheValue* cached = mube_table_cache.Find(store_, MUBE_TBL, 0);
+  const CacheValue *cached = mube_table_cache.Find(store_, MUBE_TBL, 0);
   ASSERT_NE(nullptr, cached);
   EXPECT_EQ(5, mube_table_cache.Find(store_, MUBE_TBL_ELE_SZ, 0)->count);
 

@@ -163,14 +163,19 @@ TEST_F(ComponentTest, ApplicationDefaultsAreFoundAndMergedUnderTheWidgetPath) {
   EXPECT_STREQ(table[2].value, "9");
   EXPECT_EQ(table[3].value, nullptr);
 
+  // Merged under a holder of its own per run, since the database lives as long as the process.
+  static int run = 0;
+  const std::string holder_name = "holder" + std::to_string(++run);
+  Widget holder = XtVaCreateWidget(holder_name.c_str(), xmFormWidgetClass, shell, nullptr);
+  const std::string path = "ZOLKtoPDS.topLevelShell." + holder_name;
   // Without instanceOnly only the rows without a nested name count.
-  Probe::setAppDefaults(shell, table, "panel", false);
-  EXPECT_EQ(DatabaseValue("ZOLKtoPDS.topLevelShell.panel.box.labelString"), "Boxed");
-  EXPECT_EQ(DatabaseValue("ZOLKtoPDS.topLevelShell.panel.width"), "40");
-  EXPECT_EQ(DatabaseValue("ZOLKtoPDS.topLevelShell.box.inner.height"), "");
+  Probe::setAppDefaults(holder, table, "panel", false);
+  EXPECT_EQ(DatabaseValue(path + ".panel.box.labelString"), "Boxed");
+  EXPECT_EQ(DatabaseValue(path + ".panel.width"), "40");
+  EXPECT_EQ(DatabaseValue(path + ".box.inner.height"), "");
   // With instanceOnly only the rows of that widget name count, nested ones included.
-  Probe::setAppDefaults(shell, table, "box", true);
-  EXPECT_EQ(DatabaseValue("ZOLKtoPDS.topLevelShell.box.inner.height"), "9");
+  Probe::setAppDefaults(holder, table, "box", true);
+  EXPECT_EQ(DatabaseValue(path + ".box.inner.height"), "9");
   for (_UIAppDefault *row = table; row->widgetName; ++row) XtFree(row->value);
 }
 

@@ -240,7 +240,7 @@ int ir_zolk_pitch_angles(char advance, char full, int16_t sensor, ZOX_DATA *rec)
   PITCH_INFO *pi = ex->pitch_info;
   rec->n_pitch = 0;
   if (pi->src.status != ZOLK_SUCCESS || !ir_companion_positioned(pi->src)) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->pitch_cap));
   int status = ir_pitch_reserve(pi, n);
   if (status != ZOLK_SUCCESS) return status;
@@ -270,7 +270,7 @@ int ir_constant_pitch_angles(char full, int16_t sensor, ZOX_DATA *rec) {
   const PITCH_INFO *pi = ex->pitch_info;
   rec->n_pitch = 0;
   if (pi->src.status != ZOLK_SUCCESS) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->pitch_cap));
   const bool known = sensor >= 0 && sensor < pi->n_normals;
   std::fill(rec->pitch, rec->pitch + n, known ? float(pi->normals[sensor]) : ZOLK_FILL_VALUE);

@@ -100,7 +100,7 @@ int ir_zolk_potential_values(char advance, char full, int16_t sensor, ZOX_DATA *
   POTENTIAL_INFO *po = ex->pot_info;
   rec->n_potential = 0;
   if (po->src.status != ZOLK_SUCCESS || !ir_companion_positioned(po->src)) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->potential_cap));
   int status = ir_potential_reserve(po, n);
   if (status != ZOLK_SUCCESS) return status;

@@ -16,7 +16,7 @@ namespace fixtures = zolk::fixtures;
 fixtures::CatalogueEntry Entry(const char *name, int beginYear, int beginDay, long beginMsec,
                                int endYear, int endDay, long endMsec, bool description) {
   fixtures::CatalogueEntry entry =
-      fixtures::SpanEntry(name, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
+      fixtures::SpanEntry(name, {beginYear, beginDay, beginMsec}, {endYear, endDay, endMsec},
                           description ? fixtures::CatalogueFileKind::Description
                                       : fixtures::CatalogueFileKind::HeaderAndData);
   entry.size = 1024;

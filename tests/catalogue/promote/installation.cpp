@@ -104,8 +104,8 @@ DataKey Key(const char *instrument, const char *virtualInstrument) {
 zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
                                    long beginMsec, int endYear, int endDay, long endMsec,
                                    bool description) {
-  return zolk::fixtures::SpanEntry(virtualName, beginYear, beginDay, beginMsec, endYear, endDay,
-                                   endMsec,
+  return zolk::fixtures::SpanEntry(virtualName, {beginYear, beginDay, beginMsec},
+                                   {endYear, endDay, endMsec},
                                    description ? zolk::fixtures::CatalogueFileKind::Description
                                                : zolk::fixtures::CatalogueFileKind::HeaderAndData);
 }

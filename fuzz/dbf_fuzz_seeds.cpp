@@ -17,8 +17,7 @@ fixtures::CatalogueEntry Entry(const char *name, int beginYear, int beginDay, lo
                                int endYear, int endDay, long endMsec, bool description) {
   fixtures::CatalogueEntry entry =
       fixtures::SpanEntry(name, {beginYear, beginDay, beginMsec}, {endYear, endDay, endMsec},
-                          description ? fixtures::CatalogueFileKind::Description
-                                      : fixtures::CatalogueFileKind::HeaderAndData);
+                          fixtures::CatalogueKind(description));
   entry.size = 1024;
   entry.archiveLabel = "ARCHIVE1";
   entry.archiveDate = "20040108";

@@ -91,8 +91,7 @@ zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int
                                      bool description) {
   return zolk::fixtures::SpanEntry(virtualName, {beginYear, beginDay, beginMsec},
                                    {endYear, endDay, endMsec},
-                                   description ? zolk::fixtures::CatalogueFileKind::Description
-                                               : zolk::fixtures::CatalogueFileKind::HeaderAndData);
+                                   zolk::fixtures::CatalogueKind(description));
 }
 
 zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,

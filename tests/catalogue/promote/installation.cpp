@@ -106,8 +106,7 @@ zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int b
                                    bool description) {
   return zolk::fixtures::SpanEntry(virtualName, {beginYear, beginDay, beginMsec},
                                    {endYear, endDay, endMsec},
-                                   description ? zolk::fixtures::CatalogueFileKind::Description
-                                               : zolk::fixtures::CatalogueFileKind::HeaderAndData);
+                                   zolk::fixtures::CatalogueKind(description));
 }
 
 void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows) {

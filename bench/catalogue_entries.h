@@ -22,15 +22,8 @@ namespace benchcatalogue {
 const int kEntries = 100000;
 const long kHour = 3600000;
 
-// The begin of an entry.
-struct EntryTime {
-  int year;
-  int day;
-  long msec;
-};
-
 // The begin of entry i: hour i from 2000 day 1 on.
-inline EntryTime TimeOfEntry(int i) {
+inline zolk::fixtures::CatalogueTime TimeOfEntry(int i) {
   return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
 }
 
@@ -39,14 +32,12 @@ inline std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries(const std::stri
                                                                  DataKey dataKey) {
   std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
   for (int i = 0; i < kEntries; i++) {
-    const EntryTime begin = TimeOfEntry(i);
+    const zolk::fixtures::CatalogueTime begin = TimeOfEntry(i);
     zolk::fixtures::CatalogueEntry &entry = entries[i];
     entry.virtualName = virtualName;
     entry.dataKey = dataKey;
-    entry.beginYear = entry.endYear = begin.year;
-    entry.beginDay = entry.endDay = begin.day;
-    entry.beginMsec = begin.msec;
-    entry.endMsec = begin.msec + kHour - 1;
+    entry.begin = begin;
+    entry.end = {begin.year, begin.day, begin.msec + kHour - 1};
   }
   return entries;
 }

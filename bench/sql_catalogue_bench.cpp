@@ -65,7 +65,7 @@ void BM_SqliteGetFile(benchmark::State &state) {
   std::uniform_int_distribution<int> anyEntry(0, kEntries - 1);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
   for (auto _ : state) {
-    const EntryTime t = TimeOfEntry(anyEntry(random));
+    const zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
     const long begin = t.msec + 20 * 60000;
     const int status = dbZOLKGetFile(kKey, static_cast<short>(t.year), static_cast<short>(t.day),
                                      static_cast<int>(begin), static_cast<short>(t.year),

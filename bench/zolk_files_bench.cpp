@@ -28,11 +28,7 @@ void WriteDay() {
   layout.max_nss = kSetsPerRecord;
   layout.tdw_len = 16;
   const auto description = zolksrc::Description(layout, kYear, kDay, 0, kYear, kDay + 1, 0);
-  zolk::fixtures::ZolkSpanFile file;
-  file.beginYear = file.endYear = kYear;
-  file.beginDay = kDay;
-  file.endDay = kDay + 1;
-  file.files = zolk::fixtures::ZolkFilePair(zolksrc::RecordLayout(description));
+  auto file = zolksrc::EmptySpanFile(description, {kYear, kDay, 0}, {kYear, kDay + 1, 0});
   zolk::fixtures::ZolkHeaderRecord header;
   header.year = kYear;
   header.day = kDay;

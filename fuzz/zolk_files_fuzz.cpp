@@ -36,12 +36,8 @@ void Prepare() {
   for (int which = 0; which < kLayouts; ++which) {
     descriptions.push_back(zolksrc::Description(LayoutOf(which), kYear, DayOf(which), 0, kYear,
                                                 DayOf(which), 86399999));
-    zolk::fixtures::ZolkSpanFile file;
-    file.beginYear = file.endYear = kYear;
-    file.beginDay = file.endDay = DayOf(which);
-    file.endMsec = 86399999;
-    file.files = zolk::fixtures::ZolkFilePair(zolksrc::RecordLayout(descriptions.back()));
-    files.push_back(file);
+    files.push_back(zolksrc::EmptySpanFile(descriptions.back(), {kYear, DayOf(which), 0},
+                                           {kYear, DayOf(which), 86399999}));
   }
   zolksrc::WriteSource(descriptions, files);
 }

@@ -13,6 +13,16 @@ const char kItemCount[] = "NUM_SOURCES_DEFINED";
 const char kAllSensors[] = "ALL_SENSOR_FLAG";
 const char kQvtInputVariable[] = "QVT_INPUT_VAR";
 
+// The parts of a job as a file gives them, before they replace the job's.
+struct FileParts {
+  ZolkTimeStruct time;
+  PDS_Data labels;
+  ZolkSource source;
+  DataItemList items;
+  long allSensors;
+  long qvtInputVariable;
+};
+
 // Hands the checked lines of a block to the block's own restore function.
 bool RestoreBlock(JobFileReader &in, const char *header, std::string &lines,
                   const std::function<int(FILE *)> &restore) {
@@ -22,6 +32,41 @@ bool RestoreBlock(JobFileReader &in, const char *header, std::string &lines,
   std::fclose(stream);
   if (status != 1) return in.Fail(std::string("the ") + header + " block does not read");
   return true;
+}
+
+bool ReadTimeBlock(JobFileReader &in, ZolkTimeStruct *time) {
+  std::string lines;
+  return in.ReadBlock(kTimeHeader, ZolkTimeFields, ZolkTimeItemProblem, &lines) &&
+         RestoreBlock(in, kTimeHeader, lines,
+                      [time](FILE *block) { return ZolkTimeRestore(block, time); });
+}
+
+bool ReadSourceBlock(JobFileReader &in, ZolkSource *source) {
+  std::string lines;
+  return in.ReadBlock(kSourceHeader, ZolkSourceFields, nullptr, &lines) &&
+         RestoreBlock(in, kSourceHeader, lines, [source](FILE *block) {
+           ZolkSourceRestore(block, source);
+           return 1;
+         });
+}
+
+// The item count, then one DATA_ATTRIBUTES block per item, rows counted from 1.
+bool ReadItems(JobFileReader &in, DataKey key, DataItemList *items) {
+  long count = 0;
+  if (!in.ReadInteger(kItemCount, 0, SHRT_MAX, &count)) return false;
+  for (long row = 1; row <= count; ++row) {
+    items->push_back(std::make_unique<Dsrc_Data>(static_cast<int16_t>(row), key));
+    if (!items->back()->Read(in)) return false;
+  }
+  return true;
+}
+
+bool ReadParts(JobFileReader &in, FileParts *parts) {
+  return ReadTimeBlock(in, &parts->time) && parts->labels.Read(in) &&
+         ReadSourceBlock(in, &parts->source) && ReadItems(in, parts->source.key, &parts->items) &&
+         in.ReadInteger(kAllSensors, 0, 1, &parts->allSensors) &&
+         in.ReadInteger(kQvtInputVariable, SHRT_MIN, SHRT_MAX, &parts->qvtInputVariable) &&
+         in.ExpectEnd();
 }
 
 }  // namespace
@@ -38,38 +83,16 @@ void ZOLKtoPDSdata::Write(FILE *stream) const {
 
 JobFileStatus ZOLKtoPDSdata::Read(FILE *stream, const std::string &fileName) {
   JobFileReader in(stream, fileName);
-  // Read into copies: the job changes only once the whole file has read well.
-  ZolkTimeStruct time = *timeData_;
-  PDS_Data labels = *fileAttData_;
-  ZolkSource source = *zolkData_;
-  DataItemList items;
-  long count = 0, allSensors = 0, qvtInputVariable = 0;
-  std::string lines;
-  bool ok = in.ReadBlock(kTimeHeader, ZolkTimeFields, ZolkTimeItemProblem, &lines) &&
-            RestoreBlock(in, kTimeHeader, lines,
-                         [&](FILE *block) { return ZolkTimeRestore(block, &time); }) &&
-            labels.Read(in) && in.ReadBlock(kSourceHeader, ZolkSourceFields, nullptr, &lines) &&
-            RestoreBlock(in, kSourceHeader, lines,
-                         [&](FILE *block) {
-                           ZolkSourceRestore(block, &source);
-                           return 1;
-                         }) &&
-            in.ReadInteger(kItemCount, 0, SHRT_MAX, &count);
-  for (long row = 1; ok && row <= count; ++row) {
-    items.push_back(std::make_unique<Dsrc_Data>(static_cast<int16_t>(row), source.key));
-    ok = items.back()->Read(in);
-  }
-  ok = ok && in.ReadInteger(kAllSensors, 0, 1, &allSensors) &&
-       in.ReadInteger(kQvtInputVariable, SHRT_MIN, SHRT_MAX, &qvtInputVariable) && in.ExpectEnd();
-  if (!ok) return {false, in.problem()};
-
-  *timeData_ = time;
-  *fileAttData_ = labels;
-  *zolkData_ = source;
-  dataList_ = std::move(items);
-  allSensors_ = allSensors != 0;
-  qvtInputVariable_ = static_cast<int16_t>(qvtInputVariable);
-  dataKey_ = source.key;
+  // Read into copies of the parts: the job changes only once the whole file has read well.
+  FileParts parts{*timeData_, *fileAttData_, *zolkData_, {}, 0, -1};
+  if (!ReadParts(in, &parts)) return {false, in.problem()};
+  *timeData_ = parts.time;
+  *fileAttData_ = parts.labels;
+  *zolkData_ = parts.source;
+  dataList_ = std::move(parts.items);
+  allSensors_ = parts.allSensors != 0;
+  qvtInputVariable_ = static_cast<int16_t>(parts.qvtInputVariable);
+  dataKey_ = parts.source.key;
   defined_ = dataKey_ != 0;
   return {true, ""};
 }

@@ -142,13 +142,20 @@ void NumericText::CheckNumber(Widget, XtPointer, XtPointer call) {
 }
 
 void NumericText::UpdateValue(Widget, XtPointer, XtPointer) {
-  char *text = XmTextFieldGetString(textfield);
-  const long long number = LeadingNumber(text);
-  XtFree(text);
+  const long long number = TextNumber();
   if (!WithinLimits(number, min, max)) return;
   value = static_cast<int>(number);
   SetButtonSensitivity();
 }
+
+long long NumericText::TextNumber() {
+  char *text = XmTextFieldGetString(textfield);
+  const long long number = LeadingNumber(text);
+  XtFree(text);
+  return number;
+}
+
+bool NumericText::ShowsValue() { return !_w || TextNumber() == value; }
 
 void NumericText::SetValue(int v) {
   if (!WithinLimits(v, min, max)) return;

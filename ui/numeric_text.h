@@ -37,6 +37,9 @@ class NumericText : public UIComponent {
 
   // The value.
   int GetValue() { return value; }
+  // Whether the text shows the value: its number, read as UpdateValue reads it, is the value.
+  // False after a typed number that the limits refused.
+  bool ShowsValue();
   // Takes v when min <= v <= max: sets the arrows' sensitivity and shows it; otherwise nothing.
   void SetValue(int v);
   // Stores the limits; the value, the text and the arrows stay as they are.
@@ -82,6 +85,8 @@ class NumericText : public UIComponent {
   void Step(NumericStep kind);
   // Removes the pending repeat timer, if any.
   void StopRepeat();
+  // The number the text starts with (LeadingNumber).
+  long long TextNumber();
   // Writes the text field's text with the field's own check switched off.
   void WriteText(const char *text);
 

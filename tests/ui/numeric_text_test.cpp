@@ -113,9 +113,11 @@ TEST_F(NumericTextTest, TypingOutsideTheLimitsKeepsTheValue) {
   window_test::SetText(text, "75");
   EXPECT_EQ(window_test::FieldText(text), "75");
   EXPECT_EQ(field->GetValue(), 30);
+  EXPECT_FALSE(field->ShowsValue());
   Focus();
   window_test::TypeKeys(text, "42");
   EXPECT_EQ(field->GetValue(), 42);
+  EXPECT_TRUE(field->ShowsValue());
   EXPECT_GT(field->updates, 0) << "the overriding callback runs";
   // Key by key, "7" is a number within the limits and "75" is not.
   Focus();

@@ -266,6 +266,11 @@ void Press(Widget button) {
   CallCallbacks(button, XmNactivateCallback, XmCR_ACTIVATE, ButtonRelease);
 }
 
+void ChooseOption(Widget optionMenu, Widget entry) {
+  XtVaSetValues(optionMenu, XmNmenuHistory, entry, nullptr);
+  Press(entry);
+}
+
 void SelectListItem(Widget list, int position) { XmListSelectPos(list, position, True); }
 
 void SetText(Widget text, const char *value) { XmTextSetString(text, const_cast<char *>(value)); }

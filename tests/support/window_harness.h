@@ -66,6 +66,9 @@ void CallCallbacks(Widget w, const char *list, int reason, int eventType);
 // Presses a push button: its activate callbacks with reason XmCR_ACTIVATE after a button
 // release.
 void Press(Widget button);
+// Chooses entry (a button of the option menu's pulldown) as a user does: the entry becomes the
+// option menu's history, then the entry's activate callbacks run.
+void ChooseOption(Widget optionMenu, Widget entry);
 // Selects the item at position (from 1) of a list and runs its selection callback.
 void SelectListItem(Widget list, int position);
 // Replaces the whole text of a text field or text (through the widget's verify callbacks,

@@ -10,7 +10,14 @@ using namespace zolk::fixtures;
 namespace {
 
 // KEBO unit numbers.
-enum { kDataUnit = 0, kQualityUnit = 1, kModeUnit = 2, kCalUnit = 3, kScanUnit = 4 };
+enum {
+  kDataUnit = 0,
+  kQualityUnit = 1,
+  kModeUnit = 2,
+  kCalUnit = 3,
+  kScanUnit = 4,
+  kAngleUnit = 5
+};
 const int kModes = 3;
 const int kFill = 255;
 
@@ -35,9 +42,9 @@ KeboInstrumentDesc Kebo(const std::string &vinst, const SourceOptions &o) {
   in.vinst = vinst;
   in.version = 2.0f;
   in.experiment = "PLASMA";
-  in.data_type_mask = (o.quality ? 0x01 : 0) | (o.modes ? 0x02 : 0) | (o.calibration ? 0x04 : 0) |
-                      (o.pitch ? 0x20 : 0);
-  for (int16_t s = 0; s < o.sensors; ++s) {
+  in.data_type_mask = (o.quality ? 0x01 : 0) | (o.modes ? 0x02 : 0) | (o.calibration ? 0x04 : 0);
+  const int keboSensors = std::max<int>(o.sensors, static_cast<int>(o.mubeNumbers.size()));
+  for (int s = 0; s < keboSensors; ++s) {
     KeboSensorDesc sensor;
     sensor.name = s == 0 ? o.name : "Sensor " + std::to_string(s);
     sensor.kebo_num = s;
@@ -52,12 +59,17 @@ KeboInstrumentDesc Kebo(const std::string &vinst, const SourceOptions &o) {
   in.units[kDataUnit] = Unit(o.unit, o.shortName, "Flux of the sensor");
   in.units[kQualityUnit] = Unit("", "qual", "Data quality");
   in.units[kModeUnit] = Unit("state", "mode", "Instrument mode");
-  in.units[kCalUnit] = Unit("counts", "cal", "Calibration counts");
+  in.units[kCalUnit] = Unit(o.calibrationUnit, "cal", "Calibration counts");
   in.units[kScanUnit] = Unit("eV", "E", "Energy step");
+  in.units[kAngleUnit] = Unit("degrees", "angle", "Angle");
   KeboItemDesc quality;
   quality.name = "Quality";
   quality.unit_numbers = {kQualityUnit};
   in.data_quality = quality;
+  KeboItemDesc angle;
+  angle.unit_numbers = {kAngleUnit};
+  in.pitch_angle = angle;
+  in.spin_angle = angle;
   if (o.modes) {
     for (int m = 0; m < kModes; ++m) {
       KeboItemDesc mode;
@@ -67,10 +79,10 @@ KeboInstrumentDesc Kebo(const std::string &vinst, const SourceOptions &o) {
       in.modes.push_back(mode);
     }
   }
-  if (o.calibration) {
+  for (int c = 0; c < (o.calibration ? 1 : 0); ++c) {
     KeboItemDesc cal;
-    cal.kebo_num = 0;
-    cal.mube_num = 0;
+    cal.kebo_num = c;
+    cal.mube_num = c;
     cal.source = 'V';
     cal.unit_numbers = {kCalUnit};
     in.cal_sets.push_back(cal);
@@ -117,11 +129,11 @@ MubeDescription Description(const SourceOptions &o) {
   }
   if (o.calibration) {
     MubeCalSetDesc cal;
-    cal.names = {"Background  "};
+    cal.names = {o.calibrationName};
     cal.use = 0;
     cal.word_len = 8;
     cal.target = 1;
-    cal.scope = 2;
+    cal.scope = o.calibrationScope;
     d.cal_sets.push_back(cal);
   }
   d.data_len = 16 + 4 * d.max_nss + Cells(o);
@@ -158,7 +170,8 @@ ZolkDataRecord Record(const SourceOptions &o, uint32_t msec, int32_t headerOffse
     for (int s = 0; s < steps; ++s)
       set.values.push_back(s == fillStep ? kFill
                                          : static_cast<uint32_t>((base + 10 * q + s) % 250));
-  if (o.calibration)
+  if (o.calibration && o.calibrationScope == 1) set.cal[0].push_back(200);
+  if (o.calibration && o.calibrationScope != 1)
     for (int q = 0; q < o.sensors; ++q) set.cal[2].push_back(static_cast<uint32_t>(200 + q));
   record.sets.push_back(set);
   return record;
@@ -187,7 +200,8 @@ Source RegularSource(const SourceOptions &o, int records, long firstMsec, long s
     const int first = f * perFile;
     const int last = std::min(records, first + perFile);
     const long begin = f == 0 ? 0 : firstMsec + first * spacing;
-    const long end = f + 1 == files ? Msec(24, 0) - 1 : firstMsec + last * spacing;
+    // A file's catalogue entry ends with its last sample (one second long).
+    const long end = f + 1 == files ? Msec(24, 0) - 1 : firstMsec + (last - 1) * spacing + 1000;
     ZolkSpanFile file = SpanFile(o, begin, end);
     const int32_t header = file.files.AddHeader(Header(o));
     for (int r = first; r < last; ++r)

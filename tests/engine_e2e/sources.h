@@ -1,6 +1,6 @@
 // The sources the end-to-end tests convert: a plasma instrument ABC of two sensors with four
 // sweep steps, described by KEBO and MUBE descriptions whose optional parts (quality column,
-// mode data, calibration sets, scan, pitch angles) each test switches on, and records that
+// mode data, calibration sets, scan) each test switches on, and records that
 // carry recognisable raw values.
 #pragma once
 
@@ -12,20 +12,28 @@
 
 namespace e2e {
 
+// The extra rows of a job item (its ANCILLARY_DATA bits).
+enum : long { kStartAzRows = 1, kStopAzRows = 2, kPitchAngleRows = 4, kCalibrationRows = 8 };
+
 // Day and year of the tests' data.
 constexpr int16_t kYear = 2004, kDay = 5;
 
 struct SourceOptions {
-  bool quality = true;           // the quality column (KEBO data type mask bit 0, MUBE qual_names)
-  bool qualityNames = true;      // the MUBE description names the quality values
-  bool modes = false;            // mode data: a mode companion with three modes
-  bool calibration = false;      // one calibration set of scope 2 (per sensor)
-  bool scan = false;             // the sensors have a scan with one unit
-  bool pitch = false;            // PITCH ANGLE rows offered (KEBO mask bit 0x20)
+  bool quality = true;       // the quality column (KEBO data type mask bit 0, MUBE qual_names)
+  bool qualityNames = true;  // the MUBE description names the quality values
+  bool modes = false;        // mode data: a mode companion with three modes
+  bool calibration = false;  // one calibration set
+  int calibrationScope = 2;
+  std::string calibrationName = "Background  ";  // MUBE name of the calibration set
+  std::string calibrationUnit = "counts";  // KEBO unit label of the calibration unit      // its
+                                           // scope: 1 one value for all sensors, 2 one per sensor
+  bool scan = false;                       // the sensors have a scan with one unit
+
   int16_t sensors = 2;           // MUBE and KEBO sensors
   int16_t steps = 4;             // sweep steps of the description (swp_len)
   std::vector<int> groups;       // KEBO group number per sensor (default all 1)
-  std::vector<int> mubeNumbers;  // MUBE sensor per KEBO sensor (default the same number)
+  std::vector<int> mubeNumbers;  // MUBE sensor per KEBO sensor (default the same number); more
+                                 // entries than sensors make more KEBO sensors
   std::string name = "Electron flux";  // KEBO name of sensor 0
   std::string unit = "counts/s";       // KEBO unit label of the data unit
   std::string shortName = "e-flux";    // KEBO short description of the data unit

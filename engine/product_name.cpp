@@ -47,13 +47,18 @@ int Z2P_overwrite_file(ZOLKtoPDSdata *, const char *path) {
   return CurrentEngineReport().AskYesNo(std::string("Overwrite the file ") + path + "? ") ? 1 : 0;
 }
 
-int Z2P_create_PDS_format_file(ZOLKtoPDSdata *job, int flag) {
-  Z2P_ZOLK_data_parameters_for_PDS_format(job);
-  std::string base;
-  Z2P_format_filename(job, &base, flag);
+std::string Z2P_clean_base_name(std::string base) {
   for (size_t i = 0; i + 1 < base.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(base[i]))) base[i] = '_';
   Z2P_PDS_upper_case_string(&base[0], static_cast<int>(base.size()));
+  return base;
+}
+
+int Z2P_create_PDS_format_file(ZOLKtoPDSdata *job, int flag) {
+  Z2P_ZOLK_data_parameters_for_PDS_format(job);
+  std::string parts;
+  Z2P_format_filename(job, &parts, flag);
+  const std::string base = Z2P_clean_base_name(parts);
   job->setFormatFileName(base.c_str());
   const std::string table = base + ".CSV";
   const int answer = access(table.c_str(), F_OK) != 0 ? 1 : Z2P_overwrite_file(job, table.c_str());

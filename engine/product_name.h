@@ -20,6 +20,10 @@ int Z2P_create_PDS_format_file(ZOLKtoPDSdata *job, int flag);
 // version, behind "S" unless the source's smp_id is 2. flag is not used.
 void Z2P_format_filename(ZOLKtoPDSdata *job, std::string *base, int flag);
 
+// The stored form of a base name made by Z2P_format_filename: every character but the last
+// (a digit of the file version) that is not a letter or digit becomes "_", then all upper case.
+std::string Z2P_clean_base_name(std::string base);
+
 // Upper-cases the first length characters of text.
 void Z2P_PDS_upper_case_string(char *text, int length);
 

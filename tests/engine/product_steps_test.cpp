@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "blocks/arg_info.h"
 #include "blocks/zolk_time.h"
 #include "engine/batch_setup.h"
 #include "engine/continued_conversion.h"
@@ -18,6 +19,7 @@
 #include "engine/product_name.h"
 #include "engine/program_path.h"
 #include "engine/tab_data.h"
+#include "tools/fixtures/job_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 #include "zolk_reader/zolk.h"
 
@@ -146,6 +148,36 @@ TEST(BatchTimes, TheStartMustLieBeforeTheStopOnceBothAreBroughtIntoTheirDays) {
     UpdateZolkStopTimeNanosecond(time.get(), ZT_NANOSECONDS, c.stopNanoseconds);
     EXPECT_EQ(Z2P_check_new_times(time.get()), c.error) << c.startDay << " " << c.startSeconds;
   }
+}
+
+// -BTime and -ETime go into the job's time block: year, day, seconds, residual and text.
+TEST(BatchTimes, OverridesSetTheTimeBlock) {
+  ScratchDir dir;
+  zolk::fixtures::JobFileDesc desc;
+  desc.time = zolk::fixtures::JobTimeItems("2004100 00 00 00", 0, "2004200 00 00 00", 0);
+  desc.source = zolk::fixtures::JobSourceItems({"P", "M", "E", "I", "V"});
+  desc.items = {zolk::fixtures::JobSensorItem(0)};
+  zolk::fixtures::WriteJobFile(dir / "job.Z2P", desc);
+  ArgInfo args;
+  args.fName = (dir / "job").string();
+  args.bTimeText = "2004/123:10:20:30.25";
+  args.bTime = {2004, 123, 37230, 250000000};
+  args.eTimeText = "2004/124:24:00:30";
+  args.eTime = {2004, 124, 86430, 0};
+  ZOLKtoPDSdata job;
+  testing::internal::CaptureStdout();
+  Z2P_batch_setup(&args, &job);
+  testing::internal::GetCapturedStdout();
+  const ZolkTimeStruct *time = job.getTimeData();
+  EXPECT_STREQ(time->items[ZT_START_TIME].text, "2004123 10 20 30");
+  EXPECT_EQ(time->items[ZT_START_TIME].value, 37230);
+  EXPECT_EQ(ZolkStartTimeNanosecond(time), 250000000);
+  EXPECT_EQ(time->startDay, 123);
+  EXPECT_STREQ(time->items[ZT_STOP_TIME].text, "2004124 24 00 30");
+  EXPECT_EQ(time->items[ZT_STOP_TIME].value, 86430);
+  EXPECT_EQ(time->stopDay, 124);
+  EXPECT_STREQ(job.getFileName(), (dir / "job.Z2P").c_str());
+  EXPECT_TRUE(fs::exists(dir / "job.Z2P"));
 }
 
 // The continued conversion in this process with a stand-in second run: the answer file is

@@ -92,7 +92,8 @@ void Installation::Write(const Source &source) {
 }
 
 RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
-                                   const std::map<std::string, std::string> &env) const {
+                                   const std::map<std::string, std::string> &env,
+                                   const std::string &argv0) const {
   std::map<std::string, std::string> vars = {
       {"ORMAK_HOME", root().string()},
       {"HOME", Home().string()},
@@ -105,7 +106,7 @@ RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
       {"PATH", (root() / "bin").string() + ":" + std::getenv("PATH")}};
   for (const auto &[name, value] : env) vars[name] = value;
   const fs::path out = root() / "run.out", err = root() / "run.err";
-  std::vector<std::string> words = {ZOLK_PROGRAM};
+  std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char *> argv;
   for (std::string &word : words) argv.push_back(&word[0]);
@@ -122,7 +123,7 @@ RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
     }
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-    execv(argv[0], argv.data());
+    execv(ZOLK_PROGRAM, argv.data());
     _exit(127);
   }
   int status = 0;

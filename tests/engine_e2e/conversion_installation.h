@@ -45,9 +45,11 @@ class Installation {
   void Write(const Source &source);
 
   // Runs the program with the arguments (after the program path) in the work directory, with
-  // the installation's environment plus env (an empty value unsets the variable).
+  // the installation's environment plus env (an empty value unsets the variable); argv0, when
+  // not empty, is the word the program gets as argv[0] in place of its path.
   RunResult RunProgram(const std::vector<std::string> &arguments,
-                       const std::map<std::string, std::string> &env = {}) const;
+                       const std::map<std::string, std::string> &env = {},
+                       const std::string &argv0 = "") const;
   // Writes the job file <work>/<name> and runs the program on it: -FName <name without .Z2P>.
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
                     const std::map<std::string, std::string> &env = {}) const;

@@ -62,6 +62,14 @@ void UpperLine(ZOLKtoPDSdata *job, std::string *label, std::string line) {
     *label += line;
 }
 
+// A text as it may stand inside a quoted value: a double quote would end the value early, so it
+// becomes "'".
+std::string Unquoted(std::string text) {
+  for (char &c : text)
+    if (c == kQuote) c = '\'';
+  return text;
+}
+
 // Replaces the first placeholder in line by value.
 void ReplaceFirst(std::string *line, const std::string &placeholder, const std::string &value) {
   const size_t at = line->find(placeholder);
@@ -89,7 +97,7 @@ void LabelText(ZOLKtoPDSdata *job, std::string *label, const Time_Block &samples
   const std::vector<std::string> lines = TextLines(text);
   if (lines.empty()) *label += kQuote;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i];
+    std::string line = Unquoted(lines[i]);
     if (fileName) ReplaceFirst(&line, "$FILE_NAME", job->getFormatFileName());
     ReplaceFirst(&line, "$START_TIME", ProductStart(job, ' '));
     ReplaceFirst(&line, "$STOP_TIME", ProductStop(samples, ' '));
@@ -230,7 +238,8 @@ std::string WithoutTableExtension(std::string path) {
 
 // An upper-cased keyword line of a quoted value.
 void UpperValue(ZOLKtoPDSdata *job, std::string *label, const char *keyword, const char *value) {
-  UpperLine(job, label, Format("%-29s= %c%s%c\r\n", keyword, kQuote, value, kQuote));
+  UpperLine(job, label,
+            Format("%-29s= %c%s%c\r\n", keyword, kQuote, Unquoted(value).c_str(), kQuote));
 }
 
 // The keyword lines of the label before its NOTE.

@@ -1,8 +1,9 @@
 // The PDS3 label <base>.LBL of a product: keyword lines describing the product, the job's NOTE
 // and DESCRIPTION texts, the pointer to the table and one SPREADSHEET object with a FIELD object
-// per column. Every line ends with CR LF; keyword lines of 78 characters or more (with their
-// CR LF) are broken so that no line is longer than 77 characters, but for a single word longer
-// than that, which stands alone on its line.
+// per column. A double quote inside a quoted value (a label value, a NOTE or DESCRIPTION line)
+// is written as "'", so the value stays whole. Every line ends with CR LF; keyword lines of 78
+// characters or more (with their CR LF) are broken so that no line is longer than 77 characters,
+// but for a single word longer than that, which stands alone on its line.
 #pragma once
 
 #include <ctime>

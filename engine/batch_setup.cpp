@@ -46,10 +46,16 @@ void NameUnusedOptions(const ArgInfo &args) {
   if (args.oName) std::printf("-OName argument is unused by this application.\n");
 }
 
-// Sets a time block's text item to the text of a command-line time.
-void SetTimeText(Data *item, const ArgTime &time) {
+// One side of the time block (start or stop) set from a command-line time: year, day, the
+// time item's value and text, and the residual in nanoseconds.
+void Override(ZolkTimeStruct *time, int32_t *year, int32_t *day, Data *item,
+              void (*setResidual)(ZolkTimeStruct *, int, int32_t), const ArgTime &given) {
+  *year = given.year;
+  *day = given.day;
+  item->value = given.seconds;
+  setResidual(time, ZT_NANOSECONDS, given.nanoseconds);
   std::snprintf(item->text, sizeof item->text, "%s",
-                Z2P_time_text(time.year, time.day, time.seconds).c_str());
+                Z2P_time_text(given.year, given.day, given.seconds).c_str());
 }
 
 }  // namespace
@@ -73,20 +79,12 @@ void Z2P_batch_setup(ArgInfo *args, ZOLKtoPDSdata *job) {
   if (!args->bTimeText && !args->eTimeText) return;
 
   ZolkTimeStruct *time = job->getTimeData();
-  if (args->bTimeText) {
-    time->startYear = args->bTime.year;
-    time->startDay = args->bTime.day;
-    time->items[ZT_START_TIME].value = args->bTime.seconds;
-    UpdateZolkStartTimeNanosecond(time, ZT_NANOSECONDS, args->bTime.nanoseconds);
-    SetTimeText(&time->items[ZT_START_TIME], args->bTime);
-  }
-  if (args->eTimeText) {
-    time->stopYear = args->eTime.year;
-    time->stopDay = args->eTime.day;
-    time->items[ZT_STOP_TIME].value = args->eTime.seconds;
-    UpdateZolkStopTimeNanosecond(time, ZT_NANOSECONDS, args->eTime.nanoseconds);
-    SetTimeText(&time->items[ZT_STOP_TIME], args->eTime);
-  }
+  if (args->bTimeText)
+    Override(time, &time->startYear, &time->startDay, &time->items[ZT_START_TIME],
+             UpdateZolkStartTimeNanosecond, args->bTime);
+  if (args->eTimeText)
+    Override(time, &time->stopYear, &time->stopDay, &time->items[ZT_STOP_TIME],
+             UpdateZolkStopTimeNanosecond, args->eTime);
   if (Z2P_check_new_times(time))
     Fail(
         "The modification to the time parameters results in a start time >= stop time error "

@@ -327,5 +327,30 @@ TEST(Rows, FieldCountsAndByteCountsAgreeWithTheLabel) {
   }
 }
 
+// Pitch-angle items with their field companion PAS (the field along z), each sample's four
+// values: sensor 0, whose aperture normal is z (particles arriving against it), sees the field
+// at 180 degrees, sensor 1 (normal x) at 90 degrees.
+TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
+  Installation installation;
+  SourceOptions options;
+  options.pitch = true;
+  installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
+  installation.Write(FieldSource(Msec(2, 59, 50), 40));
+  const RunResult run = installation.Convert(
+      "pitch.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+          {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string table = OnlyTable(installation);
+  std::vector<std::string> pitch;
+  for (const std::string &row : TableRows(table)) {
+    const std::vector<std::string> fields = RowFields(row);
+    if (fields.at(2) == "\"PITCH ANGLE\"") pitch.push_back(fields.at(6));
+  }
+  const std::vector<std::string> expected = {" 1.800000e+02", " 9.000000e+01", " 1.800000e+02",
+                                             " 9.000000e+01"};
+  EXPECT_EQ(pitch, expected) << table;
+}
+
 }  // namespace
 }  // namespace e2e

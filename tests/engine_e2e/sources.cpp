@@ -137,8 +137,69 @@ MubeDescription Description(const SourceOptions &o) {
     d.cal_sets.push_back(cal);
   }
   d.data_len = 16 + 4 * d.max_nss + Cells(o);
+  if (o.pitch) {
+    MubePitchAngleDesc pitch;
+    pitch.format = 1;
+    pitch.names = {"SPACE", "M1", "E1", "INS", "PAS"};
+    pitch.bx = 0;
+    pitch.by = 1;
+    pitch.bz = 2;
+    d.pitch_angle = pitch;
+    d.phi_method = 0;
+    // Aperture normals: sensor 0 along z, sensor 1 along x.
+    const std::vector<std::vector<int32_t>> normals = {{0, 1}, {0, 0}, {1, 0}};
+    for (int8_t id = 6; id <= 8; ++id) {
+      MubeConstantDesc constant;
+      constant.id = id;
+      constant.values = normals[static_cast<size_t>(id - 6)];
+      constant.values.resize(static_cast<size_t>(o.sensors), 0);
+      constant.scale.assign(constant.values.size(), 0);
+      d.constants.push_back(constant);
+    }
+  }
   MubeSetCounts(&d);
   return d;
+}
+
+Source FieldSource(long firstMsec, int seconds) {
+  Source source;
+  source.vinst = "PAS";
+  SourceOptions options;
+  options.sensors = 3;
+  options.steps = 1;
+  options.quality = false;
+  source.kebo = Kebo("PAS", options);
+  MubeDescription d = Description(options);
+  d.smp_id = 2;
+  for (MubeSensorDesc &sensor : d.sensors) sensor.tdw_len = 16;
+  d.data_len = 16 + 4 + 2 * 3;
+  d.fill_flag = 0;
+  source.descriptions = {d};
+  ZolkSpanFile file;
+  file.begin = {kYear, kDay, 0};
+  file.end = {kYear, kDay, Msec(24, 0) - 1};
+  ZolkRecordLayout layout;
+  layout.containerBits = 16;
+  layout.dataLen = d.data_len;
+  file.files = ZolkFilePair(layout);
+  ZolkHeaderRecord header;
+  header.year = kYear;
+  header.day = kDay;
+  header.timeUnits = -3;
+  header.accumTime = 1000;
+  header.sensors = {0, 1, 2};
+  header.steps = {0};
+  const int32_t offset = file.files.AddHeader(header);
+  for (int r = 0; r < seconds; ++r) {
+    ZolkDataRecord record;
+    record.timeMs = static_cast<uint32_t>(firstMsec + 1000L * r);
+    record.headerOffsets = {offset};
+    record.sets = {ZolkSensorSet{{0, 0, 10}, {}}};
+    file.files.AddRecord(record);
+  }
+  file.files.EndWithMarker(ZOLK_NEXT_FILE_OFFSET);
+  source.files = {file};
+  return source;
 }
 
 ZolkHeaderRecord Header(const SourceOptions &o, int steps, std::vector<uint8_t> status) {

@@ -27,7 +27,9 @@ struct SourceOptions {
   std::string calibrationName = "Background  ";  // MUBE name of the calibration set
   std::string calibrationUnit = "counts";  // KEBO unit label of the calibration unit      // its
                                            // scope: 1 one value for all sensors, 2 one per sensor
-  bool scan = false;                       // the sensors have a scan with one unit
+  bool scan = false;
+  bool pitch = false;  // pitch angles from the field source PAS (aperture normals z and x) // the
+                       // sensors have a scan with one unit
 
   int16_t sensors = 2;           // MUBE and KEBO sensors
   int16_t steps = 4;             // sweep steps of the description (swp_len)
@@ -65,6 +67,10 @@ zolk::fixtures::ZolkSpanFile SpanFile(const SourceOptions &options, long beginMs
 // with ends: ZOLK_NEXT_FILE_OFFSET, ZOLK_LOS_OFFSET or 0 for none).
 Source RegularSource(const SourceOptions &options, int records, long firstMsec, long spacing,
                      int files = 1, int32_t ends = zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
+
+// The field source PAS of the pitch option: three 16-bit sensors Bx, By, Bz, one value each,
+// a record every second from firstMsec for seconds seconds, the field along z.
+Source FieldSource(long firstMsec, int seconds);
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

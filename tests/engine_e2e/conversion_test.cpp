@@ -209,6 +209,30 @@ TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
+// A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
+// sensor whose MUBE sensor the description lacks: a clear error, nothing written.
+TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {
+  Installation installation;
+  SourceOptions options;
+  options.mubeNumbers = {0, 7};
+  installation.Write(RegularSource(options, 2, Msec(3, 0), 60000));
+  JobItem badUnit = JobSensorItem(0);
+  badUnit.dataUnit = 5;
+  struct Case {
+    JobItem item;
+    std::string message;
+  } cases[] = {{badUnit, "bad.Z2P  KEBO: Invalid Unit Number --> "},
+               {JobSensorItem(1), "bad.Z2P  KEBO: Invalid Sensor Number --> "}};
+  for (const Case &c : cases) {
+    const RunResult run = installation.Convert(
+        "bad.Z2P",
+        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {c.item}));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out.substr(0, c.message.size()), c.message) << run.out;  // then the KEBO file
+    EXPECT_EQ(ProductFiles(installation), 0);
+  }
+}
+
 TEST(Failures, ARunOverAnExistingProductOverwritesItWithoutAsking) {
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 2, Msec(3, 0), 60000));

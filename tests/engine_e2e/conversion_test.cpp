@@ -359,7 +359,7 @@ TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
   SourceOptions options;
   options.pitch = true;
   installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
-  installation.Write(FieldSource(Msec(2, 59, 50), 40));
+  installation.Write(CompanionSource("PAS", {0, 0, 10}, Msec(2, 59, 50), 40));
   const RunResult run = installation.Convert(
       "pitch.Z2P",
       Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
@@ -374,6 +374,23 @@ TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
   const std::vector<std::string> expected = {" 1.800000e+02", " 9.000000e+01", " 1.800000e+02",
                                              " 9.000000e+01"};
   EXPECT_EQ(pitch, expected) << table;
+}
+
+// An item of a source with a spacecraft-potential companion (ABD): the reader opens and reads
+// the companion alongside, and the item's rows are written as without it.
+TEST(Rows, ASourceWithAPotentialCompanionConverts) {
+  Installation installation;
+  SourceOptions options;
+  options.potential = true;
+  installation.Write(RegularSource(options, 3, Msec(3, 0), 10000));
+  installation.Write(CompanionSource("ABD", {5}, Msec(2, 59, 50), 60));
+  const RunResult run = installation.Convert(
+      "potential.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> expected = {"2004-005T03:00:00.000", "2004-005T03:00:10.000",
+                                             "2004-005T03:00:20.000"};
+  EXPECT_EQ(BeginsOf(OnlyTable(installation), "SENSOR"), expected);
 }
 
 }  // namespace

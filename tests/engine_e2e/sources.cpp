@@ -157,22 +157,30 @@ MubeDescription Description(const SourceOptions &o) {
       d.constants.push_back(constant);
     }
   }
+  if (o.potential) {
+    MubePotentialDesc potential;
+    potential.names = {"SPACE", "M1", "E1", "INS", "ABD"};
+    potential.potential_sensor = 0;
+    potential.replace_value = -99.0f;
+    d.potential = potential;
+  }
   MubeSetCounts(&d);
   return d;
 }
 
-Source FieldSource(long firstMsec, int seconds) {
+Source CompanionSource(const std::string &vinst, const std::vector<uint32_t> &values,
+                       long firstMsec, int seconds) {
   Source source;
-  source.vinst = "PAS";
+  source.vinst = vinst;
   SourceOptions options;
-  options.sensors = 3;
+  options.sensors = static_cast<int16_t>(values.size());
   options.steps = 1;
   options.quality = false;
-  source.kebo = Kebo("PAS", options);
+  source.kebo = Kebo(vinst, options);
   MubeDescription d = Description(options);
   d.smp_id = 2;
   for (MubeSensorDesc &sensor : d.sensors) sensor.tdw_len = 16;
-  d.data_len = 16 + 4 + 2 * 3;
+  d.data_len = 16 + 4 + 2 * static_cast<int32_t>(values.size());
   d.fill_flag = 0;
   source.descriptions = {d};
   ZolkSpanFile file;
@@ -187,14 +195,14 @@ Source FieldSource(long firstMsec, int seconds) {
   header.day = kDay;
   header.timeUnits = -3;
   header.accumTime = 1000;
-  header.sensors = {0, 1, 2};
+  for (size_t q = 0; q < values.size(); ++q) header.sensors.push_back(static_cast<int16_t>(q));
   header.steps = {0};
   const int32_t offset = file.files.AddHeader(header);
   for (int r = 0; r < seconds; ++r) {
     ZolkDataRecord record;
     record.timeMs = static_cast<uint32_t>(firstMsec + 1000L * r);
     record.headerOffsets = {offset};
-    record.sets = {ZolkSensorSet{{0, 0, 10}, {}}};
+    record.sets = {ZolkSensorSet{values, {}}};
     file.files.AddRecord(record);
   }
   file.files.EndWithMarker(ZOLK_NEXT_FILE_OFFSET);

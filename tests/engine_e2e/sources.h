@@ -28,8 +28,9 @@ struct SourceOptions {
   std::string calibrationUnit = "counts";  // KEBO unit label of the calibration unit      // its
                                            // scope: 1 one value for all sensors, 2 one per sensor
   bool scan = false;
-  bool pitch = false;  // pitch angles from the field source PAS (aperture normals z and x) // the
-                       // sensors have a scan with one unit
+  bool pitch = false;      // pitch angles from the field source PAS (aperture normals z and x)
+  bool potential = false;  // a spacecraft-potential companion: the source ABD's sensor 0 // the
+                           // sensors have a scan with one unit
 
   int16_t sensors = 2;           // MUBE and KEBO sensors
   int16_t steps = 4;             // sweep steps of the description (swp_len)
@@ -68,9 +69,11 @@ zolk::fixtures::ZolkSpanFile SpanFile(const SourceOptions &options, long beginMs
 Source RegularSource(const SourceOptions &options, int records, long firstMsec, long spacing,
                      int files = 1, int32_t ends = zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
 
-// The field source PAS of the pitch option: three 16-bit sensors Bx, By, Bz, one value each,
-// a record every second from firstMsec for seconds seconds, the field along z.
-Source FieldSource(long firstMsec, int seconds);
+// A companion source of single 16-bit values: a record every second from firstMsec for seconds
+// seconds, holding `values` (one per sensor). PAS with (0, 0, 10) is the pitch option's field
+// along z; ABD with one value the potential option's source.
+Source CompanionSource(const std::string &vinst, const std::vector<uint32_t> &values,
+                       long firstMsec, int seconds);
 
 // Milliseconds of day of a clock time.
 long Msec(int hour, int minute, int second = 0);

@@ -194,7 +194,9 @@ DescNode *desc_make_leaf(DescLanguage &lang) {
 
 void desc_begin_array(DescLanguage &lang, int32_t size) {
   lang.cells.clear();
-  if (size > kDescMaxArraySize) {
+  // A negative size (also one written above 2^31, which wraps) stores nothing, like one above
+  // the limit; the counter then starts at 0 and never wraps.
+  if (size > kDescMaxArraySize || size < 0) {
     desc_report(lang, kTooBig);
     size = 0;
   }

@@ -41,7 +41,7 @@ DescStore::Cell DescStore::Stored(const DescValue &value) {
   switch (value.kind) {
     case DESC_KIND_STRING:
       cell.bits = static_cast<uint32_t>(texts_.size());
-      texts_.push_back(value.text);
+      texts_.push_back(value.Text());
       break;
     case DESC_KIND_CHAR:
       cell.bits = static_cast<unsigned char>(value.number.c);

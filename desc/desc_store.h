@@ -34,6 +34,9 @@ class DescStore {
     }
   }
 
+  // True when the store holds no key.
+  bool empty() const { return keys_.empty(); }
+
   // Forgets every key and text.
   void clear();
 

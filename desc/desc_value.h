@@ -17,14 +17,21 @@ union DescCell {
   const char *text;
 };
 
-// One value cell that owns its text.
+// One value cell (16 bytes): a number, a character or, for a string cell, a text it owns.
 struct DescValue {
+  DescValue() = default;
+  DescValue(const DescValue &other);
+  DescValue(DescValue &&other) noexcept;
+  DescValue &operator=(DescValue other) noexcept;
+  ~DescValue();
+
   int kind = DESC_KIND_INT;
-  DescCell number{};  // float, int or char cells
-  std::string text;   // string cells
+  DescCell number{};  // float, int or char cells; the owned text of a string cell
 
   // The cell as a look-up hands it out; for a string cell the text points into this value.
-  DescCell Cell() const;
+  DescCell Cell() const { return number; }
+  // The text of a string cell ("" for other cells).
+  const char *Text() const;
 };
 
 // Makers of cells of each kind.

@@ -1,6 +1,8 @@
 // The questions the description fuzz targets ask of a parsed file.
 #include "fuzz/desc_answers_fuzz.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,32 +64,12 @@ void AskKebo(DataKey key, int type, int number, int what) {
 }
 
 // Fields whose answer is a window of count elements (the per-element and whole-array readers).
+constexpr int kWindowFields[] = {31, 45, 46, 47, 48, 49, 50, 51,  60,  61,
+                                 62, 63, 64, 65, 66, 70, 71, 110, 118, 128};
+
 bool IsWindow(int field) {
-  switch (field) {
-    case 31:
-    case 45:
-    case 46:
-    case 47:
-    case 48:
-    case 49:
-    case 50:
-    case 51:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 66:
-    case 70:
-    case 71:
-    case 110:
-    case 118:
-    case 128:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kWindowFields), std::end(kWindowFields), field) !=
+         std::end(kWindowFields);
 }
 
 // Bytes a MUBE answer of field takes for count elements.

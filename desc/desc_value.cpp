@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -17,21 +16,6 @@ const char *CopyOf(const char *text) {
 
 DescValue::DescValue(const DescValue &other) : kind(other.kind), number(other.number) {
   if (kind == DESC_KIND_STRING) number.text = CopyOf(other.number.text);
-}
-
-DescValue::DescValue(DescValue &&other) noexcept : kind(other.kind), number(other.number) {
-  other.kind = DESC_KIND_INT;
-  other.number = DescCell{};
-}
-
-DescValue &DescValue::operator=(DescValue other) noexcept {
-  std::swap(kind, other.kind);
-  std::swap(number, other.number);
-  return *this;
-}
-
-DescValue::~DescValue() {
-  if (kind == DESC_KIND_STRING) std::free(const_cast<char *>(number.text));
 }
 
 const char *DescValue::Text() const { return kind == DESC_KIND_STRING ? number.text : ""; }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 // Kind of a cell, as stored and as reported by look-ups.
 enum DescKind { DESC_KIND_FLOAT = 0, DESC_KIND_INT = 1, DESC_KIND_STRING = 2, DESC_KIND_CHAR = 3 };
@@ -21,9 +23,17 @@ union DescCell {
 struct DescValue {
   DescValue() = default;
   DescValue(const DescValue &other);
-  DescValue(DescValue &&other) noexcept;
-  DescValue &operator=(DescValue other) noexcept;
-  ~DescValue();
+  DescValue(DescValue &&other) noexcept : kind(other.kind), number(other.number) {
+    other.kind = DESC_KIND_INT;
+  }
+  DescValue &operator=(DescValue other) noexcept {
+    std::swap(kind, other.kind);
+    std::swap(number, other.number);
+    return *this;
+  }
+  ~DescValue() {
+    if (kind == DESC_KIND_STRING) std::free(const_cast<char *>(number.text));
+  }
 
   int kind = DESC_KIND_INT;
   DescCell number{};  // float, int or char cells; the owned text of a string cell

@@ -111,7 +111,7 @@ void LookUp(benchmark::State &state, bool exact) {
   benchsupport::ResetPeakMemory();
   benchsupport::LoopTimer timer;
   for (auto _ : state) {
-    const EntryTime t = TimeOfEntry(anyEntry(random));
+    const zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
     const long begin = t.msec + (exact ? 0 : 20 * 60000);
     int status = dbZOLKGetFile(key, static_cast<short>(t.year), static_cast<short>(t.day),
                                static_cast<int>(begin), static_cast<short>(t.year),

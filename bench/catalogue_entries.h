@@ -15,15 +15,8 @@ namespace benchcatalogue {
 const int kSizes[] = {1000, 10000, 100000, 1000000};
 const long kHour = 3600000;
 
-// The begin of an entry.
-struct EntryTime {
-  int year;
-  int day;
-  long msec;
-};
-
 // The begin of entry i: hour i from 2000 day 1 on.
-inline EntryTime TimeOfEntry(int i) {
+inline zolk::fixtures::CatalogueTime TimeOfEntry(int i) {
   return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
 }
 
@@ -32,14 +25,12 @@ inline std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries(const std::stri
                                                                  DataKey dataKey, int count) {
   std::vector<zolk::fixtures::CatalogueEntry> entries(static_cast<size_t>(count));
   for (int i = 0; i < count; i++) {
-    const EntryTime begin = TimeOfEntry(i);
+    const zolk::fixtures::CatalogueTime begin = TimeOfEntry(i);
     zolk::fixtures::CatalogueEntry &entry = entries[static_cast<size_t>(i)];
     entry.virtualName = virtualName;
     entry.dataKey = dataKey;
-    entry.beginYear = entry.endYear = begin.year;
-    entry.beginDay = entry.endDay = begin.day;
-    entry.beginMsec = begin.msec;
-    entry.endMsec = begin.msec + kHour - 1;
+    entry.begin = begin;
+    entry.end = {begin.year, begin.day, begin.msec + kHour - 1};
   }
   return entries;
 }

@@ -84,8 +84,8 @@ Catalogue &Open() {
 struct Spans {
   explicit Spans(int count) : anyEntry(0, count - 1) {}
   // The next span: begin year, day, ms and end ms of the same day.
-  EntryTime Next(long *end) {
-    EntryTime t = TimeOfEntry(anyEntry(random));
+  zolk::fixtures::CatalogueTime Next(long *end) {
+    zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
     t.msec += 20 * 60000;
     *end = t.msec + 600000;
     return t;
@@ -109,7 +109,7 @@ double LookUpFloor(int count) {
   Spans spans(count);
   const double seconds = benchsupport::FloorSeconds([&] {
     long end = 0;
-    const EntryTime t = spans.Next(&end);
+    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
     const int64_t day = (int64_t(t.year) * 1000 + t.day) * 86400000;
     sqlite3_bind_int64(statement, 1, KeyOf(count));
     sqlite3_bind_int64(statement, 2, day + end);
@@ -132,7 +132,7 @@ void BM_SqliteGetFile(benchmark::State &state) {
   benchsupport::LoopTimer timer;
   for (auto _ : state) {
     long end = 0;
-    const EntryTime t = spans.Next(&end);
+    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
     const int status = dbZOLKGetFile(KeyOf(count), static_cast<short>(t.year),
                                      static_cast<short>(t.day), static_cast<int>(t.msec),
                                      static_cast<short>(t.year), static_cast<short>(t.day),

@@ -53,12 +53,8 @@ zolk::fixtures::MubeDescription DescriptionOf(const Size &size) {
 }
 
 zolk::fixtures::ZolkSpanFile FileOf(const Size &size) {
-  const auto description = DescriptionOf(size);
-  zolk::fixtures::ZolkSpanFile file;
-  file.beginYear = file.endYear = kYear;
-  file.beginDay = DayOf(size);
-  file.endDay = file.beginDay + 1;
-  file.files = zolk::fixtures::ZolkFilePair(zolksrc::RecordLayout(description));
+  const int day = DayOf(size);
+  auto file = zolksrc::EmptySpanFile(DescriptionOf(size), {kYear, day, 0}, {kYear, day + 1, 0});
   zolk::fixtures::ZolkHeaderRecord header;
   header.year = kYear;
   header.day = DayOf(size);

@@ -17,9 +17,9 @@
 #define DESC_LANG m_state
 #endif
 
-/* The stack starts with 200 entries, doubles when full and stops at 10,000. */
+/* The stack starts with 200 entries, doubles when full and stops at kDescParserStackDepth. */
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 10000
+#define YYMAXDEPTH kDescParserStackDepth
 
 /* The parser's own messages, in this system's words. */
 static const char* desc_parser_text(const char* message) {

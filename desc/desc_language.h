@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desc/desc_parse.h"
 #include "desc/desc_tree.h"
 
 // Number type that KEBO numbers take from the last "int"/"float" keyword.
@@ -56,9 +57,6 @@ struct DescLanguage {
 
 extern DescLanguage k_state;
 extern DescLanguage m_state;
-
-// Largest array size a declaration may state (no parse can hold more values).
-constexpr int32_t kDescMaxArraySize = 5000;
 
 // Outcome of scanning a number: dropped (KEBO number before any number keyword), or a token.
 enum DescNumberToken { DESC_NUMBER_DROPPED, DESC_NUMBER_INTEGER, DESC_NUMBER_REAL };

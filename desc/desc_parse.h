@@ -1,9 +1,16 @@
 // Parsing one KEBO or text-format MUBE file into a parse tree.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "desc/desc_tree.h"
+
+// Limits of the parser: the largest array size a declaration may state (a larger one is
+// reported and gives an array of count 0), and the entries its stack may grow to (a parse that
+// needs more ends with "parser stack overflow").
+constexpr int32_t kDescMaxArraySize = 5000;
+constexpr int kDescParserStackDepth = 10000;
 
 enum DescLanguageId { DESC_LANGUAGE_KEBO, DESC_LANGUAGE_MUBE };
 

@@ -16,9 +16,8 @@ namespace fixtures = zolk::fixtures;
 fixtures::CatalogueEntry Entry(const char *name, int beginYear, int beginDay, long beginMsec,
                                int endYear, int endDay, long endMsec, bool description) {
   fixtures::CatalogueEntry entry =
-      fixtures::SpanEntry(name, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
-                          description ? fixtures::CatalogueFileKind::Description
-                                      : fixtures::CatalogueFileKind::HeaderAndData);
+      fixtures::SpanEntry(name, {beginYear, beginDay, beginMsec}, {endYear, endDay, endMsec},
+                          fixtures::CatalogueKind(description));
   entry.size = 1024;
   entry.archiveLabel = "ARCHIVE1";
   entry.archiveDate = "20040108";

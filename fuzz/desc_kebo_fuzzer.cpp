@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 #include "fuzz/desc_answers_fuzz.h"
 #include "fuzz/desc_fuzz.h"
 #include "tests/desc/kebo/kebo_test_support.h"

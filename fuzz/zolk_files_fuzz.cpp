@@ -57,12 +57,8 @@ void Prepare() {
   std::vector<zolk::fixtures::ZolkSpanFile> files;
   for (int which = 0; which < kLayouts; ++which) {
     descriptions.push_back(DescriptionOf(which));
-    zolk::fixtures::ZolkSpanFile file;
-    file.beginYear = file.endYear = kYear;
-    file.beginDay = file.endDay = DayOf(which);
-    file.endMsec = 86399999;
-    file.files = zolk::fixtures::ZolkFilePair(zolksrc::RecordLayout(descriptions.back()));
-    files.push_back(file);
+    files.push_back(zolksrc::EmptySpanFile(descriptions.back(), {kYear, DayOf(which), 0},
+                                           {kYear, DayOf(which), 86399999}));
   }
   zolksrc::WriteSource(descriptions, files);
 }

@@ -9,7 +9,7 @@ packages=(
   flex bison
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client
-  libmotif-dev libxt-dev libx11-dev xvfb xauth
+  libmotif-dev libxt-dev libx11-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   python3 python3-dbfread gdal-bin
 )

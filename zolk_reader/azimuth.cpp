@@ -91,7 +91,7 @@ double ir_normalise_angle(double degrees) {
 
 int ir_fill_angle_array(char full, int16_t sensor, ZOX_DATA *rec) {
   const EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const PTR_REC *p = ex->ptrs;
   int32_t count = ir_sample_count(full);
   if (count < 0) count = 0;

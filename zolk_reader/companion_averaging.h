@@ -86,3 +86,35 @@ int ir_companion_value(const COMPANION_SOURCE &src, int c, float *value);
 // LOCATE_EX_NOT_FOUND when the instance does not exist.
 int ir_position_companion(uint32_t key, const char *exten, int16_t version, ZOX_DATA *record,
                           const request_time &begin, const request_time &end);
+
+// ir_position_companion for an instance that may have been positioned before (a new
+// description): its positioned mark is cleared first, so that file_pos positions it again.
+int ir_reposition_companion(uint32_t key, const char *exten, int16_t version, ZOX_DATA *record,
+                            const request_time &begin, const request_time &end);
+
+// ir_reposition_companion for an averaged companion into its first component's record when it
+// is usable (status 1); 1 for one that is not.
+int ir_reposition_averaged(const COMPANION_SOURCE &src, const request_time &begin,
+                           const request_time &end);
+
+// How one kind of averaged companion (pitch angle, potential) keeps its per-sample sums and
+// delivers its values; info is its record.
+struct companion_averaging {
+  int end_before_begin;                   // its status for an interval that ends before it begins
+  size_t ZOX_DATA::*room;                 // the primary record's capacity for its values
+  int (*reserve)(void *info, int32_t n);  // grows the per-sample arrays to n samples
+  void (*clear)(void *info);              // presets every sample's sums and weights
+  int (*acquire)(void *info, int32_t g);  // the averages of sample g (companion current)
+  // Writes the values of samples 0 .. n-1 of sensor into rec, with their count.
+  void (*deliver)(const void *info, int16_t sensor, int32_t n, ZOX_DATA *rec);
+};
+
+// Delivers into rec the values of src (whose record is info) for the samples of sensor that the
+// primary (current) just delivered in rec, at most rec's room for them; advance and full are
+// read_drec's. Nothing is delivered when the companion is not usable or not positioned, or
+// when an acquisition fails, which switches the companion off (its status). The sample
+// intervals and averages are made afresh at the first read after an advancing one. Answers 1,
+// TENSOR_MIX_UP, kind's end_before_begin or reserve's failure; the primary is current again on
+// return.
+int ir_companion_averages(COMPANION_SOURCE *src, const companion_averaging &kind, void *info,
+                          char advance, char full, int16_t sensor, ZOX_DATA *rec);

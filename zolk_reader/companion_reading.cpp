@@ -2,6 +2,7 @@
 // pitch-angle or potential record's processor until the primary's sample is covered, its
 // values are converted to units, and a loss of signal or a file end in the companion is
 // skipped by re-opening it just after the record in use.
+#include <algorithm>
 #include <vector>
 
 #include "zolk_reader/companion_averaging.h"
@@ -153,4 +154,46 @@ int ir_position_companion(uint32_t key, const char *exten, int16_t version, ZOX_
   companion->tab_data_count = kept;
   ir_locate_ex(key, exten, version, 0);
   return status;
+}
+
+int ir_reposition_companion(uint32_t key, const char *exten, int16_t version, ZOX_DATA *record,
+                            const request_time &begin, const request_time &end) {
+  if (ir_locate_ex(key, exten, version, 0) != ZOLK_SUCCESS) return LOCATE_EX_NOT_FOUND;
+  ginfo.cur_ex->positioned = 0;
+  return ir_position_companion(key, exten, version, record, begin, end);
+}
+
+int ir_reposition_averaged(const COMPANION_SOURCE &src, const request_time &begin,
+                           const request_time &end) {
+  if (src.status != ZOLK_SUCCESS) return ZOLK_SUCCESS;
+  return ir_reposition_companion(src.data_key, src.exten, src.version, src.comp[0].record, begin,
+                                 end);
+}
+
+int ir_companion_averages(COMPANION_SOURCE *src, const companion_averaging &kind, void *info,
+                          char advance, char full, int16_t sensor, ZOX_DATA *rec) {
+  const ir_current_source_keeper primary;
+  if (src->status != ZOLK_SUCCESS || !ir_companion_positioned(*src)) return ZOLK_SUCCESS;
+  if (ginfo.cur_ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
+  const int32_t samples = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->*kind.room));
+  int status = kind.reserve(info, samples);
+  if (status != ZOLK_SUCCESS) return status;
+
+  if (src->times_needed) {
+    src->times_needed = 0;
+    status = ir_companion_sample_times(src, rec, sensor, samples, full, kind.end_before_begin);
+    if (status != ZOLK_SUCCESS) return status;
+    kind.clear(info);
+    ir_locate_companion(*src);
+    for (int32_t g = 0; g < samples; ++g) {
+      status = kind.acquire(info, g);
+      if (status != ZOLK_SUCCESS) {
+        src->status = int16_t(status);  // no values from here on
+        return ZOLK_SUCCESS;
+      }
+    }
+  }
+  kind.deliver(info, sensor, samples, rec);
+  if (advance) src->times_needed = 1;
+  return ZOLK_SUCCESS;
 }

@@ -108,7 +108,7 @@ void stepwise_intervals(EX_INFO *ex, int16_t sensor, char full, int32_t n, recor
 int ir_companion_sample_times(COMPANION_SOURCE *src, const ZOX_DATA *rec, int16_t sensor, int32_t n,
                               char full, int end_before_begin) {
   EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   src->all_equal = 0;
   if (n <= 0) return ZOLK_SUCCESS;
   record_time *begin = src->smp_begin, *end = src->smp_end;

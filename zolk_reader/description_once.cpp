@@ -7,7 +7,6 @@
 
 namespace {
 
-enum : uint8_t { HEADER_PLAIN = 1, HEADER_TENSOR = 2, DESCRIPTION_UNREAD = 255 };
 enum : int16_t { TENSOR_RANK_LOWEST = 1, TENSOR_RANK_HIGHEST = ZOLK_MAX_RANK };
 
 // header_format, and for a tensor format its rank and the length of each rank.

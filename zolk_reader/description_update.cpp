@@ -9,8 +9,6 @@
 
 namespace {
 
-enum : uint8_t { HEADER_TENSOR = 2 };
-
 // The end of the description's time span.
 int read_span_end(EX_INFO *ex, const desc_reader &read) {
   const struct {

@@ -181,7 +181,8 @@ void finish_pitch_sample(PITCH_INFO *pi, int32_t g) {
 
 // The averaged field of sample g (companion current); a sample that begins where sample 0
 // does takes sample 0's averages.
-int acquire_pitch_data(PITCH_INFO *pi, int32_t g) {
+int acquire_pitch_data(void *info, int32_t g) {
+  PITCH_INFO *pi = static_cast<PITCH_INFO *>(info);
   if (pi->src.all_equal && g != 0) {
     for (size_t c = 0; c < C; ++c) {
       pi->field_sums[C * g + c] = pi->field_sums[c];
@@ -197,12 +198,26 @@ int acquire_pitch_data(PITCH_INFO *pi, int32_t g) {
 }
 
 // Presets every sample's sums and weights.
-void clear_pitch_sums(PITCH_INFO *pi) {
+void clear_pitch_sums(void *info) {
+  PITCH_INFO *pi = static_cast<PITCH_INFO *>(info);
   const size_t n = C * size_t(pi->src.capacity);
   std::fill(pi->field_sums, pi->field_sums + n, double{ZOLK_FILL_VALUE});
   for (double *sums : pi->extra_sums) std::fill(sums, sums + n, double{ZOLK_FILL_VALUE});
   std::fill(pi->weights, pi->weights + n, -1.0f);
 }
+
+int reserve_pitch_samples(void *info, int32_t n) {
+  return ir_pitch_reserve(static_cast<PITCH_INFO *>(info), n);
+}
+
+void deliver_pitch_angles(const void *info, int16_t sensor, int32_t n, ZOX_DATA *rec) {
+  ir_compute_pitch_angle(static_cast<const PITCH_INFO *>(info), sensor, n, rec);
+  rec->n_pitch = uint16_t(n);
+}
+
+const companion_averaging PITCH_AVERAGING = {PITCH_END_BEFORE_BEGIN, &ZOX_DATA::pitch_cap,
+                                             reserve_pitch_samples,  clear_pitch_sums,
+                                             acquire_pitch_data,     deliver_pitch_angles};
 
 }  // namespace
 
@@ -219,50 +234,19 @@ int ir_get_pitch_info(const request_time &begin, const request_time &end) {
 }
 
 int ir_new_zox_pitch_angle(const request_time &begin) {
-  ir_current_source_keeper primary;
+  const ir_current_source_keeper primary;
   EX_INFO *ex = ginfo.cur_ex;
   const request_time end = ex->etime;
   const int status = ir_get_pitch_info(begin, end);
   const PITCH_INFO *pi = ex->pitch_info;
-  if (status != ZOLK_SUCCESS || pi->format != PITCH_FROM_FIELD || pi->src.status != ZOLK_SUCCESS) {
-    return status;
-  }
-  const COMPANION_SOURCE &src = pi->src;
-  if (ir_locate_companion(src) != ZOLK_SUCCESS) return LOCATE_EX_NOT_FOUND;
-  ginfo.cur_ex->positioned = 0;
-  return ir_position_companion(src.data_key, src.exten, src.version, src.comp[0].record, begin,
-                               end);
+  if (status != ZOLK_SUCCESS || pi->format != PITCH_FROM_FIELD) return status;
+  return ir_reposition_averaged(pi->src, begin, end);
 }
 
 int ir_zolk_pitch_angles(char advance, char full, int16_t sensor, ZOX_DATA *rec) {
-  ir_current_source_keeper primary;
-  const EX_INFO *ex = ginfo.cur_ex;
-  PITCH_INFO *pi = ex->pitch_info;
+  PITCH_INFO *pi = ginfo.cur_ex->pitch_info;
   rec->n_pitch = 0;
-  if (pi->src.status != ZOLK_SUCCESS || !ir_companion_positioned(pi->src)) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
-  const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->pitch_cap));
-  int status = ir_pitch_reserve(pi, n);
-  if (status != ZOLK_SUCCESS) return status;
-
-  if (pi->src.times_needed) {
-    pi->src.times_needed = 0;
-    status = ir_companion_sample_times(&pi->src, rec, sensor, n, full, PITCH_END_BEFORE_BEGIN);
-    if (status != ZOLK_SUCCESS) return status;
-    clear_pitch_sums(pi);
-    ir_locate_companion(pi->src);
-    for (int32_t g = 0; g < n; ++g) {
-      status = acquire_pitch_data(pi, g);
-      if (status != ZOLK_SUCCESS) {
-        pi->src.status = int16_t(status);  // no angles from here on
-        return ZOLK_SUCCESS;
-      }
-    }
-  }
-  ir_compute_pitch_angle(pi, sensor, n, rec);
-  rec->n_pitch = uint16_t(n);
-  if (advance) pi->src.times_needed = 1;
-  return ZOLK_SUCCESS;
+  return ir_companion_averages(&pi->src, PITCH_AVERAGING, pi, advance, full, sensor, rec);
 }
 
 int ir_constant_pitch_angles(char full, int16_t sensor, ZOX_DATA *rec) {
@@ -270,7 +254,7 @@ int ir_constant_pitch_angles(char full, int16_t sensor, ZOX_DATA *rec) {
   const PITCH_INFO *pi = ex->pitch_info;
   rec->n_pitch = 0;
   if (pi->src.status != ZOLK_SUCCESS) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->pitch_cap));
   const bool known = sensor >= 0 && sensor < pi->n_normals;
   std::fill(rec->pitch, rec->pitch + n, known ? float(pi->normals[sensor]) : ZOLK_FILL_VALUE);

@@ -163,13 +163,13 @@ int ir_position_real_time(int32_t bsec) {
   ir_swap_data_array();
   reset_cursors();
   ex->positioned = 1;
-  if (ex->header_format != 2) ex->last_num_sample = int16_t(samples_per_read(ex));
+  if (ex->header_format != HEADER_TENSOR) ex->last_num_sample = int16_t(samples_per_read(ex));
   return ZOLK_SUCCESS;
 }
 
 int ir_fine_search(ZOX_DATA *rec, const ir_instant &begin) {
   EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   int16_t sensor = ex->n_sensors;
   for (int16_t s = 0; s < ex->n_sensors && s < ex->sensor_sel_len; ++s) {
     if (ex->sensor_sel[s]) {

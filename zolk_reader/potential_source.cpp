@@ -50,7 +50,8 @@ int process_potential_data(void *info, int32_t g, int c) {
 
 // The averaged potential of sample g (companion current); a sample that begins where sample 0
 // does takes sample 0's average, and one that no value covers the replace value.
-int acquire_potential_data(POTENTIAL_INFO *po, int32_t g) {
+int acquire_potential_data(void *info, int32_t g) {
+  POTENTIAL_INFO *po = static_cast<POTENTIAL_INFO *>(info);
   if (po->src.all_equal && g != 0) {
     po->sums[g] = po->sums[0];
     po->weights[g] = 1.0f;
@@ -65,6 +66,28 @@ int acquire_potential_data(POTENTIAL_INFO *po, int32_t g) {
   }
   return ZOLK_SUCCESS;
 }
+
+// Presets every sample's sum and weight.
+void clear_potential_sums(void *info) {
+  POTENTIAL_INFO *po = static_cast<POTENTIAL_INFO *>(info);
+  const size_t n = size_t(po->src.capacity);
+  std::fill(po->sums, po->sums + n, double{ZOLK_FILL_VALUE});
+  std::fill(po->weights, po->weights + n, -1.0f);
+}
+
+int reserve_potential_samples(void *info, int32_t n) {
+  return ir_potential_reserve(static_cast<POTENTIAL_INFO *>(info), n);
+}
+
+void deliver_potential(const void *info, int16_t, int32_t n, ZOX_DATA *rec) {
+  const POTENTIAL_INFO *po = static_cast<const POTENTIAL_INFO *>(info);
+  for (int32_t i = 0; i < n; ++i) rec->potential[i] = float(po->sums[i]);
+  rec->n_potential = uint16_t(n);
+}
+
+const companion_averaging POTENTIAL_AVERAGING = {
+    POTENTIAL_END_BEFORE_BEGIN, &ZOX_DATA::potential_cap, reserve_potential_samples,
+    clear_potential_sums,       acquire_potential_data,   deliver_potential};
 
 }  // namespace
 
@@ -81,48 +104,16 @@ int ir_get_potential_info(const request_time &begin, const request_time &end) {
 }
 
 int ir_new_zox_potential(const request_time &begin) {
-  ir_current_source_keeper primary;
+  const ir_current_source_keeper primary;
   EX_INFO *ex = ginfo.cur_ex;
   const request_time end = ex->etime;
   const int status = ir_get_potential_info(begin, end);
-  const POTENTIAL_INFO *po = ex->pot_info;
-  if (status != ZOLK_SUCCESS || po->src.status != ZOLK_SUCCESS) return status;
-  const COMPANION_SOURCE &src = po->src;
-  if (ir_locate_companion(src) != ZOLK_SUCCESS) return LOCATE_EX_NOT_FOUND;
-  ginfo.cur_ex->positioned = 0;
-  return ir_position_companion(src.data_key, src.exten, src.version, src.comp[0].record, begin,
-                               end);
+  if (status != ZOLK_SUCCESS) return status;
+  return ir_reposition_averaged(ex->pot_info->src, begin, end);
 }
 
 int ir_zolk_potential_values(char advance, char full, int16_t sensor, ZOX_DATA *rec) {
-  ir_current_source_keeper primary;
-  const EX_INFO *ex = ginfo.cur_ex;
-  POTENTIAL_INFO *po = ex->pot_info;
+  POTENTIAL_INFO *po = ginfo.cur_ex->pot_info;
   rec->n_potential = 0;
-  if (po->src.status != ZOLK_SUCCESS || !ir_companion_positioned(po->src)) return ZOLK_SUCCESS;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
-  const int32_t n = std::clamp<int32_t>(ir_sample_count(full), 0, int32_t(rec->potential_cap));
-  int status = ir_potential_reserve(po, n);
-  if (status != ZOLK_SUCCESS) return status;
-
-  if (po->src.times_needed) {
-    po->src.times_needed = 0;
-    status = ir_companion_sample_times(&po->src, rec, sensor, n, full, POTENTIAL_END_BEFORE_BEGIN);
-    if (status != ZOLK_SUCCESS) return status;
-    const size_t room = size_t(po->src.capacity);
-    std::fill(po->sums, po->sums + room, double{ZOLK_FILL_VALUE});
-    std::fill(po->weights, po->weights + room, -1.0f);
-    ir_locate_companion(po->src);
-    for (int32_t g = 0; g < n; ++g) {
-      status = acquire_potential_data(po, g);
-      if (status != ZOLK_SUCCESS) {
-        po->src.status = int16_t(status);  // no potential from here on
-        return ZOLK_SUCCESS;
-      }
-    }
-  }
-  for (int32_t i = 0; i < n; ++i) rec->potential[i] = float(po->sums[i]);
-  rec->n_potential = uint16_t(n);
-  if (advance) po->src.times_needed = 1;
-  return ZOLK_SUCCESS;
+  return ir_companion_averages(&po->src, POTENTIAL_AVERAGING, po, advance, full, sensor, rec);
 }

@@ -122,7 +122,7 @@ int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, i
   if (call.status() != ZOLK_SUCCESS) return call.status();
   EX_INFO *ex = ginfo.cur_ex;
   PTR_REC *p = ex->ptrs;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   if (ex->hdr_fd < 0 || ex->data_fd < 0 || p->hdr_len == -1 || p->rec_time == nullptr)
     return READ_FILES_CLOSED;
 

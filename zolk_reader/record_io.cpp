@@ -98,14 +98,15 @@ int ir_read_header() {
     if (real_time) return 0;
     return rest == 0 ? HEADER_READ_ERROR : SHORT_RECORD;
   }
-  return ex->header_format == 2 ? ir_read_header_format_two(length)
-                                : ir_read_header_format_one(length);
+  return ex->header_format == HEADER_TENSOR ? ir_read_header_format_two(length)
+                                            : ir_read_header_format_one(length);
 }
 
 int ir_new_data_record(char advancing) {
   EX_INFO *ex = ginfo.cur_ex;
   PTR_REC *p = ex->ptrs;
-  const int read_error = ex->header_format == 2 ? -365 : DATA_READ_ERROR;
+  const int read_error =
+      ex->header_format == HEADER_TENSOR ? TENSOR_DATA_READ_ERROR : DATA_READ_ERROR;
   const ssize_t got = read_fully(ex->data_fd, ex->data_buf, size_t(p->data_len));
   if (got < 0) return read_error;
   if (got == p->data_len) {
@@ -160,10 +161,11 @@ int ir_new_header_record(char advancing, ZOX_DATA *) {
     ex->new_hdr_rec = advancing ? 2 : 1;
     return advancing ? ZOLK_NO_MORE_DATA_YET : ZOLK_NO_DATA_YET;
   }
-  const bool tensor = ex->header_format == 2;
-  if (status == HEADER_READ_ERROR) return tensor ? -368 : SET_HEADER_READ_ERROR;
-  if (status == HEADER_NO_MEMORY) return tensor ? -369 : SET_HEADER_NO_MEMORY;
-  if (status == HEADER_NO_EXPANSION) return tensor ? -370 : SET_HEADER_NO_EXPANSION;
+  const bool tensor = ex->header_format == HEADER_TENSOR;
+  if (status == HEADER_READ_ERROR) return tensor ? TENSOR_HEADER_READ_ERROR : SET_HEADER_READ_ERROR;
+  if (status == HEADER_NO_MEMORY) return tensor ? TENSOR_HEADER_NO_MEMORY : SET_HEADER_NO_MEMORY;
+  if (status == HEADER_NO_EXPANSION)
+    return tensor ? TENSOR_HEADER_NO_EXPANSION : SET_HEADER_NO_EXPANSION;
   return status;
 }
 

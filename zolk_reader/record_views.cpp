@@ -33,7 +33,7 @@ void to_host32(uint8_t *bytes) {
   std::memcpy(bytes, &value, 4);
 }
 
-bool tensor_format(const EX_INFO *ex) { return ex->header_format == 2; }
+bool tensor_format(const EX_INFO *ex) { return ex->header_format == HEADER_TENSOR; }
 
 // Most sweep steps a header may hold: what the callers' per-sample arrays are sized for.
 int32_t step_limit(const EX_INFO *ex) { return ex->smp_id == 2 ? ex->max_packing : ex->swp_len; }

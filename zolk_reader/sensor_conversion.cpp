@@ -9,6 +9,10 @@ namespace {
 
 enum : int8_t { VAR_RAW = 0, VAR_BUILT = 1, VAR_STEPS = 2, VAR_POTENTIAL = 3 };
 
+// The count of values a table step covers: always the output's, or the length of the step's
+// source (never more than the output's), which the combinations and tables that follow use too.
+enum class StepCount { OUTPUT, SOURCE };
+
 // A table's source for these conversions and the number of values the source covers.
 struct Step {
   TableSource source;
@@ -62,19 +66,13 @@ bool variable_source(int8_t var, int16_t sensor, const ZOX_DATA *zd, const float
   }
 }
 
-}  // namespace
-
-void ir_convert_sensor_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls,
-                            const int32_t *opers, float *out, uint8_t fill_flag, int32_t fill,
-                            ZOX_DATA *zd) {
-  const EX_INFO *ex = ginfo.cur_ex;
-  const int32_t n = zd->num_sample;
-  const int32_t have = zd->data != nullptr ? ir_delivered(n, zd->data_cap) : 0;
+// Applies the num_tbls entries to out, which holds n_out values: a combination over the
+// current count, a table of the sensor from the source its variable names into its
+// destination. A table over raw or built values feeds `repeat` values from each word.
+void apply_entries(int16_t sensor, uint8_t num_tbls, const int8_t *tbls, const int32_t *opers,
+                   float *out, int32_t n_out, int32_t repeat, StepCount count, ZOX_DATA *zd) {
+  int32_t n = n_out;
   const uint8_t bits = ir_sensor_bits(sensor);
-  ir_transfer_data(out, zd->data, have, ir_sensor_kind(sensor), bits, 0);
-  std::fill(out + have, out + n, ZOLK_FILL_VALUE);
-
-  const int32_t repeat = ex->smp_id == 2 && n != 1 ? n : 1;
   for (int i = 0; i < num_tbls; ++i) {
     const OperCode op = ir_decode_oper(opers[i]);
     if (op.kind == OperCode::COMBINE_INTER || op.kind == OperCode::COMBINE_BUFFERS) {
@@ -85,10 +83,26 @@ void ir_convert_sensor_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls
     if (op.kind != OperCode::TABLE || !ir_sensor_table(sensor, tbls[i], &table)) continue;
     float *dest = ir_destination(op.buffer, out);
     Step step;
-    if (!variable_source(table.var, sensor, zd, dest, n, &step)) continue;
+    if (!variable_source(table.var, sensor, zd, dest, n_out, &step)) continue;
     if (table.var >= 0) step.source.repeat = repeat;
+    if (count == StepCount::SOURCE) n = std::min(step.length, n_out);
     ir_apply_table(op, table, step.source, dest, n, bits, zd);
   }
+}
+
+}  // namespace
+
+void ir_convert_sensor_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls,
+                            const int32_t *opers, float *out, uint8_t fill_flag, int32_t fill,
+                            ZOX_DATA *zd) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  const int32_t n = zd->num_sample;
+  const int32_t have = zd->data != nullptr ? ir_delivered(n, zd->data_cap) : 0;
+  ir_transfer_data(out, zd->data, have, ir_sensor_kind(sensor), ir_sensor_bits(sensor), 0);
+  std::fill(out + have, out + n, ZOLK_FILL_VALUE);
+
+  const int32_t repeat = ex->smp_id == 2 && n != 1 ? n : 1;
+  apply_entries(sensor, num_tbls, tbls, opers, out, n, repeat, StepCount::OUTPUT, zd);
 
   if (!fill_flag) return;
   for (int32_t i = 0; i < have; ++i) {
@@ -103,23 +117,5 @@ void ir_convert_sweep_data(int16_t sensor, uint8_t num_tbls, const int8_t *tbls,
   ir_transfer_data(out, reinterpret_cast<const uint32_t *>(zd->hdr_vals), have, ZOLK_KIND_UNSIGNED,
                    0, 0);
   std::fill(out + have, out + n_out, ZOLK_FILL_VALUE);
-
-  // The count of a table step is the length of its source (never more than the output holds);
-  // combinations and functions that follow use it too.
-  int32_t n = n_out;
-  const uint8_t bits = ir_sensor_bits(sensor);
-  for (int i = 0; i < num_tbls; ++i) {
-    const OperCode op = ir_decode_oper(opers[i]);
-    if (op.kind == OperCode::COMBINE_INTER || op.kind == OperCode::COMBINE_BUFFERS) {
-      ir_apply_combination(op, out, n, zd);
-      continue;
-    }
-    TableView table;
-    if (op.kind != OperCode::TABLE || !ir_sensor_table(sensor, tbls[i], &table)) continue;
-    float *dest = ir_destination(op.buffer, out);
-    Step step;
-    if (!variable_source(table.var, sensor, zd, dest, n_out, &step)) continue;
-    n = std::min(step.length, n_out);
-    ir_apply_table(op, table, step.source, dest, n, bits, zd);
-  }
+  apply_entries(sensor, num_tbls, tbls, opers, out, n_out, 1, StepCount::SOURCE, zd);
 }

@@ -176,7 +176,7 @@ int ir_file_setup(uint32_t key, const char *exten, int16_t version, const reques
     status = begin.sec < 0 ? ir_realtime_data_files() : ir_playback_data_files();
     if (status != ZOLK_SUCCESS) return status;
   }
-  if (ex->max_tdw_len == 255) {
+  if (ex->max_tdw_len == DESCRIPTION_UNREAD) {
     status = read_description(ex, begin, end);
     if (status != ZOLK_SUCCESS) return status;
   }
@@ -219,7 +219,7 @@ int reset_experiment_info(uint32_t key, const char *exten, int16_t version, int1
     return RESET_NEVER_OPENED;
   EX_INFO *ex = ginfo.cur_ex;
   ir_close_data_files(ex);
-  ex->max_tdw_len = 255;
+  ex->max_tdw_len = DESCRIPTION_UNREAD;
   ex->ptrs->hdr_len = -1;
   ex->ptrs->hdr_off = -1;
   ex->ptrs->hdr_pending = 0;

@@ -83,10 +83,10 @@ void ir_init_experiment_info(EX_INFO *ex) {
   ex->data_fd = -1;
   ex->mode_version = 32767;
   ex->first_open = 1;
-  ex->max_tdw_len = 255;
+  ex->max_tdw_len = DESCRIPTION_UNREAD;
   ex->sel_untouched = 1;
   ex->last_sensor = -1;
-  ex->header_format = 255;
+  ex->header_format = HEADER_UNSET;
   ex->rank = -1;
   for (int32_t &length : ex->rank_lengths) length = -1;
 }

@@ -46,9 +46,5 @@ int ir_new_zox_spin_src(const request_time &begin) {
   const int status = ir_get_spin_src_info(begin, end);
   const SPIN_SRC_INFO *si = ex->spin_info;
   if (status != ZOLK_SUCCESS || si->status != ZOLK_SUCCESS) return status;
-  if (ir_locate_ex(si->data_key, si->exten, si->version, 0) != ZOLK_SUCCESS) {
-    return LOCATE_EX_NOT_FOUND;
-  }
-  ginfo.cur_ex->positioned = 0;
-  return ir_position_companion(si->data_key, si->exten, si->version, si->record, begin, end);
+  return ir_reposition_companion(si->data_key, si->exten, si->version, si->record, begin, end);
 }

@@ -213,7 +213,7 @@ void ir_step_begin(int16_t sensor, int32_t step, int64_t *msec, int64_t *nsec) {
 
 int32_t ir_sample_count(char full) {
   const EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == 2) return 1;
+  if (ex->header_format == HEADER_TENSOR) return 1;
   if (ex->smp_id == 2 && !full) return 1;
   return ex->ptrs->hdr_n_steps - ex->ptrs->smp_index;
 }
@@ -260,7 +260,8 @@ void ir_read_drec_times(ZOX_DATA *rec, int16_t sensor, char full) {
 
   const int64_t set_ms = int64_t(*p->rec_time) + ex->set_off.msec;
   const int64_t set_ns = int64_t(p->nsec != nullptr ? *p->nsec : 0) + ex->set_off.nsec;
-  const bool single = ex->header_format == 2 || (ex->smp_id == 2 && ex->max_packing == 1);
+  const bool single =
+      ex->header_format == HEADER_TENSOR || (ex->smp_id == 2 && ex->max_packing == 1);
   const int64_t c = single ? 1 : p->hdr_n_steps - 1;
   const int64_t span_ms = c * ex->smp_step.msec +
                           int64_t(p->hdr_n_sensors - 1) * ex->sen_step.msec + ex->smp_period.msec +

@@ -72,7 +72,7 @@ int cal_group(const EX_INFO *ex, int set) {
 
 int ir_fill_data_array(int32_t p, char full, ZOX_DATA *rec) {
   const EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const PTR_REC *ptrs = ex->ptrs;
   int32_t count = ir_sample_count(full);
   if (count < 0) count = 0;

@@ -171,6 +171,17 @@ struct PTR_REC {
   HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
 };
 
+// EX_INFO::header_format: the layout of the source's header records.
+enum header_format_code : uint8_t {
+  HEADER_PLAIN = 1,   // sweep steps per sensor
+  HEADER_TENSOR = 2,  // tensor elements with their rank indices
+  HEADER_UNSET = 255  // the description has not been read
+};
+
+// EX_INFO::max_tdw_len before the source's description has been read (or after a read that
+// failed part-way).
+enum : uint8_t { DESCRIPTION_UNREAD = 255 };
+
 // The record of one open source instance, found by its triple (data key, extension, version).
 // Records stay where they are until free_experiment_info, but callers keep the triple and
 // locate the record again (ir_locate_ex) rather than keep a pointer to it. Arrays are owned by
@@ -248,7 +259,7 @@ struct EX_INFO {
   uint8_t fill_flag;
   uint8_t n_tbls;
   uint8_t n_consts;
-  uint8_t max_tdw_len;   // largest word length; 255: description not read yet
+  uint8_t max_tdw_len;   // largest word length; DESCRIPTION_UNREAD: description not read yet
   uint8_t *sen_tdw_len;  // per sensor
   uint8_t *sen_status;   // per sensor
   uint8_t n_cal_sets;
@@ -284,7 +295,7 @@ struct EX_INFO {
   uint8_t swp_reset_units;
   uint8_t sen_reset_units;
   int16_t last_sensor;    // sensor of the last read_drec, -1 none
-  uint8_t header_format;  // 1 plain, 2 tensor, 255 unset
+  uint8_t header_format;  // a header_format_code
   int16_t rank;           // tensor rank, -1 unset
   int32_t rank_lengths[ZOLK_MAX_RANK];
 };
@@ -554,6 +565,12 @@ enum file_status_code : int {
   TENSOR_INDEX_RANGE = -358,        // an element's index beyond its rank length
   TENSOR_NO_ELEMENTS = -359,
   TENSOR_MIX_UP = -362,  // tensor-format data where only the plain format is read
+  // The read failures of a tensor-format source, in place of DATA_READ_ERROR and
+  // SET_HEADER_READ_ERROR / _NO_MEMORY / _NO_EXPANSION.
+  TENSOR_DATA_READ_ERROR = -365,
+  TENSOR_HEADER_READ_ERROR = -368,
+  TENSOR_HEADER_NO_MEMORY = -369,
+  TENSOR_HEADER_NO_EXPANSION = -370,
 };
 
 // Brings time into one day, stepping the date across year ends: unit 1 means seconds, any

@@ -45,7 +45,7 @@ int ir_alloc_swp_data(int32_t count, ZOX_DATA *rec) {
 int ir_check_dependent_on_header(ZOX_DATA *rec) {
   const EX_INFO *ex = ginfo.cur_ex;
   const PTR_REC *p = ex->ptrs;
-  if (ex->header_format == 2) return TENSOR_MIX_UP;
+  if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
   const size_t m = size_t(p->hdr_n_steps);
   if (m == 0) return -56;
   int status = grow(rec->data, rec->data_cap, m, -56, -57);

@@ -9,7 +9,11 @@
 #include "catalogue/db/sqlite.h"
 #include "catalogue/util/environment.h"
 
-const DbBackend *const dbDispatchTable[3] = {&dbSQLiteColumn, &dbMySQLColumn, &dbVexorColumn};
+const DbBackend *const dbDispatchTable[3] = {
+    &dbSQLiteColumn,  // DB_SQLITE
+    &dbMySQLColumn,   // DB_MYSQL
+    &dbVexorColumn,   // DB_VEXOR
+};
 
 namespace {
 

@@ -165,30 +165,30 @@ std::string mysql_quote_text(const char *text) {
 }
 
 const DbBackend dbMySQLColumn = {
-    "MySQL",
-    MySQL_dbIsDefault,
-    MySQL_dbIsReadOnly,
-    MySQL_dbInitializeMsg,
-    nullptr,  // pack
-    MySQL_dbCreate,
-    MySQL_dbInitialize,
-    MySQL_dbSetName,
-    MySQL_dbGetName,
-    MySQL_dbClose,
-    MySQL_dbQuery,
-    SQL_dbGetDataKey,
-    SQL_dbVirtualName,
-    SQL_dbKeyToStrings,
-    MySQL_dbQueryStore,
-    MySQL_dbQueryExec,
-    MySQL_dbBadQuery,
-    MySQL_dbFreeResult,
-    MySQL_dbFetchRow,
-    MySQL_dbNumRows,
-    MySQL_dbNumFields,
-    MySQL_dbFieldName,
-    SQL_dbErrorMsg,
-    MySQL_dbConnect,
-    MySQL_dbIsOpen,
-    SQL_dbZOLKGetFile,
+    "MySQL",                // name
+    MySQL_dbIsDefault,      // 0 isDefault
+    MySQL_dbIsReadOnly,     // 1 isReadOnly
+    MySQL_dbInitializeMsg,  // 2 initializeMsg
+    nullptr,                // 3 pack
+    MySQL_dbCreate,         // 4 create
+    MySQL_dbInitialize,     // 5 initialize
+    MySQL_dbSetName,        // 6 setName
+    MySQL_dbGetName,        // 7 getName
+    MySQL_dbClose,          // 8 close
+    MySQL_dbQuery,          // 9 query
+    SQL_dbGetDataKey,       // 10 getDataKey
+    SQL_dbVirtualName,      // 11 virtualName
+    SQL_dbKeyToStrings,     // 12 keyToStrings
+    MySQL_dbQueryStore,     // 13 queryStore
+    MySQL_dbQueryExec,      // 14 queryExec
+    MySQL_dbBadQuery,       // 15 badQuery
+    MySQL_dbFreeResult,     // 16 freeResult
+    MySQL_dbFetchRow,       // 17 fetchRow
+    MySQL_dbNumRows,        // 18 numRows
+    MySQL_dbNumFields,      // 19 numFields
+    MySQL_dbFieldName,      // 20 fieldName
+    SQL_dbErrorMsg,         // 21 errorMsg
+    MySQL_dbConnect,        // 22 connect
+    MySQL_dbIsOpen,         // 23 isOpen
+    SQL_dbZOLKGetFile,      // 24 zolkGetFile
 };

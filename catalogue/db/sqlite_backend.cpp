@@ -172,11 +172,30 @@ std::string sqlite_quote_text(const char *text) {
 }
 
 const DbBackend dbSQLiteColumn = {
-    "SQLite",           SQLite_dbIsDefault,  SQLite_dbIsReadOnly, SQLite_dbInitializeMsg,
-    SQLite_dbPack,      SQLite_dbCreate,     SQLite_dbInitialize, SQLite_dbSetName,
-    SQLite_dbGetName,   SQLite_dbClose,      SQLite_dbQuery,      SQL_dbGetDataKey,
-    SQL_dbVirtualName,  SQL_dbKeyToStrings,  SQLite_dbQueryStore, SQLite_dbQueryExec,
-    SQLite_dbBadQuery,  SQLite_dbFreeResult, SQLite_dbFetchRow,   SQLite_dbNumRows,
-    SQLite_dbNumFields, SQLite_dbFieldName,  SQL_dbErrorMsg,      SQLite_dbConnect,
-    SQLite_dbIsOpen,    SQL_dbZOLKGetFile,
+    "SQLite",                // name
+    SQLite_dbIsDefault,      // 0 isDefault
+    SQLite_dbIsReadOnly,     // 1 isReadOnly
+    SQLite_dbInitializeMsg,  // 2 initializeMsg
+    SQLite_dbPack,           // 3 pack
+    SQLite_dbCreate,         // 4 create
+    SQLite_dbInitialize,     // 5 initialize
+    SQLite_dbSetName,        // 6 setName
+    SQLite_dbGetName,        // 7 getName
+    SQLite_dbClose,          // 8 close
+    SQLite_dbQuery,          // 9 query
+    SQL_dbGetDataKey,        // 10 getDataKey
+    SQL_dbVirtualName,       // 11 virtualName
+    SQL_dbKeyToStrings,      // 12 keyToStrings
+    SQLite_dbQueryStore,     // 13 queryStore
+    SQLite_dbQueryExec,      // 14 queryExec
+    SQLite_dbBadQuery,       // 15 badQuery
+    SQLite_dbFreeResult,     // 16 freeResult
+    SQLite_dbFetchRow,       // 17 fetchRow
+    SQLite_dbNumRows,        // 18 numRows
+    SQLite_dbNumFields,      // 19 numFields
+    SQLite_dbFieldName,      // 20 fieldName
+    SQL_dbErrorMsg,          // 21 errorMsg
+    SQLite_dbConnect,        // 22 connect
+    SQLite_dbIsOpen,         // 23 isOpen
+    SQL_dbZOLKGetFile,       // 24 zolkGetFile
 };

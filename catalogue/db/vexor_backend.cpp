@@ -126,30 +126,30 @@ void Vexor_dbFreeList(char **list) {
 }
 
 const DbBackend dbVexorColumn = {
-    "dBase",
-    nullptr,  // isDefault: the dispatcher answers 1
-    Vexor_dbIsReadOnly,
-    Vexor_dbInitializeMsg,
-    nullptr,  // pack
-    nullptr,  // create
-    Vexor_dbInitialize,
-    nullptr,  // setName
-    nullptr,  // getName: the dispatcher answers ""
-    Vexor_dbClose,
-    Vexor_dbQuery,
-    Vexor_dbGetDataKey,
-    Vexor_dbVirtualName,
-    Vexor_dbKeyToStrings,
-    Vexor_dbQueryStore,
-    nullptr,  // queryExec
-    Vexor_dbBadQuery,
-    Vexor_dbFreeResult,
-    nullptr,  // fetchRow
-    nullptr,  // numRows
-    nullptr,  // numFields
-    nullptr,  // fieldName
-    Vexor_dbErrorMsg,
-    nullptr,  // connect
-    Vexor_dbIsOpen,
-    Vexor_dbZOLKGetFile,
+    "dBase",                // name
+    nullptr,                // 0 isDefault: the dispatcher answers 1
+    Vexor_dbIsReadOnly,     // 1 isReadOnly
+    Vexor_dbInitializeMsg,  // 2 initializeMsg
+    nullptr,                // 3 pack
+    nullptr,                // 4 create
+    Vexor_dbInitialize,     // 5 initialize
+    nullptr,                // 6 setName
+    nullptr,                // 7 getName: the dispatcher answers ""
+    Vexor_dbClose,          // 8 close
+    Vexor_dbQuery,          // 9 query
+    Vexor_dbGetDataKey,     // 10 getDataKey
+    Vexor_dbVirtualName,    // 11 virtualName
+    Vexor_dbKeyToStrings,   // 12 keyToStrings
+    Vexor_dbQueryStore,     // 13 queryStore
+    nullptr,                // 14 queryExec
+    Vexor_dbBadQuery,       // 15 badQuery
+    Vexor_dbFreeResult,     // 16 freeResult
+    nullptr,                // 17 fetchRow
+    nullptr,                // 18 numRows
+    nullptr,                // 19 numFields
+    nullptr,                // 20 fieldName
+    Vexor_dbErrorMsg,       // 21 errorMsg
+    nullptr,                // 22 connect
+    Vexor_dbIsOpen,         // 23 isOpen
+    Vexor_dbZOLKGetFile,    // 24 zolkGetFile
 };

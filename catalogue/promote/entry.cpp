@@ -98,8 +98,8 @@ const char *Entry::GetCFGElement(const char *item) const {
 
 int Entry::Online(const char *path) { return path && access(path, R_OK) == 0 ? 1 : 0; }
 
-Entry *Entry::ConvertEntry() const {
-  Entry *partner = new Entry;
+std::unique_ptr<Entry> Entry::ConvertEntry() const {
+  auto partner = std::make_unique<Entry>();
   partner->source_ = source_;
   std::memcpy(partner->virtualName_, virtualName_, sizeof virtualName_);
   partner->begin_ = begin_;

@@ -2,6 +2,7 @@
 // a source's KEBO or QVT file): its source, time span, kind, full path and on-line status.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "catalogue/db/data_key.h"
@@ -75,9 +76,9 @@ class Entry {
   const char *GetCFGElement(const char *item) const;
   // 1 when path can be opened for reading, else 0.
   static int Online(const char *path);
-  // A new entry, owned by the caller, for the partner of a header (kind 2) or data (kind 4)
-  // entry: the other kind, the name's last letter H and D swapped, its own on-line status.
-  Entry *ConvertEntry() const;
+  // A new entry for the partner of a header (kind 2) or data (kind 4) entry: the other kind,
+  // the name's last letter H and D swapped, its own on-line status.
+  std::unique_ptr<Entry> ConvertEntry() const;
   // Fills the entry for the KEBO file of key, looked for where share says: 1, or -1 (no
   // file name) when that directory is not known.
   int MakeKEBOEntry(DataKey key, shareFileStatusType share);

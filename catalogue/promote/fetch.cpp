@@ -38,14 +38,15 @@ int Promote::PromoteList() {
   InitializeTamsry(static_cast<int>(entryList_.size()));
   int result = 1;
   for (size_t i = 0; i < entryList_.size() && result == 1; ++i)
-    result = PromoteSingleEntry(static_cast<int>(i), entryList_[i], entrySources_[i]);
+    result = PromoteSingleEntry(static_cast<int>(i), entryList_[i].get(), entrySources_[i]);
   CloseTamsry();
   return result;
 }
 
 int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
-  CServer *servers =
-      source >= 0 && static_cast<size_t>(source) < servers_.size() ? servers_[source] : nullptr;
+  CServer *servers = source >= 0 && static_cast<size_t>(source) < servers_.size()
+                         ? servers_[source].get()
+                         : nullptr;
   int c = servers ? servers->GetCurrentServer() : -1;
   if (c == -1)
     SetLastError(std::string("Config files do not have a server defined for ") + entry->GetVInst() +
@@ -101,7 +102,7 @@ int Promote::PromoteMeta() {
 
 int Promote::PromoteMetaForSource(DataKey key, int source) {
   if (source < 0 || static_cast<size_t>(source) >= servers_.size()) return 0;
-  CServer *servers = servers_[source];
+  CServer *servers = servers_[source].get();
   int c = servers->GetCurrentServer();
   int result = 0;
   DBPromoteStatus status = META_NOT_COPIED;
@@ -133,7 +134,7 @@ int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key) {
 int Promote::DemoteAllData(ORMAK_BOOL all) {
   int rc = 0;
   for (size_t i = 0; i < entryList_.size() && rc != -1; ++i) {
-    Entry *entry = entryList_[i];
+    Entry *entry = entryList_[i].get();
     bool fetchedHere = entry->GetOldStatus() == FILE_OFFLINE && entry->WasFetched();
     if (fetchedHere || all == 1) rc = unlink(entry->GetFName());
   }

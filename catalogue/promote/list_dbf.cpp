@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 
 #include "catalogue/db/vexor.h"
@@ -184,21 +185,16 @@ int Promote::MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileSt
   }
   int count = 0;
   for (bool done = false; !done && count < limit;) {
-    Entry *entry = new Entry;
+    auto entry = std::make_unique<Entry>();
     std::string name;
-    if (!FillInfoFromDB(dbf, name, *entry->GetBegTime(), *entry->GetEndTime())) {
-      delete entry;
-      break;
-    }
+    if (!FillInfoFromDB(dbf, name, *entry->GetBegTime(), *entry->GetEndTime())) break;
     entry->SetVirtualName(name.c_str());
     entry->SetSource(key);
     // V_INST may hold a cut form of a longer name: the row's name is compared in its length.
-    if (wanted.compare(0, name.size(), name) != 0 || end_.CompareWith(entry->GetBegTime()) <= 0) {
-      delete entry;
+    if (wanted.compare(0, name.size(), name) != 0 || end_.CompareWith(entry->GetBegTime()) <= 0)
       break;
-    }
     entry->FillEntry(kind);
-    count += ListEntry(entry, kind, which);
+    count += ListEntry(std::move(entry), kind, which);
     done = Skip(dbf, ndx, 1) != 1;
   }
   return count;

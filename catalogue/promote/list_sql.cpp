@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "catalogue/db/db.h"
@@ -106,7 +107,7 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
                      name.c_str());
         continue;
       }
-      Entry *entry = new Entry;
+      auto entry = std::make_unique<Entry>();
       entry->SetSource(key);
       entry->SetVirtualName(name.c_str());
       entry->SetBTime(static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]),
@@ -117,7 +118,7 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
         entry->FillEntry(kind);
       else
         entry->FillEntryName(kind);
-      count += ListEntry(entry, kind, which);
+      count += ListEntry(std::move(entry), kind, which);
     }
     bool hadRows = dbNumRows(result) != 0;
     dbFreeResult(result);

@@ -96,8 +96,8 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
     int descriptions = CopyTable(*mirror_, kDescriptionTable, key, names, begin_, end_);
     int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, begin_, end_);
     status = pairs != 0 ? META_COPIED : descriptions != 0 ? META_NO_ROWS : META_NOT_COPIED;
-  } catch (const char *text) {
-    std::fprintf(stderr, "PromoteMetaForSource_MySQL() Error: %s\n", text);
+  } catch (const MirrorError &error) {
+    std::fprintf(stderr, "PromoteMetaForSource_MySQL() Error: %s\n", error.what());
     mirror_->RemoteFreeResult();
     status = META_NOT_COPIED;
   }

@@ -29,8 +29,8 @@ bool IsPlainName(const std::string &name) {
 MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
   connection_ = mysql_init(nullptr);
   if (!connection_) {
-    lastError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
-    std::printf("%s\n", lastError_.c_str());
+    connectError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
+    std::printf("%s\n", connectError_.c_str());
     return;
   }
   mysql_options(connection_, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
@@ -38,22 +38,17 @@ MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
   const char *password = GetEnv("ORMAK_MIRROR_PASSWORD");
   if (!mysql_real_connect(connection_, host, user ? user : kDefaultUser, password ? password : "",
                           database, 0, nullptr, 0)) {
-    lastError_ = std::string("MirrorDatabase::MirrorDatabase(): mysql_real_connect - ") +
-                 mysql_error(connection_) + "\n";
+    connectError_ = std::string("MirrorDatabase::MirrorDatabase(): mysql_real_connect - ") +
+                    mysql_error(connection_) + "\n";
     mysql_close(connection_);
     connection_ = nullptr;
-    std::printf("%s\n", lastError_.c_str());
+    std::printf("%s\n", connectError_.c_str());
   }
 }
 
 MirrorDatabase::~MirrorDatabase() {
   RemoteFreeResult();
   if (connection_) mysql_close(connection_);
-}
-
-void MirrorDatabase::Fail(const std::string &text) {
-  lastError_ = text;
-  throw lastError_.c_str();
 }
 
 void MirrorDatabase::BeginTransaction() {
@@ -85,15 +80,17 @@ std::string MirrorDatabase::RemoteLiteral(const char *text) {
 
 MYSQL_FIELD *MirrorDatabase::RemoteExecute() {
   if (!connection_) {
-    std::printf("%s\n", lastError_.c_str());
-    Fail("MirrorDatabase::RemoteExecute() - Database not connected\n");
+    std::printf("%s\n", connectError_.c_str());
+    throw MirrorError("MirrorDatabase::RemoteExecute() - Database not connected\n");
   }
   RemoteFreeResult();
   if (mysql_real_query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
-    Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
+    throw MirrorError(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) +
+                      "\n");
   remoteResult_ = mysql_store_result(connection_);
   if (!remoteResult_)
-    Fail(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) + "\n");
+    throw MirrorError(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) +
+                      "\n");
   row_ = mysql_fetch_row(remoteResult_);
   fields_ = mysql_fetch_fields(remoteResult_);
   return fields_;
@@ -116,8 +113,8 @@ const char *MirrorDatabase::RemoteFieldValue(int i) {
   if (!row_ || i < 0 || i >= RemoteNumFields()) return "";
   const unsigned long *lengths = mysql_fetch_lengths(remoteResult_);
   if (row_[i] && lengths && std::strlen(row_[i]) != lengths[i])
-    Fail(std::string("MirrorDatabase::RemoteFieldValue() - the value of ") + RemoteFieldName(i) +
-         " holds a NUL character\n");
+    throw MirrorError(std::string("MirrorDatabase::RemoteFieldValue() - the value of ") +
+                      RemoteFieldName(i) + " holds a NUL character\n");
   return row_[i];
 }
 
@@ -128,7 +125,8 @@ bool MirrorDatabase::RemoteFieldIsNumeric(int i) {
 }
 
 void MirrorDatabase::RemoteNextRow() {
-  if (!remoteResult_) Fail("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n");
+  if (!remoteResult_)
+    throw MirrorError("MirrorDatabase::RemoteNextRow() = _remote_result = NULL\n");
   row_ = mysql_fetch_row(remoteResult_);
   fields_ = mysql_fetch_fields(remoteResult_);
 }
@@ -170,8 +168,9 @@ std::string MirrorDatabase::ReplaceStatement() const {
 
 void MirrorDatabase::LocalAddRow() {
   if (rowFields_.size() != rowValues_.size())
-    throw "MirrorDatabase::LocalAddRow() - There should be the same number of fields and "
-              "values used.\n";
+    throw MirrorError(
+        "MirrorDatabase::LocalAddRow() - There should be the same number of fields and "
+        "values used.\n");
   std::string statement = ReplaceStatement();
   std::vector<std::string> names;
   std::vector<std::optional<std::string>> values;
@@ -180,14 +179,14 @@ void MirrorDatabase::LocalAddRow() {
   names.push_back(localTable_);
   for (const std::string &name : names)
     if (!IsPlainName(name))
-      Fail("MirrorDatabase::LocalAddRow() - not a plain SQL name: " + name + "\n");
+      throw MirrorError("MirrorDatabase::LocalAddRow() - not a plain SQL name: " + name + "\n");
   std::vector<const char *> parameters;
   for (const std::optional<std::string> &value : values)
     parameters.push_back(value ? value->c_str() : nullptr);
   if (dbQueryExecBound(statement.c_str(), parameters.data(), static_cast<int>(parameters.size())) ==
           0 ||
       dbBadQuery() != 0)
-    Fail(std::string("MirrorDatabase::LocalAddRow() - ") + dbErrorMsg() + "\n");
+    throw MirrorError(std::string("MirrorDatabase::LocalAddRow() - ") + dbErrorMsg() + "\n");
 }
 
 bool MirrorDatabase::LocalTableExists(const char *table) {
@@ -196,15 +195,15 @@ bool MirrorDatabase::LocalTableExists(const char *table) {
 
 MYSQL_RES *MirrorDatabase::RemoteTableQuery(const std::string &sql, const char *storeFailure) {
   if (mysql_real_query(connection_, sql.data(), sql.size()) != 0)
-    Fail(std::string("MirrorDatabase::LocalAddTable() - mysql_query: ") + mysql_error(connection_) +
-         "\n");
+    throw MirrorError(std::string("MirrorDatabase::LocalAddTable() - mysql_query: ") +
+                      mysql_error(connection_) + "\n");
   MYSQL_RES *result = mysql_store_result(connection_);
-  if (!result) Fail(storeFailure + std::string(mysql_error(connection_)) + "\n");
+  if (!result) throw MirrorError(storeFailure + std::string(mysql_error(connection_)) + "\n");
   return result;
 }
 
 void MirrorDatabase::LocalAddTable(const char *remote, const char *local) {
-  if (!connection_) Fail("MirrorDatabase::LocalAddTable() - Database not connected\n");
+  if (!connection_) throw MirrorError("MirrorDatabase::LocalAddTable() - Database not connected\n");
   SetTables(remote, local);
   const char *checkFailure = "MirrorDatabase::LocalAddTable() - mysql_store_result: %s\n";
   mysql_free_result(RemoteTableQuery("SELECT * FROM " + remoteTable_ + " LIMIT 1", checkFailure));
@@ -215,26 +214,30 @@ void MirrorDatabase::LocalAddTable(const char *remote, const char *local) {
   bool found = row && mysql_num_fields(created) >= 2 && row[1];
   std::string definition = found ? row[1] : "";
   mysql_free_result(created);
-  if (!found) throw "MirrorDatabase::LocalAddTable() - row is empty\n";
+  if (!found) throw MirrorError("MirrorDatabase::LocalAddTable() - row is empty\n");
   std::string statements = definition;
   if (dbGetType() != DB_MYSQL && !SqliteTableStatements(definition, localTable_, &statements))
-    Fail("MirrorDatabase::LocalAddTable() - the definition of " + remoteTable_ +
-         " is not understood\n");
+    throw MirrorError("MirrorDatabase::LocalAddTable() - the definition of " + remoteTable_ +
+                      " is not understood\n");
   if (dbQueryExec(statements.c_str()) == 0)
-    Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
+    throw MirrorError(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") +
+                      dbErrorMsg() + "\n");
 }
 
 void MirrorDatabase::LocalAddTable(const char *table) {
   if (LocalTableExists(table) &&
       dbQueryExec(("DROP TABLE " + std::string(table ? table : "")).c_str()) == 0)
-    Fail(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") + dbErrorMsg() + "\n");
+    throw MirrorError(std::string("MirrorDatabase::LocalAddTable() - dbQueryExec: ") +
+                      dbErrorMsg() + "\n");
   LocalAddTable(table, "");
 }
 
 bool MirrorDatabase::SameSchemas(const char *table) {
   int columns = RemoteNumFields();
   DbResult result = dbQuery(("SELECT * FROM " + std::string(table ? table : "")).c_str());
-  if (!result) Fail(std::string("MirrorDatabase::SameSchemas() - dbQuery: ") + dbErrorMsg() + "\n");
+  if (!result)
+    throw MirrorError(std::string("MirrorDatabase::SameSchemas() - dbQuery: ") + dbErrorMsg() +
+                      "\n");
   bool same = dbNumFields(result) == columns;
   for (int i = 0; same && i < columns; ++i) {
     const char *name = dbFieldName(result, i);

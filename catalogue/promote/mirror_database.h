@@ -4,9 +4,9 @@
 // time from column names and values; a local table can also be made from the remote table's
 // definition.
 //
-// Failures of the operations are thrown as a const char* text (the last error text, valid
-// while the object lives, or a fixed text); the constructor and the transaction operations
-// print their failures on standard output and throw nothing.
+// Failures of the operations are thrown as MirrorError, whose what() is the failure's text;
+// the constructor and the transaction operations print their failures on standard output and
+// throw nothing.
 //
 // Settings (GetEnv: the environment, then ormak.cfg): ORMAK_MIRROR_USER and
 // ORMAK_MIRROR_PASSWORD, the login on the remote server; unset, the user "nobody" with an
@@ -16,8 +16,15 @@
 #include <mysql.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// The failure of a mirror operation; what() is the text the caller prints.
+class MirrorError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class MirrorDatabase {
  public:
@@ -87,8 +94,6 @@ class MirrorDatabase {
   bool SameSchemas(const char *table);
 
  private:
-  // Records text as the last error and throws it.
-  [[noreturn]] void Fail(const std::string &text);
   // Runs sql on the remote server and keeps its whole result; the failures of LocalAddTable.
   MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
   // The SQL text of the row being built.
@@ -99,7 +104,7 @@ class MirrorDatabase {
   MYSQL_ROW row_ = nullptr;
   MYSQL_FIELD *fields_ = nullptr;
   std::string remoteQuery_;
-  std::string lastError_;
+  std::string connectError_;  // the constructor's failure; RemoteExecute prints it again
   std::string remoteTable_;
   std::string localTable_;
   std::vector<std::string> rowFields_;

@@ -21,10 +21,7 @@ Promote::Promote(const char *name, ORMAK_BOOL fetchFlag)
   PromoteRequire(CfgProjects() != nullptr, "Projects != __null");
 }
 
-Promote::~Promote() {
-  for (CServer *servers : servers_) delete servers;
-  for (Entry *entry : entryList_) delete entry;
-}
+Promote::~Promote() = default;
 
 void Promote::SetBTime(int year, int day, long msec) { begin_.SetTime(year, day, msec); }
 
@@ -47,13 +44,13 @@ void Promote::AddSource(DataKey key) {
 }
 
 void Promote::SetupDefaultServers(unsigned int index) {
-  CServer *servers = new CServer;
+  auto servers = std::make_unique<CServer>();
   for (int n = 0;; ++n) {
     const char *name = dbCfgItem(keys_[index], "NetID", n);
     if (!name) break;
     servers->AddServer(name);
   }
-  servers_.push_back(servers);
+  servers_.push_back(std::move(servers));
 }
 
 void Promote::SetLastError(const std::string &text) { lastError_ = text.substr(0, 255); }
@@ -70,47 +67,43 @@ int Promote::BuildDBList(int flags, FileStatusType which, int limit) {
 
 Entry *Promote::GetEntry(unsigned int index) {
   PromoteRequire(index < entryList_.size(), "whichEntry < _entryList.size ()");
-  return entryList_[index];
+  return entryList_[index].get();
 }
 
 int Promote::AutoGetMeta(DataKey key) { return autoMeta_ == 1 ? PromoteMetaForSource(key, 0) : 0; }
 
-int Promote::KeepEntry(Entry *entry, FileStatusType which, bool atFront) {
-  if (which != FILE_ANY && which != entry->GetStatus()) {
-    delete entry;
-    return 0;
-  }
+int Promote::KeepEntry(std::unique_ptr<Entry> entry, FileStatusType which, bool atFront) {
+  if (which != FILE_ANY && which != entry->GetStatus()) return 0;
   if (!entry->GetFName()) {
     // Nothing could be fetched to, nor removed from, an unnamed place.
     std::fprintf(stderr, "Promote: a file of %s beginning %s has no name and is not promoted!\n",
                  entry->GetVInst(), entry->GetBegTime()->GetTimeStr(TIME_TEXT));
-    delete entry;
     return 0;
   }
   if (atFront) {
-    entryList_.insert(entryList_.begin(), entry);
+    entryList_.insert(entryList_.begin(), std::move(entry));
     entrySources_.insert(entrySources_.begin(), currentSource_);
   } else {
-    entryList_.push_back(entry);
+    entryList_.push_back(std::move(entry));
     entrySources_.push_back(currentSource_);
   }
   return 1;
 }
 
-int Promote::ListEntry(Entry *entry, int kind, FileStatusType which) {
-  Entry *partner =
+int Promote::ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which) {
+  std::unique_ptr<Entry> partner =
       kind == ZOLK_HEADER_AND_DATA && entry->GetFName() ? entry->ConvertEntry() : nullptr;
-  int count = KeepEntry(entry, which, false);
-  if (partner) count += KeepEntry(partner, which, false);
+  int count = KeepEntry(std::move(entry), which, false);
+  if (partner) count += KeepEntry(std::move(partner), which, false);
   return count;
 }
 
 int Promote::ListKEBO(FileStatusType which, bool atFront) {
   DataKey key = keys_[static_cast<size_t>(currentSource_)];
-  Entry *entry = new Entry;
+  auto entry = std::make_unique<Entry>();
   if (dbIsDefault())
     entry->MakeKEBOEntry(key, SHARE_KEBO_PATH);
   else
     entry->MakeKEBOEntryName(key, SHARE_KEBO_PATH);
-  return KeepEntry(entry, which, atFront);
+  return KeepEntry(std::move(entry), which, atFront);
 }

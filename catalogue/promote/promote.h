@@ -119,11 +119,11 @@ class Promote {
   void SetupDefaultServers(unsigned int index);
   void SetLastError(const std::string &text);
   // Takes entry into the list (first or last) for the current source when which selects its
-  // status, else deletes it; 1 when listed. An entry without a file name is reported and
-  // deleted: nothing could be fetched to or removed from it.
-  int KeepEntry(Entry *entry, FileStatusType which, bool atFront);
+  // status, else drops it; 1 when listed. An entry without a file name is reported and
+  // dropped: nothing could be fetched to or removed from it.
+  int KeepEntry(std::unique_ptr<Entry> entry, FileStatusType which, bool atFront);
   // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
-  int ListEntry(Entry *entry, int kind, FileStatusType which);
+  int ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which);
   // KeepEntry for the current source's KEBO file.
   int ListKEBO(FileStatusType which, bool atFront);
 
@@ -154,11 +154,11 @@ class Promote {
   // in the reopened files, after fetching the catalogue data when none overlaps.
   int MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileStatusType which, int limit);
 
-  std::vector<Entry *> entryList_;
+  std::vector<std::unique_ptr<Entry>> entryList_;
   std::vector<int> entrySources_;
   std::string lastError_;
   std::vector<DataKey> keys_;
-  std::vector<CServer *> servers_;
+  std::vector<std::unique_ptr<CServer>> servers_;  // per source, in the order of keys_
   TimeObj begin_;
   TimeObj end_;
   std::string name_;

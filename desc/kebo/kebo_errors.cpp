@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 
 namespace {
 

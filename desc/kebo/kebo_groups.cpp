@@ -7,7 +7,7 @@
 
 #include "desc/kebo/kebo_field_reads.h"
 #include "desc/kebo/kebo_lists.h"
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 
 namespace {
 

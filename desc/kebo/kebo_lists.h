@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "desc/kebo/kebo_codes.h"
-#include "desc/kebo_sources.h"
+#include "desc/kebo/kebo_sources.h"
 
 // --- Units of a scan ------------------------------------------------------------------------
 // The scan form takes the scan number; the sweep form takes a sensor number and first reads

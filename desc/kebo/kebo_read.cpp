@@ -7,7 +7,7 @@
 #include "desc/kebo/kebo_lists.h"
 #include "desc/kebo/kebo_records.h"
 #include "desc/kebo/kebo_what_table.h"
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 
 int ReadKebo(DataKey key, const char *ext, int dataType, int number, int subNumber, int what,
              void *out, size_t size) {

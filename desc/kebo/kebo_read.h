@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "desc/kebo/kebo_codes.h"
-#include "desc/kebo_sources.h"
+#include "desc/kebo/kebo_sources.h"
 
 // Answers one field of key's KEBO description into out, a buffer of size bytes, in the type
 // the what code fixes: float, int (32-bit), char, a terminated text, consecutive ints or chars,

@@ -226,10 +226,8 @@ uint32_t Word(double value) { return uint32_t(int32_t(std::lround(value))) & 0xF
 // A span file of the given records, from begin to end (ms of the day).
 ZolkSpanFile Span(long begin_ms, long end_ms, ZolkFilePair files) {
   ZolkSpanFile span;
-  span.beginYear = span.endYear = YEAR;
-  span.beginDay = span.endDay = DAY;
-  span.beginMsec = begin_ms;
-  span.endMsec = end_ms;
+  span.begin = {YEAR, DAY, begin_ms};
+  span.end = {YEAR, DAY, end_ms};
   span.files = std::move(files);
   return span;
 }
@@ -322,9 +320,9 @@ std::vector<ZolkSpanFile> FilesOf(Source source) {
 
 // Writes description d of source in text form and answers its catalogue entry.
 zolk::fixtures::CatalogueEntry WriteDescription(Source source, const MubeDescription &d) {
-  const zolk::fixtures::CatalogueEntry entry =
-      zolk::fixtures::SpanEntry(VIRTUALS[source], d.s_year, d.s_day, d.s_msec, d.e_year, d.e_day,
-                                d.e_msec, zolk::fixtures::CatalogueFileKind::Description);
+  const zolk::fixtures::CatalogueEntry entry = zolk::fixtures::SpanEntry(
+      VIRTUALS[source], {d.s_year, d.s_day, d.s_msec}, {d.e_year, d.e_day, d.e_msec},
+      zolk::fixtures::CatalogueFileKind::Description);
   std::string name =
       zolk::fixtures::ZolkArchiveName(VIRTUALS[source], d.s_year, d.s_day, d.s_msec, 'I');
   name.replace(name.size() - 1, 1, "V.v3");

@@ -41,7 +41,7 @@ class CompanionTimes : public ::testing::Test {
     ex->sen_mode = sen_mode;
     ex->smp_id = smp_id;
     ex->da_method = da_method;
-    ex->header_format = 1;
+    ex->header_format = HEADER_PLAIN;
     ex->accum_time = {80, 200};
     ex->lat_time = {20, 50};
     steps_ = std::move(steps);
@@ -268,7 +268,7 @@ TEST(CompanionStepTimes, EachStepsOwnTimesForSensorModesFourToSeven) {
 
 TEST_F(CompanionTimes, TensorHeadersAreRefused) {
   make_primary(3, 3, 0, {0}, 0);
-  ginfo.cur_ex->header_format = 2;
+  ginfo.cur_ex->header_format = HEADER_TENSOR;
   EXPECT_EQ(ir_companion_sample_times(src_, rec_, 0, 1, 1, PITCH_END_BEFORE_BEGIN), TENSOR_MIX_UP);
 }
 

@@ -11,13 +11,8 @@ const When kBegin = {kYear, kDay, 3600}, kEnd = {kYear, kDay, 7200};
 
 zolk::fixtures::ZolkSpanFile SpanFile(const zolk::fixtures::MubeDescription &description,
                                       int begin_minute, int end_second) {
-  zolk::fixtures::ZolkSpanFile file;
-  file.beginYear = file.endYear = kYear;
-  file.beginDay = file.endDay = kDay;
-  file.beginMsec = Msec(0, begin_minute);
-  file.endMsec = Msec(1, 0, end_second);
-  file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
-  return file;
+  return EmptySpanFile(description, {kYear, kDay, Msec(0, begin_minute)},
+                       {kYear, kDay, Msec(1, 0, end_second)});
 }
 
 class DescriptionChange : public SourceTest {
@@ -72,7 +67,7 @@ TEST_F(DescriptionChange, ALaterDescriptionWithMoreSensorsAndCalibrationSets) {
     first.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
   first.files.EndWithMarker(zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
   auto second = SpanFile(late, 1, 12);
-  second.beginMsec = Msec(1, 0, 6);
+  second.begin.msec = Msec(1, 0, 6);
   header = second.files.AddHeader(Header(kYear, kDay, 3, 4));
   for (int r = 3; r < 6; ++r) {
     auto record = MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header, 2, 3, 4);

@@ -42,7 +42,7 @@ void WriteCatalogue() {
   std::vector<CatalogueEntry> entries;
   for (int day : {int{DAY}, DAY + 1}) {
     entries.push_back(
-        SpanEntry("ABC", YEAR, day, 0, YEAR, day + 1, 0, CatalogueFileKind::Description));
+        SpanEntry("ABC", {YEAR, day, 0}, {YEAR, day + 1, 0}, CatalogueFileKind::Description));
   }
   WriteInstrumentCatalogue(
       CatalogueStem(installation_dir->path() / "db", {"SPACE", "M1", "E1", "INS"}), entries);

@@ -18,7 +18,7 @@ TEST_F(DescriptionValues, ReadsTheDescriptionIntoTheRecord) {
   ASSERT_EQ(ReadOnce(), ZOLK_SUCCESS);
   const EX_INFO *e = ex();
   EXPECT_EQ(e->max_nss, 2);
-  EXPECT_EQ(e->header_format, 1);  // absent: plain format
+  EXPECT_EQ(e->header_format, HEADER_PLAIN);  // absent: plain format
   EXPECT_EQ(e->smp_id, 1);
   EXPECT_EQ(e->max_packing, 1);  // absent: 1
   EXPECT_EQ(e->n_status, 2);
@@ -68,7 +68,7 @@ TEST_F(DescriptionValues, WordLengthOfCalibrationSetsCountsForTheLargest) {
 TEST_F(DescriptionValues, DescriptionOutsideTheCatalogueIsNotOnLine) {
   Describe(PlainDescription());
   EXPECT_EQ(ReadOnceOn(DAY + 20), ZOLK_NOT_ON_LINE);
-  EXPECT_EQ(ex()->max_tdw_len, 255);  // still unread
+  EXPECT_EQ(ex()->max_tdw_len, DESCRIPTION_UNREAD);  // still unread
 }
 
 TEST_F(DescriptionValues, UpdateReadsTheDescriptionOfTheNewBegin) {
@@ -214,7 +214,8 @@ TEST_F(DescriptionValues, TensorFormatDescriptionsAreChecked) {
       EXPECT_EQ(ex()->rank, 2);
       EXPECT_EQ(ex()->rank_lengths[1], 4);
     } else {
-      EXPECT_EQ(ex()->max_tdw_len, 255);  // a description read in part counts as unread
+      EXPECT_EQ(ex()->max_tdw_len,
+                DESCRIPTION_UNREAD);  // a description read in part counts as unread
     }
     free_experiment_info();
     init_zolk();

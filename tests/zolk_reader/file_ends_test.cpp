@@ -11,13 +11,8 @@ const When kBegin = {kYear, kDay, 3600}, kEnd = {kYear, kDay, 7200};
 
 zolk::fixtures::ZolkSpanFile SpanFile(const zolk::fixtures::MubeDescription &description,
                                       int begin_second, int end_second) {
-  zolk::fixtures::ZolkSpanFile file;
-  file.beginYear = file.endYear = kYear;
-  file.beginDay = file.endDay = kDay;
-  file.beginMsec = Msec(1, 0, begin_second);
-  file.endMsec = Msec(1, 0, end_second);
-  file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
-  return file;
+  return EmptySpanFile(description, {kYear, kDay, Msec(1, 0, begin_second)},
+                       {kYear, kDay, Msec(1, 0, end_second)});
 }
 
 class FileEnds : public SourceTest {

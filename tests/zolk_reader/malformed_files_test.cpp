@@ -15,12 +15,7 @@ class MalformedFiles : public SourceTest {
   template <typename Fill>
   void WriteFile(const Layout &layout, Fill fill) {
     const auto description = Description(layout, kYear, kDay, 0, kYear, kDay + 1, 0);
-    zolk::fixtures::ZolkSpanFile file;
-    file.beginYear = file.endYear = kYear;
-    file.beginDay = file.endDay = kDay;
-    file.beginMsec = Msec(1, 0);
-    file.endMsec = Msec(2, 0);
-    file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
+    auto file = EmptySpanFile(description, {kYear, kDay, Msec(1, 0)}, {kYear, kDay, Msec(2, 0)});
     fill(file.files);
     WriteSource({description}, {file});
   }

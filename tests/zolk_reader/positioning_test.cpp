@@ -15,12 +15,7 @@ class Positioning : public SourceTest {
   void SetUp() override {
     SourceTest::SetUp();
     const auto description = Description(Layout{}, kYear, kDay, 0, kYear, kDay + 1, 0);
-    zolk::fixtures::ZolkSpanFile file;
-    file.beginYear = file.endYear = kYear;
-    file.beginDay = file.endDay = kDay;
-    file.beginMsec = Msec(0, 0);
-    file.endMsec = Msec(1, 1);
-    file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
+    auto file = EmptySpanFile(description, {kYear, kDay, Msec(0, 0)}, {kYear, kDay, Msec(1, 1)});
     const int32_t header = file.files.AddHeader(Header(kYear, kDay));
     for (int r = 0; r < 6; ++r)
       file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
@@ -177,14 +172,7 @@ class YearEndGap : public SourceTest {
   void SetUp() override {
     SourceTest::SetUp();
     const auto description = Description(Layout{}, 2004, 366, 0, 2005, 2, 0);
-    zolk::fixtures::ZolkSpanFile file;
-    file.beginYear = 2004;
-    file.beginDay = 366;
-    file.beginMsec = 0;
-    file.endYear = 2005;
-    file.endDay = 2;
-    file.endMsec = 0;
-    file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
+    auto file = EmptySpanFile(description, {2004, 366, 0}, {2005, 2, 0});
     const int32_t header = file.files.AddHeader(Header(2004, 366));
     const uint32_t day = 86400000;
     for (const auto &[r, time] : std::vector<std::pair<int, uint32_t>>{{0, day - 4000},

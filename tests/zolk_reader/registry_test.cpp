@@ -132,8 +132,8 @@ TEST_F(Registry, NewRecordStartsInItsInitialState) {
   EXPECT_EQ(ex.pitch_version, 0);
   EXPECT_EQ(ex.first_open, 1);
   EXPECT_EQ(ex.sel_untouched, 1);
-  EXPECT_EQ(ex.max_tdw_len, 255);
-  EXPECT_EQ(ex.header_format, 255);
+  EXPECT_EQ(ex.max_tdw_len, DESCRIPTION_UNREAD);
+  EXPECT_EQ(ex.header_format, HEADER_UNSET);
   EXPECT_EQ(ex.last_sensor, -1);
   EXPECT_EQ(ex.rank, -1);
   for (int32_t length : ex.rank_lengths) EXPECT_EQ(length, -1);

@@ -125,6 +125,16 @@ zolk::fixtures::ZolkRecordLayout RecordLayout(const zolk::fixtures::MubeDescript
   return layout;
 }
 
+zolk::fixtures::ZolkSpanFile EmptySpanFile(const zolk::fixtures::MubeDescription &description,
+                                           const zolk::fixtures::CatalogueTime &begin,
+                                           const zolk::fixtures::CatalogueTime &end) {
+  zolk::fixtures::ZolkSpanFile file;
+  file.begin = begin;
+  file.end = end;
+  file.files = zolk::fixtures::ZolkFilePair(RecordLayout(description));
+  return file;
+}
+
 void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &descriptions,
                  const std::vector<zolk::fixtures::ZolkSpanFile> &files) {
   std::vector<zolk::fixtures::CatalogueEntry> entries =
@@ -133,16 +143,10 @@ void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &description
     const std::string name =
         zolk::fixtures::ZolkArchiveName("ABC", d.s_year, d.s_day, d.s_msec, 'V');
     zolk::fixtures::WriteMubeTextFile((ArchiveDir() / (name + ".v3")).string(), d);
-    zolk::fixtures::CatalogueEntry entry;
+    zolk::fixtures::CatalogueEntry entry = zolk::fixtures::SpanEntry(
+        "ABC", {d.s_year, d.s_day, d.s_msec}, {d.e_year, d.e_day, d.e_msec},
+        zolk::fixtures::CatalogueFileKind::Description);
     entry.dataKey = Key();
-    entry.virtualName = "ABC";
-    entry.beginYear = d.s_year;
-    entry.beginDay = d.s_day;
-    entry.beginMsec = d.s_msec;
-    entry.endYear = d.e_year;
-    entry.endDay = d.e_day;
-    entry.endMsec = d.e_msec;
-    entry.kind = zolk::fixtures::CatalogueFileKind::Description;
     entries.push_back(entry);
   }
   zolk::fixtures::WriteInstrumentCatalogue(

@@ -57,6 +57,12 @@ std::filesystem::path ArchiveFile(int16_t year, int16_t day, int32_t msec, char 
 // The writer's record layout of a description.
 zolk::fixtures::ZolkRecordLayout RecordLayout(const zolk::fixtures::MubeDescription &description);
 
+// An empty file pair in the record layout of description, whose catalogue entry covers begin
+// to end.
+zolk::fixtures::ZolkSpanFile EmptySpanFile(const zolk::fixtures::MubeDescription &description,
+                                           const zolk::fixtures::CatalogueTime &begin,
+                                           const zolk::fixtures::CatalogueTime &end);
+
 // Writes the descriptions (text format) and the file pairs into the archive, and the catalogue
 // that lists them all.
 void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &descriptions,

@@ -19,18 +19,16 @@
 #include "catalogue/db/vexor.h"
 #include "catalogue/dbf/dbf.h"
 #include "tools/fixtures/dbf_writer.h"
+#include "tools/fixtures/test_installation_writer.h"
 #include "tools/standins/standin_log.h"
 
 namespace {
 
 enum { kArgs = 9, kExitFailed = 1, kExitUsage = 2 };
 
-struct Time {
-  int year, day;
-  long msec;
-};
+using zolk::fixtures::CatalogueTime;
 
-bool ParseTime(const char *text, Time *t) {
+bool ParseTime(const char *text, CatalogueTime *t) {
   int h, m, s;
   char extra;
   if (std::sscanf(text, "%d:%d:%d:%d:%d%c", &t->year, &t->day, &h, &m, &s, &extra) != 5)
@@ -50,6 +48,12 @@ long NumberField(int table, const char *name) {
   return FieldGetN(table, name, &value) == 1 ? value : 0;
 }
 
+// The time the year, day and milliseconds fields of the current row hold.
+CatalogueTime TimeFields(int table, const char *year, const char *day, const char *msec) {
+  return {static_cast<int>(NumberField(table, year)), static_cast<int>(NumberField(table, day)),
+          NumberField(table, msec)};
+}
+
 // Appends the rows of an existing catalogue table (nothing when it does not open).
 void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
               std::vector<zolk::fixtures::CatalogueEntry> &rows) {
@@ -63,12 +67,8 @@ void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
     zolk::fixtures::CatalogueEntry e;
     e.kind = kind;
     e.virtualName = TextField(table, "V_INST");
-    e.beginYear = static_cast<int>(NumberField(table, "B_YR"));
-    e.beginDay = static_cast<int>(NumberField(table, "B_DAY"));
-    e.beginMsec = NumberField(table, "B_MSEC");
-    e.endYear = static_cast<int>(NumberField(table, "E_YR"));
-    e.endDay = static_cast<int>(NumberField(table, "E_DAY"));
-    e.endMsec = NumberField(table, "E_MSEC");
+    e.begin = TimeFields(table, "B_YR", "B_DAY", "B_MSEC");
+    e.end = TimeFields(table, "E_YR", "E_DAY", "E_MSEC");
     e.size = NumberField(table, "SIZE");
     e.archiveLabel = TextField(table, "ARCHIVE");
     e.archiveDate = TextField(table, "ARC_DATE");
@@ -77,18 +77,11 @@ void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
   CloseDbf(table);
 }
 
-zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Time &b, const Time &e,
+zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const CatalogueTime &b,
+                                      const CatalogueTime &e,
                                       zolk::fixtures::CatalogueFileKind kind) {
-  zolk::fixtures::CatalogueEntry row;
+  zolk::fixtures::CatalogueEntry row = zolk::fixtures::SpanEntry(name, b, e, kind);
   row.dataKey = key;
-  row.virtualName = name;
-  row.beginYear = b.year;
-  row.beginDay = b.day;
-  row.beginMsec = b.msec;
-  row.endYear = e.year;
-  row.endDay = e.day;
-  row.endMsec = e.msec;
-  row.kind = kind;
   return row;
 }
 
@@ -121,8 +114,8 @@ int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
         "INSERT INTO %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
         "VALUES (%lu, %d, %d, %ld, %d, %d, %ld);",
         row.kind == zolk::fixtures::CatalogueFileKind::Description ? "m_entries" : "hd_entries",
-        static_cast<unsigned long>(row.dataKey), row.beginYear, row.beginDay, row.beginMsec,
-        row.endYear, row.endDay, row.endMsec);
+        static_cast<unsigned long>(row.dataKey), row.begin.year, row.begin.day, row.begin.msec,
+        row.end.year, row.end.day, row.end.msec);
     if (dbQueryExec(sql) != 1) {
       std::fprintf(stderr, "Ostrel: %s\n", dbErrorMsg());
       return kExitFailed;
@@ -135,7 +128,7 @@ int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
 
 int main(int argc, char **argv) {
   LogInvocation(argc, argv);
-  Time begin, end;
+  CatalogueTime begin, end;
   if (argc != kArgs || !ParseTime(argv[2], &begin) || !ParseTime(argv[3], &end)) {
     std::fprintf(stderr, "Ostrel: expected server begin end and five names\n");
     return kExitUsage;

@@ -9,9 +9,9 @@
 
 namespace {
 
-void AppendEscaped(std::string &out, const char *text) {
-  for (const char *p = text; *p; ++p) {
-    switch (*p) {
+void AppendEscaped(std::string &out, const std::string &text) {
+  for (char c : text) {
+    switch (c) {
       case '\\':
         out += "\\\\";
         break;
@@ -22,7 +22,7 @@ void AppendEscaped(std::string &out, const char *text) {
         out += "\\n";
         break;
       default:
-        out += *p;
+        out += c;
         break;
     }
   }
@@ -31,14 +31,19 @@ void AppendEscaped(std::string &out, const char *text) {
 }  // namespace
 
 void LogInvocation(int argc, char **argv) {
+  const char *slash = std::strrchr(argv[0], '/');
+  std::vector<std::string> fields{slash ? slash + 1 : argv[0]};
+  for (int i = 1; i < argc; ++i) fields.emplace_back(argv[i]);
+  LogRecord(fields);
+}
+
+void LogRecord(const std::vector<std::string> &fields) {
   const char *path = std::getenv("STANDIN_LOG");
   if (!path || !*path) return;
   std::string record;
-  const char *slash = std::strrchr(argv[0], '/');
-  AppendEscaped(record, slash ? slash + 1 : argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    record += '\t';
-    AppendEscaped(record, argv[i]);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) record += '\t';
+    AppendEscaped(record, fields[i]);
   }
   record += '\n';
   // One write on an O_APPEND descriptor keeps records of consecutive calls whole.

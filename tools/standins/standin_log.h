@@ -10,6 +10,10 @@
 // so every argument reads back exactly as it was passed.
 void LogInvocation(int argc, char **argv);
 
+// Appends one record of the given fields to the STANDIN_LOG file, written as LogInvocation
+// writes its fields (nothing when STANDIN_LOG is unset).
+void LogRecord(const std::vector<std::string> &fields);
+
 // Splits one record written by LogInvocation back into its fields (program name first).
 std::vector<std::string> ParseLogRecord(const std::string &line);
 

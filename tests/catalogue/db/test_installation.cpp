@@ -89,10 +89,9 @@ void RemoveInsCatalogue() {
 zolk::fixtures::CatalogueEntry Entry(const char *virtualName, int beginYear, int beginDay,
                                      long beginMsec, int endYear, int endDay, long endMsec,
                                      bool description) {
-  return zolk::fixtures::SpanEntry(virtualName, beginYear, beginDay, beginMsec, endYear, endDay,
-                                   endMsec,
-                                   description ? zolk::fixtures::CatalogueFileKind::Description
-                                               : zolk::fixtures::CatalogueFileKind::HeaderAndData);
+  return zolk::fixtures::SpanEntry(virtualName, {beginYear, beginDay, beginMsec},
+                                   {endYear, endDay, endMsec},
+                                   zolk::fixtures::CatalogueKind(description));
 }
 
 zolk::fixtures::CatalogueEntry InsEntry(int virtualNumber, int day, long beginMsec, int endDay,

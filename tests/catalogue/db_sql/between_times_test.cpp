@@ -22,10 +22,8 @@ class BetweenTimes : public ::testing::TestWithParam<Engine> {
          {std::tuple{7u, 2003, 365, 2004, 1}, {7u, 2004, 1, 2004, 2}, {8u, 2003, 365, 2004, 1}}) {
       zolk::fixtures::CatalogueEntry entry;
       entry.dataKey = key;
-      entry.beginYear = year;
-      entry.beginDay = day;
-      entry.endYear = endYear;
-      entry.endDay = endDay;
+      entry.begin = {year, day, 0};
+      entry.end = {endYear, endDay, 0};
       catalogue.entries.push_back(entry);
     }
     ASSERT_NO_FATAL_FAILURE(sqltest::Use(GetParam(), catalogue));

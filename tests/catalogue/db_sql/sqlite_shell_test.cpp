@@ -29,12 +29,8 @@ TEST(SqliteShell, ReadsTheWritersCatalogue) {
                          {0, "SPACE", "M1", "E1", "O'NEIL", "A'B"}};
   zolk::fixtures::CatalogueEntry header;
   header.dataKey = 8921218;
-  header.beginYear = 2004;
-  header.beginDay = 7;
-  header.beginMsec = 47110000;
-  header.endYear = 2004;
-  header.endDay = 7;
-  header.endMsec = 50400000;
+  header.begin = {2004, 7, 47110000};
+  header.end = {2004, 7, 50400000};
   header.size = 123456;
   header.archiveLabel = "TAPE0001";
   header.archiveDate = "20040108";

@@ -164,7 +164,7 @@ TEST(DbfThirdParty, FixtureCatalogueIndexFindsEveryEntry) {
   for (const zolk::fixtures::CatalogueEntry &e : entries) {
     if (e.kind != zolk::fixtures::CatalogueFileKind::HeaderAndData) continue;
     std::string key =
-        zolk::fixtures::CatalogueKey(e.virtualName, e.beginYear, e.beginDay, e.beginMsec);
+        zolk::fixtures::CatalogueKey(e.virtualName, e.begin.year, e.begin.day, e.begin.msec);
     SCOPED_TRACE(key);
     ASSERT_EQ(dbFind(t, x, key.c_str(), 0), DBF_FOUND);
     char name[9];
@@ -173,9 +173,9 @@ TEST(DbfThirdParty, FixtureCatalogueIndexFindsEveryEntry) {
     ASSERT_EQ(FieldGetN(t, "V_INST", name, sizeof name), 1);
     EXPECT_EQ(std::string(rtrim(name)), e.virtualName);
     ASSERT_EQ(FieldGetN(t, "B_DAY", &day), 1);
-    EXPECT_EQ(day, e.beginDay);
+    EXPECT_EQ(day, e.begin.day);
     ASSERT_EQ(FieldGetN(t, "E_MSEC", &msec), 1);
-    EXPECT_EQ(msec, e.endMsec);
+    EXPECT_EQ(msec, e.end.msec);
   }
   EXPECT_EQ(zolk::fixtures::CatalogueKey("ABC", 2004, 7, 1305), "ABC     2004  7    1305");
   EXPECT_EQ(CloseNdx(t, x), 1);

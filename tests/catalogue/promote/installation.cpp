@@ -104,10 +104,9 @@ DataKey Key(const char *instrument, const char *virtualInstrument) {
 zolk::fixtures::CatalogueEntry Row(const char *virtualName, int beginYear, int beginDay,
                                    long beginMsec, int endYear, int endDay, long endMsec,
                                    bool description) {
-  return zolk::fixtures::SpanEntry(virtualName, beginYear, beginDay, beginMsec, endYear, endDay,
-                                   endMsec,
-                                   description ? zolk::fixtures::CatalogueFileKind::Description
-                                               : zolk::fixtures::CatalogueFileKind::HeaderAndData);
+  return zolk::fixtures::SpanEntry(virtualName, {beginYear, beginDay, beginMsec},
+                                   {endYear, endDay, endMsec},
+                                   zolk::fixtures::CatalogueKind(description));
 }
 
 void WriteCatalogue(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &rows) {

@@ -112,8 +112,8 @@ template <typename Fn>
 std::string Thrown(Fn fn) {
   try {
     fn();
-  } catch (const char *text) {
-    return text;
+  } catch (const MirrorError &error) {
+    return error.what();
   }
   return "";
 }
@@ -268,8 +268,8 @@ TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore) {
     try {
       mirror.RemoteExecute();
       ADD_FAILURE() << "no throw";
-    } catch (const char *text) {
-      EXPECT_STREQ("MirrorDatabase::RemoteExecute() - Database not connected\n", text);
+    } catch (const MirrorError &error) {
+      EXPECT_STREQ("MirrorDatabase::RemoteExecute() - Database not connected\n", error.what());
     }
   });
   EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;

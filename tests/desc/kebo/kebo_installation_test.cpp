@@ -8,7 +8,7 @@
 #include "catalogue/db/db.h"
 #include "desc/kebo/kebo_lists.h"
 #include "desc/kebo/kebo_read.h"
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 #include "tests/desc/kebo/kebo_test_support.h"
 #include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/scratch_dir.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 
 namespace kebo_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desc/kebo_sources.h"
+#include "desc/kebo/kebo_sources.h"
 #include "tools/fixtures/kebo_instrument_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 

@@ -78,8 +78,8 @@ class MubeFiles : public ::testing::Test {
   static void Catalogue(const std::vector<MubeDescription> &spans) {
     std::vector<zolk::fixtures::CatalogueEntry> entries;
     for (const MubeDescription &d : spans) {
-      entries.push_back(zolk::fixtures::SpanEntry("ABC", d.s_year, d.s_day, d.s_msec, d.e_year,
-                                                  d.e_day, d.e_msec,
+      entries.push_back(zolk::fixtures::SpanEntry("ABC", {d.s_year, d.s_day, d.s_msec},
+                                                  {d.e_year, d.e_day, d.e_msec},
                                                   zolk::fixtures::CatalogueFileKind::Description));
     }
     zolk::fixtures::WriteInstrumentCatalogue(

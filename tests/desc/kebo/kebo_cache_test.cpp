@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 #include "tests/desc/desc_test_support.h"
 #include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/kebo_writer.h"

@@ -7,7 +7,7 @@
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 #include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/kebo_writer.h"
 #include "tools/fixtures/scratch_dir.h"

@@ -10,7 +10,7 @@
 #include "desc/desc_store.h"
 #include "desc/desc_tree.h"
 #include "desc/desc_value.h"
-#include "desc/kebo_sources.h"
+#include "desc/kebo/kebo_sources.h"
 
 constexpr int kKeboSlots = 5;
 

@@ -1,5 +1,5 @@
 // The process-wide cache of parsed KEBO files.
-#include "desc/kebo_cache.h"
+#include "desc/kebo/kebo_cache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The installation's functions behind the KEBO file cache: the data catalogue's names and
 // paths, the utility library's home directory and the promotion of an off-line KEBO file.
-#include "desc/kebo_sources.h"
+#include "desc/kebo/kebo_sources.h"
 
 #include "catalogue/db/db.h"
 #include "catalogue/promote/pro_api.h"

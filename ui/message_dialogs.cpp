@@ -1,0 +1,120 @@
+// PostDialog, AskUser with its nested event loop, and the busy cursor.
+#include "ui/message_dialogs.h"
+
+#include <X11/cursorfont.h>
+#include <Xm/MessageB.h>
+
+namespace {
+
+// The answer cell of AskUser.
+enum { kNoAnswerYet = 0, kAnswerYes = 1, kAnswerNo = 2 };
+int answer = kNoAnswerYet;
+
+// The question dialog, made on the first question; null again once it is destroyed.
+Widget question_dialog = nullptr;
+
+// The watch cursor and the display it was made for.
+Cursor watch_cursor = None;
+Display *watch_cursor_display = nullptr;
+
+// Sets a compound-string resource from a text (localized, freed afterwards).
+void SetXmStringResource(Widget w, const char *resource, const char *text) {
+  XmString value = XmStringCreateLocalized(const_cast<char *>(text));
+  XtVaSetValues(w, resource, value, nullptr);
+  XmStringFree(value);
+}
+
+// Dispatches every event that is already pending.
+void DispatchPending(XtAppContext app) {
+  while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
+}
+
+// The callback of the question's buttons and of its shell's popdown. OK stores Yes and Cancel
+// stores No, whatever the cell held; the popdown (the call data is then no Motif callback
+// structure) stores No only while no answer was given, so closing the window answers No and
+// the popdown that follows either button keeps its answer.
+void response(Widget w, XtPointer answerCell, XtPointer call) {
+  int *cell = static_cast<int *>(answerCell);
+  if (XtIsShell(w)) {
+    if (*cell == kNoAnswerYet) *cell = kAnswerNo;
+    return;
+  }
+  const int reason = static_cast<XmAnyCallbackStruct *>(call)->reason;
+  if (reason == XmCR_OK) *cell = kAnswerYes;
+  if (reason == XmCR_CANCEL) *cell = kAnswerNo;
+}
+
+// Destroy callback of the question dialog: the next question makes a new one.
+void ForgetQuestionDialog(Widget, XtPointer, XtPointer) { question_dialog = nullptr; }
+
+Widget CreateQuestionDialog(Widget parent) {
+  Widget dialog = XmCreateQuestionDialog(parent, const_cast<char *>("dialog"), nullptr, 0);
+  XtVaSetValues(dialog, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+  SetXmStringResource(dialog, XmNdialogTitle, "Query?");
+  SetXmStringResource(dialog, XmNokLabelString, "Yes");
+  SetXmStringResource(dialog, XmNcancelLabelString, "No");
+  XtSetSensitive(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON), False);
+  XtAddCallback(dialog, XmNokCallback, response, &answer);
+  XtAddCallback(dialog, XmNcancelCallback, response, &answer);
+  XtAddCallback(XtParent(dialog), XtNpopdownCallback, response, &answer);
+  XtAddCallback(dialog, XtNdestroyCallback, ForgetQuestionDialog, nullptr);
+  return dialog;
+}
+
+// w itself when it is a shell, else its nearest shell ancestor.
+Widget NearestShell(Widget w) {
+  while (w && !XtIsShell(w)) w = XtParent(w);
+  return w;
+}
+
+// Makes the window's changes visible at once.
+void UpdateDisplay(Widget w) {
+  XmUpdateDisplay(w);
+  XFlush(XtDisplay(w));
+}
+
+}  // namespace
+
+Widget PostDialog(Widget parent, int dialogType, const char *message, const char *title) {
+  Widget dialog = XmCreateMessageDialog(parent, const_cast<char *>("dialog"), nullptr, 0);
+  SetXmStringResource(dialog, XmNdialogTitle, title);
+  XtVaSetValues(dialog, XmNdialogType, dialogType, nullptr);
+  SetXmStringResource(dialog, XmNmessageString, message);
+  XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+  XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+  XtManageChild(dialog);
+  return dialog;
+}
+
+int AskUser(Widget w, const char *question) {
+  XtAppContext app = XtWidgetToApplicationContext(w);
+  Widget shell = NearestShell(w);
+  DispatchPending(app);
+  if (shell && XtWindow(shell)) XMapWindow(XtDisplay(shell), XtWindow(shell));
+
+  answer = kNoAnswerYet;
+  if (!question_dialog) question_dialog = CreateQuestionDialog(w);
+  SetXmStringResource(question_dialog, XmNmessageString, question);
+  XtManageChild(question_dialog);
+  XtPopup(XtParent(question_dialog), XtGrabNone);
+
+  while (answer == kNoAnswerYet || XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
+  return answer == kAnswerYes ? 1 : 0;
+}
+
+void SetWatchCursor(Widget w) {
+  Display *display = XtDisplay(w);
+  if (watch_cursor == None || watch_cursor_display != display) {
+    watch_cursor = XCreateFontCursor(display, XC_watch);
+    watch_cursor_display = display;
+  }
+  if (!XtWindow(w)) return;
+  XDefineCursor(display, XtWindow(w), watch_cursor);
+  UpdateDisplay(w);
+}
+
+void ResetCursor(Widget w) {
+  if (!XtWindow(w)) return;
+  XUndefineCursor(XtDisplay(w), XtWindow(w));
+  UpdateDisplay(w);
+}

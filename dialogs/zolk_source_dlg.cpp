@@ -128,14 +128,6 @@ void NodeNamer(char *buffer, size_t, void *node, int index) {
   StrHierNamer(buffer, node, index);
 }
 
-// Sets the label text of w converted through the builder's converter; a text that does not
-// convert leaves the label as it is.
-void SetConvertedLabel(Widget w, const char *label) {
-  Boolean converted = False;
-  XtPointer text = CONVERT(w, label, XmRXmString, 0, &converted);
-  if (converted) XtVaSetValues(w, XmNlabelString, text, nullptr);
-}
-
 // A managed push button with the label text, not reached by keyboard traversal, whose help
 // shows help.
 Widget CreateButton(const char *name, Widget form, const char *label, const char *help) {

@@ -3,8 +3,9 @@
 // items and the run-time state of a conversion, and loads and saves itself as a job file
 // (".Z2P"; the engine's answer files, ".ans", have the same format).
 //
-// The engine adds its steps as members elsewhere: error handling (processErrorCode), row
-// memory (free_process_memory, ResetDataList) and the Z2P_ steps take the job first.
+// The engine's members live with their concern: processErrorCode in error_handling.cpp,
+// free_process_memory and ResetDataList with the row records (tab_data.cpp); the Z2P_ steps
+// are functions that take the job first.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,22 @@ class ZOLKtoPDSdata : public Document {
   void Write(FILE *stream) const;
   // Why the last Open or Save failed; empty after one that succeeded.
   const std::string &fileProblem() const { return fileProblem_; }
+
+  // Ends the conversion on a status it does not accept (see ZOLKtoPDSerror for the message).
+  // The warning -479 answers 0 and changes nothing. A fatal code: the product files this
+  // conversion created are closed and deleted (PDS_Data::RemoveCreatedProductFiles; no other
+  // file is touched), with freeMemory set the rows and the reader's records are freed
+  // (free_process_memory), the fetched files are demoted (DemoteData) and an item list
+  // expanded to all sensors is cut back (ResetDataList); the job keeps its settings. Then, in
+  // the window (interactive flag set), the ZOLKtoPDSerror* is thrown, and its catcher deletes
+  // it; in batch mode the message is written on standard output and the process ends with
+  // exit status -1.
+  int processErrorCode(int code, int freeMemory);
+  // Frees every row array on the reader's records (walking only the rows each holds), with
+  // their value buffers and unit conversions, then the reader's records (free_experiment_info).
+  void free_process_memory();
+  // With the all-sensors flag set, deletes every item after the first. Answers 1.
+  int ResetDataList();
 
   // A new promotion object Promote("ZOLKtoPDS", 1) replaces the current one.
   void CreatePromoteList();

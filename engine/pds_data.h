@@ -22,7 +22,7 @@ class PDS_Data {
 
   // Every default: source-dependent values (DataSourceDependent), target list and type
   // (InitializeLists), description "Initial Release", note "Note Section", file version 1,
-  // release 1, revision 0, no files, begin time -1.
+  // release 1, revision 0, no files (none open, none created), begin time -1.
   void InitializeData();
   // The 17 target type names; TARGET_TYPE 8 ("N/A").
   void InitializeLists();
@@ -46,7 +46,24 @@ class PDS_Data {
   // problem set on the first line that does not read; the values read so far are then set.
   bool Read(JobFileReader &in);
 
-  // Product files (not owned: the engine opens and closes them).
+  // The product files of a conversion: the table and the label.
+  enum ProductFile { PRODUCT_TABLE, PRODUCT_LABEL };
+  // Creates (or empties) the file at path for writing as the product's table or label: the
+  // handle becomes getCSVSFileid or getLabelFileid and path is kept as a file this conversion
+  // created. Null when the file cannot be opened (nothing changes then).
+  FILE *CreateProductFile(ProductFile which, const std::string &path);
+  // Closes the product file's handle, when open, and clears it; the file stays one this
+  // conversion created. Answers false when the close failed (what was written may be lost).
+  bool CloseProductFile(ProductFile which);
+  // The product is finished: its files are no longer the conversion's to delete.
+  void KeepProductFiles();
+  // The error path: closes the open product files, clears their handles and deletes the
+  // files this conversion created, and only those (a file of the product's name that the
+  // conversion did not create stays).
+  void RemoveCreatedProductFiles();
+
+  // Product file handles (not owned; the engine opens and closes them with the operations
+  // above).
   FILE *getLabelFileid() const { return labelFile_; }
   void setLabelFileid(FILE *file) { labelFile_ = file; }
   FILE *getFormatFileid() const { return formatFile_; }
@@ -112,9 +129,17 @@ class PDS_Data {
   void setRevisionId(int16_t id) { revisionId_ = id; }
 
  private:
+  // The handle and the created path of a product file.
+  FILE *&HandleOf(ProductFile which) { return which == PRODUCT_TABLE ? tableFile_ : labelFile_; }
+  std::string &CreatedPathOf(ProductFile which) {
+    return which == PRODUCT_TABLE ? createdTablePath_ : createdLabelPath_;
+  }
+
   FILE *labelFile_ = nullptr;
   FILE *formatFile_ = nullptr;
   FILE *tableFile_ = nullptr;
+  std::string createdTablePath_;  // empty: this conversion created no table
+  std::string createdLabelPath_;
   int16_t byear_ = -1, bday_ = -1;
   int32_t bsec_ = -1, bnano_ = -1;
   char instHostName_[61] = "";

@@ -1,0 +1,24 @@
+// How a conversion ends on a status it does not accept: the warning goes by, a fatal code
+// cleans up the conversion and is then thrown to the window or ends a batch run.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/engine_error.h"
+#include "engine/job.h"
+
+int ZOLKtoPDSdata::processErrorCode(int code, int freeMemory) {
+  auto error = std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str());
+  if (error->getErrorStatus() == 0) return 0;
+
+  fileAttData_->RemoveCreatedProductFiles();
+  if (freeMemory) free_process_memory();
+  DemoteData();
+  ResetDataList();
+
+  if (interactive_) throw error.release();
+  std::fputs(error->getErrorString(), stdout);
+  std::fflush(stdout);
+  error.reset();
+  std::exit(-1);
+}

@@ -61,15 +61,15 @@ void Att_form::create(Widget parent) {
     XtInitializeWidgetClass(widgetClass);
   }
 
-  form = XtVaCreateWidget(_name.c_str(), xmFormWidgetClass, parent, XmNautoUnmanage, False,
-                          XmNresizePolicy, XmRESIZE_GROW, nullptr);
+  form = CreateDialogForm(_name.c_str(), parent);
   _w = form;
   installDestroyHandler();
 
-  calibration = CreateLabelled(xmToggleButtonWidgetClass, "calibration", form, "Calibration Data");
-  pitch = CreateLabelled(xmToggleButtonWidgetClass, "pitch", form, "Pitch Angle");
-  stopAz = CreateLabelled(xmToggleButtonWidgetClass, "stopAz", form, "Stop Azimuthal Angle");
-  startAz = CreateLabelled(xmToggleButtonWidgetClass, "startAz", form, "Start Azimuthal Angle");
+  calibration =
+      XmeCreateLabelled(xmToggleButtonWidgetClass, "calibration", form, "Calibration Data");
+  pitch = XmeCreateLabelled(xmToggleButtonWidgetClass, "pitch", form, "Pitch Angle");
+  stopAz = XmeCreateLabelled(xmToggleButtonWidgetClass, "stopAz", form, "Stop Azimuthal Angle");
+  startAz = XmeCreateLabelled(xmToggleButtonWidgetClass, "startAz", form, "Start Azimuthal Angle");
   ancillaryLabel = CreateLeftLabel("ancillary_label", form, "Ancillary Data");
   componentLabel = CreateLeftLabel("component_label", form, "Sensor");
   componentWindow =
@@ -80,10 +80,10 @@ void Att_form::create(Widget parent) {
   groupWindow = CreateScrolledList(form, "group_list", "group", kListWidth, 5, &group);
   records_.add(group, XmNbrowseSelectionCallback, ChgGroupCallback, this, nullptr);
   upCut = XtVaCreateManagedWidget("up_cut", xmTextFieldWidgetClass, form, XmNcolumns, 12, nullptr);
-  upLabel = CreateLabelled(xmLabelWidgetClass, "up_label", form, "Upper Cutoff");
+  upLabel = XmeCreateLabelled(xmLabelWidgetClass, "up_label", form, "Upper Cutoff");
   lowCut =
       XtVaCreateManagedWidget("low_cut", xmTextFieldWidgetClass, form, XmNcolumns, 12, nullptr);
-  lowLabel = CreateLabelled(xmLabelWidgetClass, "low_label", form, "Lower Cutoff");
+  lowLabel = XmeCreateLabelled(xmLabelWidgetClass, "low_label", form, "Lower Cutoff");
   sunitsWindow = CreateScrolledList(form, "sunits_list", "scan_units", kListWidth, 5, &scanUnits);
   records_.add(scanUnits, XmNbrowseSelectionCallback, SetScanValue2Callback, this, nullptr);
   sunitsLabel = CreateLeftLabel("sunits_label", form, "Scan Units");

@@ -97,8 +97,7 @@ void Dsrc_form::create(Widget parent) {
     XtInitializeWidgetClass(widgetClass);
   }
 
-  form = XtVaCreateWidget(_name.c_str(), xmFormWidgetClass, parent, XmNautoUnmanage, False,
-                          XmNresizePolicy, XmRESIZE_GROW, nullptr);
+  form = CreateDialogForm(_name.c_str(), parent);
   _w = form;
   installDestroyHandler();
 
@@ -107,7 +106,8 @@ void Dsrc_form::create(Widget parent) {
   records_.add(qvtInpCtrl, XmNlosingFocusCallback, CheckQvtInputCallback, this, nullptr);
   records_.add(qvtInpCtrl, XmNactivateCallback, CheckQvtInputCallback, this, nullptr);
   qvtCtrlLabel = CreateLeftLabel("qvt_ctrl_label", form, "Input Variable Controller");
-  allSensors = CreateLabelled(xmToggleButtonWidgetClass, "all_sensors", form, "Select All Sensors");
+  allSensors =
+      XmeCreateLabelled(xmToggleButtonWidgetClass, "all_sensors", form, "Select All Sensors");
   cancelButton = CreateDialogButton("cancel_button", form, "Cancel");
   records_.add(cancelButton, XmNactivateCallback, EnactCancelCallback, this, nullptr);
   okButton = CreateDialogButton("ok_button", form, "Ok");
@@ -145,10 +145,10 @@ void Dsrc_form::CreateMenu(Widget *group, const char *name, const char *label,
   group[1] = XmCreatePulldownMenu(menuBar, const_cast<char *>(pulldownName), nullptr, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
     group[i + 2] =
-        CreateLabelled(xmPushButtonWidgetClass, entries[i].name, group[1], entries[i].label);
+        XmeCreateLabelled(xmPushButtonWidgetClass, entries[i].name, group[1], entries[i].label);
     records_.add(group[i + 2], XmNactivateCallback, entries[i].proc, this, nullptr);
   }
-  group[0] = CreateLabelled(xmCascadeButtonWidgetClass, name, menuBar, label);
+  group[0] = XmeCreateLabelled(xmCascadeButtonWidgetClass, name, menuBar, label);
   XtVaSetValues(group[0], XmNsubMenuId, group[1], nullptr);
 }
 

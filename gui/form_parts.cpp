@@ -10,29 +10,22 @@
 
 #include <cstdio>
 
-#include "ui/bx_support.h"
 #include "ui/message_dialogs.h"
+#include "ui/widget_helpers.h"
 
-Widget CreateLabelled(WidgetClass widgetClass, const char *name, Widget parent, const char *text) {
-  Arg args[1];
-  Cardinal count = 0;
-  Boolean ok = False;
-  XtPointer label = CONVERT(parent, text, XmRXmString, 0, &ok);
-  if (ok) {
-    XtSetArg(args[count], XmNlabelString, label);
-    ++count;
-  }
-  return XtCreateManagedWidget(name, widgetClass, parent, args, count);
+Widget CreateDialogForm(const char *name, Widget shell) {
+  return XtVaCreateWidget(name, xmFormWidgetClass, shell, XmNautoUnmanage, False, XmNresizePolicy,
+                          XmRESIZE_GROW, nullptr);
 }
 
 Widget CreateLeftLabel(const char *name, Widget parent, const char *text) {
-  Widget label = CreateLabelled(xmLabelWidgetClass, name, parent, text);
+  Widget label = XmeCreateLabelled(xmLabelWidgetClass, name, parent, text);
   XtVaSetValues(label, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
   return label;
 }
 
 Widget CreateDialogButton(const char *name, Widget parent, const char *text) {
-  Widget button = CreateLabelled(xmPushButtonWidgetClass, name, parent, text);
+  Widget button = XmeCreateLabelled(xmPushButtonWidgetClass, name, parent, text);
   XtVaSetValues(button, XmNmarginHeight, 10, nullptr);
   return button;
 }

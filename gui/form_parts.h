@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// A managed child name of parent of widgetClass with the label text (converted through
-// CONVERT; a text that does not convert leaves the label unset).
-Widget CreateLabelled(WidgetClass widgetClass, const char *name, Widget parent, const char *text);
+// The base form of a job dialog named name under its dialog shell: not managed, not hidden
+// by its buttons (autoUnmanage False), growing with its children.
+Widget CreateDialogForm(const char *name, Widget shell);
 // A managed label aligned to the beginning.
 Widget CreateLeftLabel(const char *name, Widget parent, const char *text);
 // A managed push button with the label text and the margin height 10 of the dialogs' buttons.

@@ -153,8 +153,7 @@ void Pds_att_form::create(Widget parent) {
     XtInitializeWidgetClass(widgetClass);
   }
 
-  form = XtVaCreateWidget(_name.c_str(), xmFormWidgetClass, parent, XmNautoUnmanage, False,
-                          XmNresizePolicy, XmRESIZE_GROW, nullptr);
+  form = CreateDialogForm(_name.c_str(), parent);
   _w = form;
   installDestroyHandler();
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/pds_data.h"
+#include "gui/label_checks.h"
 #include "gui/pds_att_form.h"
 #include "tests/gui/error_dialogs.h"
 #include "tests/support/window_harness.h"
@@ -97,44 +98,47 @@ TEST_F(LabelDialog, ShowsTheDefaults) {
 }
 
 TEST_F(LabelDialog, NumbersOutsideTheirRangesAreRefusedAndNothingIsStored) {
-  const char *kVersionMin = "Invalid entry.  Minimum value for File Version Number is 1.";
-  const char *kVersionMax = "Invalid entry.  Maximum value for File Version Number is 99.";
-  const char *kReleaseMin = "Invalid entry.  Minimum value for Release Id is 1.";
-  const char *kReleaseMax = "Invalid entry.  Maximum value for Release Id is 9999.";
-  const char *kRevisionMin = "Invalid entry.  Minimum value for Revision Id is 0.";
-  const char *kRevisionMax = "Invalid entry.  Maximum value for Revision Id is 9999.";
+  // Each field's rule gives the message (its texts are the rules test's).
+  using Rule = const char *(*)(long long);
+  const struct Field {
+    const char *name;
+    Rule rule;
+    int16_t (PDS_Data::*stored)() const;
+  } version{"file_version", FileVersionProblem, &PDS_Data::getFileVersion},
+      release{"release_id", ReleaseIdProblem, &PDS_Data::getReleaseId},
+      revision{"revision_id", RevisionIdProblem, &PDS_Data::getRevisionId};
   const struct Case {
-    const char *field, *text, *message;  // message null: accepted
-    int16_t stored;
+    const Field &field;
+    const char *text;
+    long long value;  // what the text counts as
+    bool refused;
   } cases[] = {
-      {"file_version", "0", kVersionMin, 0},   {"file_version", "1", nullptr, 1},
-      {"file_version", "99", nullptr, 99},     {"file_version", "100", kVersionMax, 0},
-      {"file_version", "two", kVersionMin, 0},  // no number counts as 0
-      {"release_id", "0", kReleaseMin, 0},     {"release_id", "1", nullptr, 1},
-      {"release_id", "9999", nullptr, 9999},   {"release_id", "10000", kReleaseMax, 0},
-      {"revision_id", "-1", kRevisionMin, 0},  {"revision_id", "0", nullptr, 0},
-      {"revision_id", "9999", nullptr, 9999},  {"revision_id", "10000", kRevisionMax, 0},
-      {"revision_id", "x", nullptr, 0},
+      {version, "0", 0, true},         {version, "1", 1, false},
+      {version, "99", 99, false},      {version, "100", 100, true},
+      {version, "two", 0, true},  // no number counts as 0
+      {release, "0", 0, true},         {release, "1", 1, false},
+      {release, "9999", 9999, false},  {release, "10000", 10000, true},
+      {revision, "-1", -1, true},      {revision, "0", 0, false},
+      {revision, "9999", 9999, false}, {revision, "10000", 10000, true},
+      {revision, "x", 0, false},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    SCOPED_TRACE(std::string(c.field.name) + " " + c.text);
     values.InitializeData();
     dialog->DlgShow();
     Type("mission_name", "Mars Express");
-    Type(c.field, c.text);
+    Type(c.field.name, c.text);
+    const char *refusal = c.field.rule(c.value);
+    ASSERT_EQ(refusal != nullptr, c.refused);
     EXPECT_EQ(Press("ok_button"),
-              c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-    EXPECT_EQ(Shown(), c.message == nullptr ? false : true);
-    if (c.message) {
+              refusal ? std::vector<std::string>{refusal} : std::vector<std::string>{});
+    EXPECT_EQ(Shown(), refusal != nullptr);
+    if (refusal) {
       EXPECT_STREQ(values.getMissionName(), "N/A");  // a refusal stores nothing
       continue;
     }
     EXPECT_STREQ(values.getMissionName(), "Mars Express");
-    const std::string field = c.field;
-    const int16_t stored = field == "file_version" ? values.getFileVersion()
-                           : field == "release_id" ? values.getReleaseId()
-                                                   : values.getRevisionId();
-    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ((values.*c.field.stored)(), c.value);
   }
 }
 

@@ -68,6 +68,12 @@ TEST_F(AttributesDialog, ShowsTheItemsSensorUnitsCutoffsAndOfferedRows) {
   Show(1);
   EXPECT_EQ(window_test::WindowName(XtParent(attributes->baseWidget())), "Data Attributes");
   EXPECT_STREQ(attributes->className(), "Att_form");
+  // The resource path of the window's documentation.
+  EXPECT_EQ(window_test::FindWidget(
+                mainForm, "dsrc_dlg.dsrc_form.attributes_button.AttDlg.Att_form.group_list.group"),
+            List("group"));
+  EXPECT_EQ(window_test::FindWidget(mainForm, "dsrc_dlg.dsrc_form.dsrc_scroll.dsrc_list"),
+            dialog->getDsrcList());
   EXPECT_EQ(Items("group"), (std::vector<std::string>{"Ions", "Electrons", "Derived", "Broken"}));
   EXPECT_EQ(Items("component"), (std::vector<std::string>{"H+", "He+"}));
   EXPECT_EQ(Items("data_units"), (std::vector<std::string>{"Energy (eV)"}));

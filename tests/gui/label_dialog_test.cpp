@@ -83,6 +83,8 @@ class LabelDialog : public ::testing::Test {
 TEST_F(LabelDialog, ShowsTheDefaults) {
   EXPECT_EQ(window_test::WindowName(dialogShell), "PDS Label File Information");
   EXPECT_STREQ(dialog->className(), "Pds_att_form");
+  EXPECT_EQ(window_test::FindWidget(XtParent(dialogShell), "file_att_dlg.Pds_att_form.target_name"),
+            W("target_name"));
   for (const auto &d : kDefaults) EXPECT_EQ(Text(d.field), d.shown) << d.field;
   EXPECT_EQ(Text("description_text"), "Initial Release");
   EXPECT_EQ(Text("note_text"), "Note Section");

@@ -187,13 +187,7 @@ void XmeLabelSet(Widget label, const char *text) {
 
 Widget XmeCreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,
                          const char *text) {
-  Arg args[1];
-  Cardinal count = 0;
-  Boolean ok = False;
-  XtPointer label = CONVERT(parent, text, XmRXmString, 0, &ok);
-  if (ok) {
-    XtSetArg(args[count], XmNlabelString, label);
-    ++count;
-  }
-  return XtCreateManagedWidget(name, widgetClass, parent, args, count);
+  Widget w = XtCreateManagedWidget(name, widgetClass, parent, nullptr, 0);
+  SetConvertedLabel(w, text);
+  return w;
 }

@@ -1,12 +1,19 @@
-// Time of one dBase catalogue look-up (dbZOLKGetFile) over an instrument catalogue of 100,000
-// entries, and the peak memory of the process. Every look-up opens the table, loads the index
-// and closes both again, as the program does.
+// Time of one dBase catalogue look-up (dbZOLKGetFile) over instrument catalogues of a thousand
+// to a million entries, with the peak memory of each. Every look-up opens the table, loads the
+// index and closes both again, as the program does. The floor is the file work any such
+// look-up needs on the same files: the index read whole with one read, and one table record.
+// The catalogues are written by a child process.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/catalogue_entries.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
@@ -17,50 +24,92 @@ namespace {
 
 using namespace benchcatalogue;
 
-// Writes the installation and its catalogue under root.
-void WriteCatalogue(const std::string &root) {
+// The catalogue stem of the instrument of count entries.
+std::string StemOf(const std::string &root, int count) {
+  return zolk::fixtures::CatalogueStem(root + "/db", {"BENCH", "M", "E", InstrumentOf(count)})
+      .string();
+}
+
+// Writes the installation, one instrument per size with one virtual instrument ABC each.
+void WriteCatalogues(const std::string &root) {
   using namespace zolk::fixtures;
   Installation installation;
   installation.writeOrmakCfg = false;
-  installation.projects = {Chain({"BENCH", "M", "E", "I", "ABC"})};
+  HierarchyNode experiment{"E", {}};
+  for (int count : kSizes) experiment.children.push_back({InstrumentOf(count), {{"ABC", {}}}});
+  installation.projects = {{"BENCH", {{"M", {experiment}}}}};
   installation.db.items = CatalogueItems(root + "/db", root + "/post", "/rt%");
   installation.db.levels = {{"BENCH", {}}};
   WriteInstallation(root, installation);
-  WriteInstrumentCatalogue(CatalogueStem(root + "/db", {"BENCH", "M", "E", "I"}),
-                           HourlyEntries("ABC", 0));
+  for (int count : kSizes)
+    WriteInstrumentCatalogue(StemOf(root, count), HourlyEntries("ABC", 0, count));
 }
 
-// An installation with one virtual instrument ABC whose catalogue holds kEntries entries.
-class Catalogue {
+// The installation and its catalogues, opened once per process.
+class Catalogues {
  public:
-  Catalogue() {
-    const std::string root = scratch_.path().string();
-    WriteInChild(WriteCatalogue, root);
-    setenv("ORMAK_HOME", root.c_str(), 1);
+  Catalogues() {
+    benchsupport::WriteInChild([this] { WriteCatalogues(root()); });
+    setenv("ORMAK_HOME", root().c_str(), 1);
     unsetenv("ORMAK_CONFIG");
     unsetenv("ORMAK_DB_TYPE");
     CfgInit();
     dbInitialize();
-    key_ = dbGetDataKey("BENCH", "M", "E", "I", "ABC");
   }
-  DataKey key() const { return key_; }
+  std::string root() const { return scratch_.path().string(); }
+  DataKey KeyOf(int count) const {
+    return dbGetDataKey("BENCH", "M", "E", InstrumentOf(count).c_str(), "ABC");
+  }
 
  private:
   zolk::fixtures::ScratchDir scratch_;
-  DataKey key_ = 0;
 };
 
-Catalogue &TheCatalogue() {
-  static Catalogue catalogue;
-  return catalogue;
+Catalogues &TheCatalogues() {
+  static Catalogues catalogues;
+  return catalogues;
+}
+
+// The floor of one look-up: the index read whole with one read, then one table record.
+double LookUpFloor(int count) {
+  const std::string stem = StemOf(TheCatalogues().root(), count);
+  const std::string index = stem + ".HD.NDX", table = stem + ".HD.DBF";
+  struct stat info;
+  if (stat(index.c_str(), &info) != 0) std::abort();
+  std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
+  // The table's header length and record length (little-endian words at bytes 8 and 10).
+  unsigned char header[32];
+  int fd = open(table.c_str(), O_RDONLY);
+  if (fd < 0 || read(fd, header, sizeof header) != sizeof header) std::abort();
+  close(fd);
+  const off_t first = header[8] | header[9] << 8;
+  const size_t length = static_cast<size_t>(header[10] | header[11] << 8);
+  std::vector<unsigned char> record(length);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<off_t> anyEntry(0, count - 1);
+  return benchsupport::FloorSeconds([&] {
+    fd = open(index.c_str(), O_RDONLY);
+    if (fd < 0 || read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::abort();
+    close(fd);
+    fd = open(table.c_str(), O_RDONLY);
+    if (fd < 0 || pread(fd, record.data(), length, first + anyEntry(random) * off_t(length)) !=
+                      static_cast<ssize_t>(length))
+      std::abort();
+    close(fd);
+    benchmark::DoNotOptimize(record.data());
+  });
 }
 
 // A span of ten minutes inside a random entry (begin exact when exact is set).
 void LookUp(benchmark::State &state, bool exact) {
-  const DataKey key = TheCatalogue().key();
+  const int count = static_cast<int>(state.range(0));
+  const DataKey key = TheCatalogues().KeyOf(count);
   std::mt19937 random(7);
-  std::uniform_int_distribution<int> anyEntry(0, kEntries - 1);
+  std::uniform_int_distribution<int> anyEntry(0, count - 1);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     const zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
     const long begin = t.msec + (exact ? 0 : 20 * 60000);
@@ -71,14 +120,21 @@ void LookUp(benchmark::State &state, bool exact) {
     if (status != 1) state.SkipWithError("look-up failed");
     benchmark::DoNotOptimize(path);
   }
-  ReportPeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, LookUpFloor(count));
 }
 
 void BM_GetFileInsideEntry(benchmark::State &state) { LookUp(state, false); }
 void BM_GetFileExactBegin(benchmark::State &state) { LookUp(state, true); }
 
-BENCHMARK(BM_GetFileInsideEntry)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetFileExactBegin)->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark *benchmark) {
+  benchmark->ArgName("entries");
+  for (int count : kSizes) benchmark->Arg(count);
+}
+
+BENCHMARK(BM_GetFileInsideEntry)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetFileExactBegin)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,16 +1,8 @@
-// The catalogue the catalogue look-up benchmarks search: kEntries entries of one source, one
-// hour each from 2000 on (365 days a year), written by a child process so that the peak
-// memory the benchmarks report is the look-ups' own.
+// The catalogues the catalogue look-up benchmarks search: entries of one source, one hour each
+// from 2000 on (365 days a year), at sizes from a thousand to a million entries.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +11,8 @@
 
 namespace benchcatalogue {
 
-const int kEntries = 100000;
+// The catalogue sizes measured.
+const int kSizes[] = {1000, 10000, 100000, 1000000};
 const long kHour = 3600000;
 
 // The begin of entry i: hour i from 2000 day 1 on.
@@ -27,13 +20,13 @@ inline zolk::fixtures::CatalogueTime TimeOfEntry(int i) {
   return {2000 + i / (365 * 24), 1 + (i % (365 * 24)) / 24, (i % 24) * kHour};
 }
 
-// The kEntries entries, each of virtualName and dataKey and lasting an hour less a millisecond.
+// count entries, each of virtualName and dataKey and lasting an hour less a millisecond.
 inline std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries(const std::string &virtualName,
-                                                                 DataKey dataKey) {
-  std::vector<zolk::fixtures::CatalogueEntry> entries(kEntries);
-  for (int i = 0; i < kEntries; i++) {
+                                                                 DataKey dataKey, int count) {
+  std::vector<zolk::fixtures::CatalogueEntry> entries(static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) {
     const zolk::fixtures::CatalogueTime begin = TimeOfEntry(i);
-    zolk::fixtures::CatalogueEntry &entry = entries[i];
+    zolk::fixtures::CatalogueEntry &entry = entries[static_cast<size_t>(i)];
     entry.virtualName = virtualName;
     entry.dataKey = dataKey;
     entry.begin = begin;
@@ -42,23 +35,7 @@ inline std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries(const std::stri
   return entries;
 }
 
-// Runs write(root) in a child process and waits for it; aborts when it fails.
-inline void WriteInChild(const std::function<void(const std::string &)> &write,
-                         const std::string &root) {
-  pid_t writer = fork();
-  if (writer == 0) {
-    write(root);
-    _exit(0);
-  }
-  int status = 0;
-  if (writer < 0 || waitpid(writer, &status, 0) != writer || status != 0) std::abort();
-}
-
-// Sets the counter peak_MB to the process's peak resident memory.
-inline void ReportPeakMemory(benchmark::State &state) {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+// The name of the instrument whose catalogue holds count entries.
+inline std::string InstrumentOf(int count) { return "I" + std::to_string(count); }
 
 }  // namespace benchcatalogue

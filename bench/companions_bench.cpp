@@ -1,23 +1,17 @@
-// The companion sources' cost: a primary opened, positioned and read through its six sweeps
-// (two sensors, 4 samples each) with pitch angles and potential averaged from its companions,
-// against the same primary without companion sections; with the peak memory of the process.
+// The companion sources' cost: a primary opened, positioned at 100 s, 112 s or 118 s and read
+// to the end of its sweeps (two sensors, 4 samples each, a sweep every 4 s up to 124 s) with
+// pitch angles and potential averaged from its companions. The floor is the same primary
+// without companion sections, read from the same time.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
+#include "bench/bench_support.h"
 #include "tests/zolk_reader/companion_installation.h"
 #include "zolk_reader/zolk.h"
 
 namespace {
 
-void ReportPeakMemory(benchmark::State &state) {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-}
-
-// Opens, positions and reads the source to its end; answers the samples read or -1.
-int64_t ReadSource(compinst::Source source) {
+// Opens, positions at begin and reads the source to its end; answers the samples read or -1.
+int64_t ReadSource(compinst::Source source, int32_t begin) {
   const uint32_t key = compinst::Key(source);
   init_zolk();
   int16_t version = 0;
@@ -26,9 +20,9 @@ int64_t ReadSource(compinst::Source source) {
   int64_t samples = -1;
   if (create_zox_data_structure(&recs[0]) == ZOLK_SUCCESS &&
       create_zox_data_structure(&recs[1]) == ZOLK_SUCCESS &&
-      file_open(key, "", version, compinst::YEAR, compinst::DAY, 100, 0, compinst::YEAR,
+      file_open(key, "", version, compinst::YEAR, compinst::DAY, begin, 0, compinst::YEAR,
                 compinst::DAY, 124, 0, 0) == ZOLK_SUCCESS &&
-      file_pos(key, "", version, recs[0], compinst::YEAR, compinst::DAY, 100, 0, compinst::YEAR,
+      file_pos(key, "", version, recs[0], compinst::YEAR, compinst::DAY, begin, 0, compinst::YEAR,
                compinst::DAY, 124, 0) == ZOLK_SUCCESS) {
     samples = 0;
     int status = ZOLK_SUCCESS;
@@ -44,23 +38,33 @@ int64_t ReadSource(compinst::Source source) {
   return samples;
 }
 
-void BM_ReadSource(benchmark::State &state, compinst::Source source) {
+void BM_ReadWithCompanions(benchmark::State &state) {
   compinst::Install();
+  const int32_t begin = static_cast<int32_t>(state.range(0));
   int64_t samples = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
-    const int64_t read = ReadSource(source);
+    const int64_t read = ReadSource(compinst::PRIMARY, begin);
     if (read < 0) {
       state.SkipWithError("the source was not read to its end");
       break;
     }
     samples += read;
   }
+  const double own = timer.PerIteration(state);
   state.counters["samples_per_s"] =
       benchmark::Counter(double(samples), benchmark::Counter::kIsRate);
-  ReportPeakMemory(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([begin] {
+                              if (ReadSource(compinst::NO_SECTION, begin) < 0) std::abort();
+                            }));
 }
-BENCHMARK_CAPTURE(BM_ReadSource, with_companions, compinst::PRIMARY)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadSource, without_companions, compinst::NO_SECTION)
+BENCHMARK(BM_ReadWithCompanions)
+    ->ArgName("from_s")
+    ->Arg(100)
+    ->Arg(112)
+    ->Arg(118)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

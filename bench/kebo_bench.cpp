@@ -1,26 +1,32 @@
 // KEBO queries on a description held in the cache: a sensor's name through ReadKebo (one file
 // status check and one store look-up per query), a unit field reached through the sensor's
 // unit fallback, and the group queries on a group list derived once and then stored. The
-// instrument has 400 sensors in 8 groups; peak memory is ru_maxrss of the process.
+// instruments have 64, 512 and 2,048 sensors in 8 groups, each loaded into the cache before
+// it is measured. The floor of a query is a plain
+// ordered-map look-up of the same key and a copy of its text.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "desc/kebo/kebo_lists.h"
 #include "desc/kebo/kebo_read.h"
 #include "tests/desc/kebo/kebo_test_support.h"
 
 namespace {
 
-constexpr int kSensors = 400;
+const int kSizes[] = {64, 512, 2048};  // sensors
 constexpr int kGroups = 8;
 
-zolk::fixtures::KeboInstrumentDesc BenchInstrument() {
+zolk::fixtures::KeboInstrumentDesc BenchInstrument(int sensors) {
   zolk::fixtures::KeboInstrumentDesc in;
-  in.vinst = "BENCH";
-  for (int i = 0; i < kSensors; ++i) {
+  in.vinst = "BENCH" + std::to_string(sensors);
+  for (int i = 0; i < sensors; ++i) {
     zolk::fixtures::KeboSensorDesc sensor;
     sensor.name = "Sensor number " + std::to_string(i);
     sensor.component = "C" + std::to_string(i);
@@ -37,78 +43,127 @@ zolk::fixtures::KeboInstrumentDesc BenchInstrument() {
 
 struct Setup {
   kebo_test::KeboInstallation installation;
-  DataKey key = installation.Add(BenchInstrument());
+  std::map<int, DataKey> keys;
+  Setup() {
+    for (int sensors : kSizes) keys[sensors] = installation.Add(BenchInstrument(sensors));
+  }
 };
 
-Setup &Instrument() {
+Setup &Instruments() {
   static Setup setup;
   return setup;
 }
 
-void ReportMemory(benchmark::State &state) {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+int SensorsOf(const benchmark::State &state) { return static_cast<int>(state.range(0)); }
+// The key of the state's instrument, its file loaded into the cache.
+DataKey KeyOf(const benchmark::State &state) {
+  const DataKey key = Instruments().keys[SensorsOf(state)];
+  char name[64];
+  if (ReadKebo(key, "", KDT_SENSOR, 0, 0, KW_NAME, name, sizeof name) != 1) std::abort();
+  return key;
+}
+
+// The floor: the sensor names of the instrument in a plain ordered map, looked up and copied.
+double NameFloor(int sensors) {
+  std::map<std::string, std::string> names;
+  for (int i = 0; i < sensors; ++i) {
+    names["v2_BENCH.Sensor" + std::to_string(i) + ".name"] = "Sensor number " + std::to_string(i);
+  }
+  char name[64];
+  int sensor = 0;
+  return benchsupport::FloorSeconds([&] {
+    char key[64];
+    std::snprintf(key, sizeof key, "v2_BENCH.Sensor%d.name", sensor);
+    std::snprintf(name, sizeof name, "%s", names.find(key)->second.c_str());
+    benchmark::DoNotOptimize(name);
+    sensor = (sensor + 1) % sensors;
+  });
 }
 
 void BM_ReadKeboSensorName(benchmark::State &state) {
-  const DataKey key = Instrument().key;
+  const DataKey key = KeyOf(state);
+  const int sensors = SensorsOf(state);
   char name[64];
   int sensor = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     if (ReadKebo(key, "", KDT_SENSOR, sensor, 0, KW_NAME, name, sizeof name) != 1) {
       state.SkipWithError("sensor name not found");
     }
     benchmark::DoNotOptimize(name);
-    sensor = (sensor + 1) % kSensors;
+    sensor = (sensor + 1) % sensors;
   }
-  ReportMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, NameFloor(sensors));
 }
 
 void BM_ReadKeboUnitLabel(benchmark::State &state) {
-  const DataKey key = Instrument().key;
+  const DataKey key = KeyOf(state);
   char label[32];
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     if (ReadKebo(key, "", KDT_SENSOR, 3, 1, KW_UNIT_LABEL, label, sizeof label) != 1) {
       state.SkipWithError("unit label not found");
     }
     benchmark::DoNotOptimize(label);
   }
-  ReportMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, NameFloor(SensorsOf(state)));
 }
 
 void BM_GroupNumberSensors(benchmark::State &state) {
-  const DataKey key = Instrument().key;
+  const DataKey key = KeyOf(state);
+  const int sensors = SensorsOf(state);
   int group = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     int count = 0;
     if (ReadKebo(key, "", 0, group, 0, KW_GROUP_NUM_SENSORS, &count, sizeof count) != 1 ||
-        count != kSensors / kGroups) {
+        count != sensors / kGroups) {
       state.SkipWithError("wrong group size");
     }
     group = (group + 1) % kGroups;
   }
-  ReportMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, NameFloor(sensors));
 }
 
 void BM_GroupSenNames(benchmark::State &state) {
-  const DataKey key = Instrument().key;
-  std::vector<std::vector<char>> texts(kSensors / kGroups, std::vector<char>(32));
+  const DataKey key = KeyOf(state);
+  const int sensors = SensorsOf(state);
+  std::vector<std::vector<char>> texts(static_cast<size_t>(sensors / kGroups),
+                                       std::vector<char>(32));
   std::vector<KeboText> slots;
   for (auto &text : texts) slots.push_back({text.data(), text.size()});
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     if (GroupSenNames(key, "", 1, slots.data(), slots.size()) != 1) {
       state.SkipWithError("group names not found");
     }
   }
+  const double own = timer.PerIteration(state);
   state.counters["names_per_query"] = double(slots.size());
-  ReportMemory(state);
+  benchsupport::ReportPeakMemory(state);
+  // The floor: as many plain look-ups as names answered.
+  benchsupport::ReportFloor(state, own, NameFloor(sensors) * double(slots.size()));
+}
+
+void Sizes(benchmark::internal::Benchmark *benchmark) {
+  benchmark->ArgName("sensors");
+  for (int sensors : kSizes) benchmark->Arg(sensors);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadKeboSensorName);
-BENCHMARK(BM_ReadKeboUnitLabel);
-BENCHMARK(BM_GroupNumberSensors);
-BENCHMARK(BM_GroupSenNames);
+BENCHMARK(BM_ReadKeboSensorName)->Apply(Sizes);
+BENCHMARK(BM_ReadKeboUnitLabel)->Apply(Sizes);
+BENCHMARK(BM_GroupNumberSensors)->Apply(Sizes);
+BENCHMARK(BM_GroupSenNames)->Apply(Sizes);
 BENCHMARK_MAIN();

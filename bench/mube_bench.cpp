@@ -1,16 +1,24 @@
-// MUBE description answers over a description of 64 sensors and 32 tables of 4,096 values,
-// written once in both formats: 16-value windows of table values (text through the table
-// cache, text read afresh, binary), a scalar answer, and the parse or load of each file. The
-// peak memory reported is ru_maxrss of the process.
+// MUBE descriptions of 64 sensors and 32 tables of 256 to 4,096 values, each written in both
+// formats by a child process: 16-value windows of table values (text through the table
+// cache, text read afresh, binary), a scalar answer, and the parse or load of each file. Each
+// figure has its floor on the same bytes: a plain copy for the answers, the file read and
+// its numbers scanned for the text parse, the file read for the binary load; the parse also
+// reports the heap its store keeps against the file's size.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "desc/desc_store.h"
 #include "desc/mube/mube_binary.h"
 #include "desc/mube/mube_cache.h"
@@ -23,10 +31,10 @@ namespace {
 
 constexpr int kSensors = 64;
 constexpr int kTables = 32;
-constexpr int kValues = 4096;
 constexpr int kWindow = 16;
+const int kSizes[] = {256, 1024, 4096};  // values per table
 
-zolk::fixtures::MubeDescription Large() {
+zolk::fixtures::MubeDescription Description(int values) {
   zolk::fixtures::MubeDescription d;
   d.mission = "BENCH";
   d.s_year = d.e_year = 2004;
@@ -37,32 +45,40 @@ zolk::fixtures::MubeDescription Large() {
   }
   for (int t = 0; t < kTables; ++t) {
     zolk::fixtures::MubeTableDesc table;
-    table.ele_sz = kValues;
+    table.ele_sz = values;
     table.crit_status.assign(kSensors, 0);
     table.crit_offset.assign(kSensors, 0);
     table.format.assign(kSensors, 1);
     table.offset.assign(kSensors, 0);
-    for (int v = 0; v < kValues; ++v) table.values.push_back(t * kValues + v);
+    for (int v = 0; v < values; ++v) table.values.push_back(t * values + v);
     d.tables.push_back(table);
   }
   zolk::fixtures::MubeSetCounts(&d);
   return d;
 }
 
+// The files of every size, written by a child process once.
 struct Files {
   std::filesystem::path dir;
-  std::string text, binary;
   Files() {
     char pattern[] = "/tmp/mube_bench.XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     dir = pattern;
-    text = (dir / "BENCHV.v3").string();
-    binary = (dir / "BENCHI").string();
-    zolk::fixtures::MubeDescription d = Large();
-    zolk::fixtures::WriteMubeTextFile(text, d);
-    zolk::fixtures::WriteMubeBinaryFile(binary, d);
+    benchsupport::WriteInChild([this] {
+      for (int values : kSizes) {
+        zolk::fixtures::MubeDescription d = Description(values);
+        zolk::fixtures::WriteMubeTextFile(Text(values), d);
+        zolk::fixtures::WriteMubeBinaryFile(Binary(values), d);
+      }
+    });
   }
   ~Files() { std::filesystem::remove_all(dir); }
+  std::string Text(int values) const {
+    return (dir / ("B" + std::to_string(values) + "V.v3")).string();
+  }
+  std::string Binary(int values) const {
+    return (dir / ("B" + std::to_string(values) + "I")).string();
+  }
 };
 
 Files &TheFiles() {
@@ -70,10 +86,41 @@ Files &TheFiles() {
   return files;
 }
 
+// The whole file, read with one read.
+std::vector<char> ReadWhole(const std::string &path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) std::abort();
+  std::vector<char> bytes(static_cast<size_t>(info.st_size) + 1);
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0 || read(fd, bytes.data(), bytes.size() - 1) != info.st_size) std::abort();
+  close(fd);
+  bytes.back() = '\0';
+  return bytes;
+}
+
+// The parse floor: the file read and every number in it scanned.
+double ScanFloor(const std::string &path) {
+  return benchsupport::FloorSeconds([&] {
+    std::vector<char> text = ReadWhole(path);
+    long sum = 0;
+    for (const char *at = text.data(); *at != '\0';) {
+      if (std::isdigit(static_cast<unsigned char>(*at)) || (*at == '-' && std::isdigit(at[1]))) {
+        char *end = nullptr;
+        sum += std::strtol(at, &end, 10);
+        if (*end == '.' || *end == 'e') sum += static_cast<long>(std::strtod(at, &end));
+        at = end;
+      } else {
+        ++at;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  });
+}
+
 // Random (table, start) pairs of windows inside the tables.
-std::vector<std::pair<short, int>> Windows() {
+std::vector<std::pair<short, int>> Windows(int values) {
   std::mt19937 random(7);
-  std::uniform_int_distribution<int> table(0, kTables - 1), start(0, kValues - kWindow);
+  std::uniform_int_distribution<int> table(0, kTables - 1), start(0, values - kWindow);
   std::vector<std::pair<short, int>> windows;
   for (int i = 0; i < 1024; ++i) {
     windows.push_back({static_cast<short>(table(random)), start(random)});
@@ -81,18 +128,39 @@ std::vector<std::pair<short, int>> Windows() {
   return windows;
 }
 
-void PeakMemory(benchmark::State &state) {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The floor of a window: the same values copied out of a plain array of every table.
+double WindowFloor(int values, int length) {
+  std::vector<int32_t> tables(static_cast<size_t>(kTables * values));
+  for (size_t i = 0; i < tables.size(); ++i) tables[i] = static_cast<int32_t>(i);
+  std::vector<std::pair<short, int>> windows = Windows(values);
+  std::vector<int32_t> out(static_cast<size_t>(length));
+  size_t next = 0;
+  return benchsupport::FloorSeconds([&] {
+    const auto &[table, start] = windows[next];
+    const int from = length == values ? 0 : start;
+    std::memcpy(out.data(), &tables[static_cast<size_t>(table * values + from)],
+                out.size() * sizeof(int32_t));
+    benchmark::DoNotOptimize(out.data());
+    next = (next + 1) % windows.size();
+  });
 }
 
-void BM_TextTableWindowCached(benchmark::State &state) {
+DescStore *Parse(int values) {
   DescStore *store = nullptr;
-  if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
-  std::vector<std::pair<short, int>> windows = Windows();
+  if (ParseMUBE(&store, TheFiles().Text(values).c_str()) != 1) std::abort();
+  return store;
+}
+
+int ValuesOf(const benchmark::State &state) { return static_cast<int>(state.range(0)); }
+
+void BM_TextTableWindowCached(benchmark::State &state) {
+  const int values = ValuesOf(state);
+  DescStore *store = Parse(values);
+  std::vector<std::pair<short, int>> windows = Windows(values);
   int32_t out[kWindow];
   size_t next = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     const auto &[table, start] = windows[next];
     if (ReadNewMUBE(store, out, MUBE_TBL, table, start, kWindow) != 1) {
@@ -101,35 +169,44 @@ void BM_TextTableWindowCached(benchmark::State &state) {
     benchmark::DoNotOptimize(out);
     next = (next + 1) % windows.size();
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, WindowFloor(values, kWindow));
   mube_table_cache.RemoveStore(store);
   DeleteMUBEMap(store);
 }
 
 // What every window would cost without the cache: the table's values looked up afresh.
 void BM_TextTableValuesAfresh(benchmark::State &state) {
-  DescStore *store = nullptr;
-  if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
-  std::vector<std::pair<short, int>> windows = Windows();
-  std::vector<int32_t> out(kValues);
+  const int values = ValuesOf(state);
+  DescStore *store = Parse(values);
+  std::vector<std::pair<short, int>> windows = Windows(values);
+  std::vector<int32_t> out(static_cast<size_t>(values));
   size_t next = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
-    if (GetFromNewMUBE(store, out.data(), MUBE_TBL, windows[next].first, kValues) != 1) {
+    if (GetFromNewMUBE(store, out.data(), MUBE_TBL, windows[next].first, values) != 1) {
       state.SkipWithError("values not answered");
     }
     benchmark::DoNotOptimize(out.data());
     next = (next + 1) % windows.size();
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, WindowFloor(values, values));
   DeleteMUBEMap(store);
 }
 
 void BM_BinaryTableWindow(benchmark::State &state) {
+  const int values = ValuesOf(state);
   OldMubeStruct image;
-  if (ParseOldMUBE(&image, TheFiles().binary.c_str()) != 1) std::abort();
-  std::vector<std::pair<short, int>> windows = Windows();
+  if (ParseOldMUBE(&image, TheFiles().Binary(values).c_str()) != 1) std::abort();
+  std::vector<std::pair<short, int>> windows = Windows(values);
   int32_t out[kWindow];
   size_t next = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     const auto &[table, start] = windows[next];
     if (ReadOldMUBE(&image, 0, out, MUBE_TBL, table, start, kWindow) != 1) {
@@ -138,44 +215,81 @@ void BM_BinaryTableWindow(benchmark::State &state) {
     benchmark::DoNotOptimize(out);
     next = (next + 1) % windows.size();
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, WindowFloor(values, kWindow));
 }
 
+// A scalar answer; its floor is a plain ordered-map look-up of the same key.
 void BM_TextScalar(benchmark::State &state) {
-  DescStore *store = nullptr;
-  if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) std::abort();
+  const int values = ValuesOf(state);
+  DescStore *store = Parse(values);
   int16_t sensors = 0;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     ReadNewMUBE(store, &sensors, MUBE_N_SENSORS, 0, 0, 1);
     benchmark::DoNotOptimize(sensors);
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  std::map<std::string, int16_t> plain = {{"MUBE.mission", 0}, {"MUBE.n_sensors", kSensors}};
+  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
+                              sensors = plain.find("MUBE.n_sensors")->second;
+                              benchmark::DoNotOptimize(sensors);
+                            }));
   DeleteMUBEMap(store);
 }
 
+// The parse of the text file; file_MiB is its size and store_MiB the heap its store keeps.
 void BM_ParseText(benchmark::State &state) {
+  const int values = ValuesOf(state);
+  const std::string path = TheFiles().Text(values);
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     DescStore *store = nullptr;
-    if (ParseMUBE(&store, TheFiles().text.c_str()) != 1) state.SkipWithError("parse failed");
+    if (ParseMUBE(&store, path.c_str()) != 1) state.SkipWithError("parse failed");
     DeleteMUBEMap(store);
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  const double before = benchsupport::HeapMiB();
+  DescStore *store = Parse(values);
+  state.counters["store_MiB"] = benchsupport::HeapMiB() - before;
+  DeleteMUBEMap(store);
+  state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+  benchsupport::ReportFloor(state, own, ScanFloor(path));
 }
 
 void BM_LoadBinary(benchmark::State &state) {
+  const int values = ValuesOf(state);
+  const std::string path = TheFiles().Binary(values);
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     OldMubeStruct image;
-    if (ParseOldMUBE(&image, TheFiles().binary.c_str()) != 1) state.SkipWithError("load failed");
+    if (ParseOldMUBE(&image, path.c_str()) != 1) state.SkipWithError("load failed");
   }
-  PeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
+                              std::vector<char> bytes = ReadWhole(path);
+                              benchmark::DoNotOptimize(bytes.data());
+                            }));
 }
 
-BENCHMARK(BM_TextTableWindowCached);
-BENCHMARK(BM_TextTableValuesAfresh);
-BENCHMARK(BM_BinaryTableWindow);
-BENCHMARK(BM_TextScalar);
-BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark *benchmark) {
+  benchmark->ArgName("values");
+  for (int values : kSizes) benchmark->Arg(values);
+}
+
+BENCHMARK(BM_TextTableWindowCached)->Apply(Sizes);
+BENCHMARK(BM_TextTableValuesAfresh)->Apply(Sizes);
+BENCHMARK(BM_BinaryTableWindow)->Apply(Sizes);
+BENCHMARK(BM_TextScalar)->Apply(Sizes);
+BENCHMARK(BM_ParseText)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinary)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,13 +1,21 @@
-// Time of one SQLite catalogue look-up (dbZOLKGetFile) over a catalogue of 100,000 entries of
-// one source, where between_times tests the source's rows in key order until one covers the
-// span (LIMIT 1), and of the name look-up with and without its one-key memory; and the peak
-// memory of the process.
+// Time of one SQLite catalogue look-up (dbZOLKGetFile) over sources of a thousand to a million
+// entries, where between_times tests the source's rows in key order until one covers the span
+// (LIMIT 1), and of the name look-up with and without its one-key memory; with the peak memory
+// of each. The floor of a look-up is the same rows searched by SQLite alone: one prepared
+// statement comparing the times in plain SQL, on the same file. The catalogue is written by a
+// child process.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/catalogue_entries.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
@@ -19,22 +27,33 @@ namespace {
 
 using namespace benchcatalogue;
 
-const DataKey kKey = 8921217;       // BENCH/M/E/I/ABC
-const DataKey kOtherKey = 8921218;  // BENCH/M/E/I/ABD
+// The key of the source of count entries (BENCH/M/E/I/V<count>) in the hierarchy table.
+DataKey KeyOf(int count) {
+  for (size_t i = 0; i < std::size(kSizes); ++i) {
+    if (kSizes[i] == count) return static_cast<DataKey>(5001 + i);
+  }
+  std::abort();
+}
+
+std::string SourceOf(int count) { return "V" + std::to_string(count); }
 
 void WriteCatalogue(const std::string &root) {
   using namespace zolk::fixtures;
   Installation installation;
   installation.writeOrmakCfg = false;
-  installation.projects = {{"BENCH", {{"M", {{"E", {{"I", {{"ABC", {}}, {"ABD", {}}}}}}}}}}};
+  HierarchyNode instrument{"I", {}};
+  for (int count : kSizes) instrument.children.push_back({SourceOf(count), {}});
+  installation.projects = {{"BENCH", {{"M", {{"E", {instrument}}}}}}};
   installation.db.items = {{"PostTimePath", {root + "/post"}}};
   installation.db.levels = {{"BENCH", {}}};
   WriteInstallation(root, installation);
 
   SqlCatalogue catalogue;
-  catalogue.hierarchy = {{kKey, "BENCH", "M", "E", "I", "ABC"},
-                         {kOtherKey, "BENCH", "M", "E", "I", "ABD"}};
-  catalogue.entries = HourlyEntries("", kKey);
+  for (int count : kSizes) {
+    catalogue.hierarchy.push_back({KeyOf(count), "BENCH", "M", "E", "I", SourceOf(count)});
+    std::vector<CatalogueEntry> entries = HourlyEntries("", KeyOf(count), count);
+    catalogue.entries.insert(catalogue.entries.end(), entries.begin(), entries.end());
+  }
   WriteSqliteCatalogue(SqliteCatalogueFile(root + "/data"), catalogue);
 }
 
@@ -42,60 +61,124 @@ void WriteCatalogue(const std::string &root) {
 class Catalogue {
  public:
   Catalogue() {
-    const std::string root = scratch_.path().string();
-    WriteInChild(WriteCatalogue, root);
-    setenv("ORMAK_HOME", root.c_str(), 1);
-    setenv("ORMAK_DATA", (root + "/data").c_str(), 1);
+    benchsupport::WriteInChild([this] { WriteCatalogue(root()); });
+    setenv("ORMAK_HOME", root().c_str(), 1);
+    setenv("ORMAK_DATA", (root() + "/data").c_str(), 1);
     setenv("ORMAK_DB_TYPE", "SQLite", 1);
     unsetenv("ORMAK_CONFIG");
     CfgInit();
     dbInitialize();
   }
+  std::string root() const { return scratch_.path().string(); }
 
  private:
   zolk::fixtures::ScratchDir scratch_;
 };
 
-void Open() { static Catalogue catalogue; }
+Catalogue &Open() {
+  static Catalogue catalogue;
+  return catalogue;
+}
 
-// A span of ten minutes inside a random entry.
+// A span of ten minutes inside a random entry of a source of count entries.
+struct Spans {
+  explicit Spans(int count) : anyEntry(0, count - 1) {}
+  // The next span: begin year, day, ms and end ms of the same day.
+  zolk::fixtures::CatalogueTime Next(long *end) {
+    zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
+    t.msec += 20 * 60000;
+    *end = t.msec + 600000;
+    return t;
+  }
+  std::mt19937 random{7};
+  std::uniform_int_distribution<int> anyEntry;
+};
+
+// The floor of a look-up: SQLite finding the first row of the source that covers the span,
+// with the times compared in plain SQL.
+double LookUpFloor(int count) {
+  sqlite3 *db = nullptr;
+  const std::string file = zolk::fixtures::SqliteCatalogueFile(Open().root() + "/data").string();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_stmt *statement = nullptr;
+  const char *sql =
+      "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=?1 AND "
+      "(b_yr*1000+b_day)*86400000+b_msec <= ?2 AND (e_yr*1000+e_day)*86400000+e_msec >= ?3 "
+      "LIMIT 1;";
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+  Spans spans(count);
+  const double seconds = benchsupport::FloorSeconds([&] {
+    long end = 0;
+    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+    const int64_t day = (int64_t(t.year) * 1000 + t.day) * 86400000;
+    sqlite3_bind_int64(statement, 1, KeyOf(count));
+    sqlite3_bind_int64(statement, 2, day + end);
+    sqlite3_bind_int64(statement, 3, day + t.msec);
+    if (sqlite3_step(statement) != SQLITE_ROW) std::abort();
+    benchmark::DoNotOptimize(sqlite3_column_int(statement, 2));
+    sqlite3_reset(statement);
+  });
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return seconds;
+}
+
 void BM_SqliteGetFile(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
   Open();
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> anyEntry(0, kEntries - 1);
+  Spans spans(count);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
-    const zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
-    const long begin = t.msec + 20 * 60000;
-    const int status = dbZOLKGetFile(kKey, static_cast<short>(t.year), static_cast<short>(t.day),
-                                     static_cast<int>(begin), static_cast<short>(t.year),
-                                     static_cast<short>(t.day), static_cast<int>(begin + 600000),
-                                     _H_AND_D_, "", path, dataPath);
+    long end = 0;
+    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+    const int status = dbZOLKGetFile(KeyOf(count), static_cast<short>(t.year),
+                                     static_cast<short>(t.day), static_cast<int>(t.msec),
+                                     static_cast<short>(t.year), static_cast<short>(t.day),
+                                     static_cast<int>(end), _H_AND_D_, "", path, dataPath);
     if (status != 1) state.SkipWithError("look-up failed");
     benchmark::DoNotOptimize(path);
   }
-  ReportPeakMemory(state);
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  benchsupport::ReportFloor(state, own, LookUpFloor(count));
 }
 
 // The names of one key asked again and again (answered from memory), or of two keys in turn
-// (one query each time).
+// (one query each time). The floor is a plain copy of the five names.
 void NameLookUp(benchmark::State &state, bool alternate) {
   Open();
   char names[5][DB_NAME_SIZE];
   bool other = false;
+  benchsupport::ResetPeakMemory();
+  benchsupport::LoopTimer timer;
   for (auto _ : state) {
     other = alternate && !other;
-    if (dbKeyToStrings(other ? kOtherKey : kKey, names[0], names[1], names[2], names[3],
+    if (dbKeyToStrings(KeyOf(other ? kSizes[1] : kSizes[0]), names[0], names[1], names[2], names[3],
                        names[4]) != 1)
       state.SkipWithError("look-up failed");
     benchmark::DoNotOptimize(names);
   }
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportPeakMemory(state);
+  const char kept[5][DB_NAME_SIZE] = {"BENCH", "M", "E", "I", "V1000"};
+  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
+                              for (int level = 0; level < 5; ++level)
+                                std::strcpy(names[level], kept[level]);
+                              benchmark::DoNotOptimize(names);
+                            }));
 }
 
 void BM_SqliteNamesSameKey(benchmark::State &state) { NameLookUp(state, false); }
 void BM_SqliteNamesAlternatingKeys(benchmark::State &state) { NameLookUp(state, true); }
 
-BENCHMARK(BM_SqliteGetFile)->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark *benchmark) {
+  benchmark->ArgName("entries");
+  for (int count : kSizes) benchmark->Arg(count);
+}
+
+BENCHMARK(BM_SqliteGetFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteNamesSameKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteNamesAlternatingKeys)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,4 @@
-# Unit conversion: convert_to_units of a 32-step sweep through a look-up table and through a
+# Unit conversion: convert_to_units of sweeps of 8 to 128 steps through a look-up table and a
 # polynomial, in values per second.
 zolk_add_bench(units_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/units_bench.cpp

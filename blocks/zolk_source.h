@@ -82,3 +82,7 @@ struct ZolkSourceDeleter {
   void operator()(ZolkSource *source) const { ZolkDestroy(source); }
 };
 using ZolkSourcePtr = std::unique_ptr<ZolkSource, ZolkSourceDeleter>;
+struct ZolkSensorSourceDeleter {
+  void operator()(ZolkSensorSource *source) const { ZolkSensorSourceDestroy(source); }
+};
+using ZolkSensorSourcePtr = std::unique_ptr<ZolkSensorSource, ZolkSensorSourceDeleter>;

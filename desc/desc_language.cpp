@@ -2,6 +2,7 @@
 // reporter behind k_error / m_error, and the tree-building actions of the parsers.
 #include "desc/desc_language.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -194,21 +195,25 @@ DescNode *desc_make_leaf(DescLanguage &lang) {
 
 void desc_begin_array(DescLanguage &lang, int32_t size) {
   lang.cells.clear();
-  if (size > kDescMaxArraySize) {
+  // A negative size (also one written above 2^31, which wraps) stores nothing, like one above
+  // the limit; the counter then starts at 0 and never wraps.
+  if (size > kDescMaxArraySize || size < 0) {
     desc_report(lang, kTooBig);
     size = 0;
   }
   lang.remaining = size;
-  if (size > 0 && lang.base_type != DESC_CHAR) lang.cells.assign(size, EmptyCell(lang.base_type));
+  if (lang.base_type != DESC_CHAR) lang.cells.reserve(static_cast<size_t>(size));
 }
 
+// The value list arrives from its last value backwards: cells collects them in that order, and
+// the array is put in file order when it is finished.
 void desc_store_array_value(DescLanguage &lang, DescScalar *value) {
   --lang.remaining;
   if (lang.remaining < 0) {
     lang.remaining = -1;
     desc_report(lang, kTooSmall);
   } else if (lang.base_type != DESC_CHAR) {
-    lang.cells[lang.remaining] = CellFor(lang.base_type, *value);
+    lang.cells.push_back(CellFor(lang.base_type, *value));
   }
   desc_free_scalar(value);
 }
@@ -216,6 +221,10 @@ void desc_store_array_value(DescLanguage &lang, DescScalar *value) {
 DescNode *desc_finish_array(DescLanguage &lang, DescNode *leaf, char *name, int32_t size) {
   leaf->name = TakeText(name);
   leaf->count = size > 0 && size <= kDescMaxArraySize ? size : 0;
+  // The values written fill the last cells; the cells before them stay empty.
+  if (leaf->count > 0 && leaf->type != DESC_CHAR)
+    lang.cells.resize(static_cast<size_t>(leaf->count), EmptyCell(leaf->type));
+  std::reverse(lang.cells.begin(), lang.cells.end());
   leaf->values = std::move(lang.cells);
   lang.cells.clear();
   if (lang.remaining > 0) desc_report(lang, kTooBig);
@@ -226,7 +235,7 @@ DescNode *desc_finish_scalar(DescNode *leaf, char *name, DescScalar *value) {
   leaf->name = TakeText(name);
   leaf->values.push_back(CellFor(leaf->type, *value));
   if (leaf->type == DESC_STRING) {
-    leaf->element_size = static_cast<int32_t>(leaf->values.front().text.size());
+    leaf->element_size = static_cast<int32_t>(std::strlen(leaf->values.front().Text()));
   }
   desc_free_scalar(value);
   return leaf;

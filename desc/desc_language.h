@@ -47,7 +47,7 @@ struct DescLanguage {
   DescNodeType base_type = DESC_INT;
   int32_t element_size = 4;
   int32_t remaining = 0;         // elements of the array being parsed still to be stored
-  std::vector<DescValue> cells;  // cells of the array being parsed
+  std::vector<DescValue> cells;  // values of the array being parsed, the last one first
 
   // Reporter state.
   std::string file_name;      // file being parsed

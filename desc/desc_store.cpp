@@ -8,6 +8,67 @@
 
 #include "desc/desc_parse.h"
 
+void DescStore::Add(const std::string &key, const std::vector<DescValue> &values) {
+  if (values.empty()) return;
+  std::vector<Cell> &cells = keys_[key];
+  cells.reserve(cells.size() + values.size());
+  for (const DescValue &value : values) cells.push_back(Stored(value));
+}
+
+void DescStore::Add(const std::string &key, const DescValue &value) {
+  keys_[key].push_back(Stored(value));
+}
+
+bool DescStore::AppendCells(const char *key, DescValueNode **list) const {
+  auto found = keys_.find(key);
+  if (found == keys_.end() || found->second.empty()) return false;
+  DescValueNode **tail = list;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (const Cell &cell : found->second) {
+    *tail = new DescValueNode{CellValue(cell), cell.kind, nullptr};
+    tail = &(*tail)->next;
+  }
+  return true;
+}
+
+void DescStore::clear() {
+  keys_.clear();
+  texts_.clear();
+}
+
+DescStore::Cell DescStore::Stored(const DescValue &value) {
+  Cell cell{0, value.kind};
+  switch (value.kind) {
+    case DESC_KIND_STRING:
+      cell.bits = static_cast<uint32_t>(texts_.size());
+      texts_.push_back(value.Text());
+      break;
+    case DESC_KIND_CHAR:
+      cell.bits = static_cast<unsigned char>(value.number.c);
+      break;
+    default:
+      std::memcpy(&cell.bits, &value.number, sizeof cell.bits);
+      break;
+  }
+  return cell;
+}
+
+DescCell DescStore::CellValue(const Cell &cell) const {
+  DescCell value{};
+  switch (cell.kind) {
+    case DESC_KIND_STRING:
+      value.text = texts_[cell.bits].c_str();
+      break;
+    case DESC_KIND_CHAR:
+      value.c = static_cast<char>(cell.bits);
+      break;
+    default:
+      std::memcpy(&value, &cell.bits, sizeof cell.bits);
+      break;
+  }
+  return value;
+}
+
 void WalkMUBETree(DescStore *store, const DescNode *node, const std::string &prefix) {
   for (; node != nullptr; node = node->next) {
     switch (node->type) {
@@ -17,25 +78,15 @@ void WalkMUBETree(DescStore *store, const DescNode *node, const std::string &pre
       case DESC_STRUCT:
         WalkMUBETree(store, node->members, prefix + "." + node->name);
         break;
-      default: {
-        std::string key = prefix + "." + node->name;
-        for (const DescValue &value : node->values) store->emplace(key, value);
+      default:
+        store->Add(prefix + "." + node->name, node->values);
         break;
-      }
     }
   }
 }
 
 DescValueNode *FindNameinMUBE(const DescStore *store, const char *key, DescValueNode **list) {
-  auto range = store->equal_range(key);
-  if (range.first == range.second) return nullptr;
-  DescValueNode **tail = list;
-  while (*tail != nullptr) tail = &(*tail)->next;
-  for (auto it = range.first; it != range.second; ++it) {
-    *tail = new DescValueNode{it->second.Cell(), it->second.kind, nullptr};
-    tail = &(*tail)->next;
-  }
-  return *list;
+  return store->AppendCells(key, list) ? *list : nullptr;
 }
 
 DescValueNode *AddMUBEVal(DescValueNode **list, int kind, DescCell value) {
@@ -54,7 +105,7 @@ void FreeMUBEVals(DescValueNode **list) {
 }
 
 int AddMUBEKey(DescStore *store, const char *vinst, const char *name, int value) {
-  store->emplace(std::string("v2_") + vinst + "." + name, DescIntValue(value));
+  store->Add(std::string("v2_") + vinst + "." + name, DescIntValue(value));
   return 1;
 }
 
@@ -62,24 +113,24 @@ void DeleteMUBEMap(DescStore *store) { delete store; }
 
 void DumpDescStore(const DescStore &store, const char *title) {
   std::cout << "\n" << title << "\n";
-  for (const auto &[key, value] : store) {
+  store.ForEach([](const std::string &key, DescCell cell, int kind) {
     std::cout << key << " - ";
-    switch (value.kind) {
+    switch (kind) {
       case DESC_KIND_FLOAT:
-        std::cout << value.number.f;
+        std::cout << cell.f;
         break;
       case DESC_KIND_INT:
-        std::cout << value.number.i;
+        std::cout << cell.i;
         break;
       case DESC_KIND_STRING:
-        std::cout << value.text;
+        std::cout << cell.text;
         break;
       default:
-        std::cout << value.number.c;
+        std::cout << cell.c;
         break;
     }
     std::cout << "\n";
-  }
+  });
   std::cout.flush();
 }
 

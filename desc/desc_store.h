@@ -3,15 +3,55 @@
 // tree into it, look-ups that return value lists, and the MUBE entry points over a store.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "desc/desc_tree.h"
 #include "desc/desc_value.h"
 
-// Keys compare byte-wise; equal keys keep their insertion order (array elements in file
-// order). The store owns the texts of its string cells.
-using DescStore = std::multimap<std::string, DescValue>;
+// The keyed store: keys compare byte-wise, and the cells of one key are held together in the
+// order they were added (array elements in file order). A cell is 8 bytes: its value bits and
+// its kind; a string cell's bits index the store's own texts, which stay in place until the
+// store is cleared.
+class DescStore {
+ public:
+  // Adds the cells of values (one cell) under key, after the cells the key holds already.
+  void Add(const std::string &key, const std::vector<DescValue> &values);
+  void Add(const std::string &key, const DescValue &value);
+
+  // Appends one node per cell of key, in stored order, to the list *list. False (list
+  // unchanged) when the key holds no cell.
+  bool AppendCells(const char *key, DescValueNode **list) const;
+
+  // Calls visit(key, cell, kind) for every cell: keys in order, cells in stored order.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const auto &[key, cells] : keys_) {
+      for (const Cell &cell : cells) visit(key, CellValue(cell), cell.kind);
+    }
+  }
+
+  // True when the store holds no key.
+  bool empty() const { return keys_.empty(); }
+
+  // Forgets every key and text.
+  void clear();
+
+ private:
+  struct Cell {
+    uint32_t bits;
+    int32_t kind;
+  };
+
+  Cell Stored(const DescValue &value);
+  DescCell CellValue(const Cell &cell) const;
+
+  std::map<std::string, std::vector<Cell>, std::less<>> keys_;
+  std::deque<std::string> texts_;
+};
 
 // Flattens the level starting at node into store: a block's members are keyed under the
 // block's name (prefix unused), a struct adds "." and its name to prefix, a leaf inserts its

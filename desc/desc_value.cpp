@@ -1,13 +1,24 @@
 // Typed value cells of parsed description files.
 #include "desc/desc_value.h"
 
-#include <utility>
+#include <cstdlib>
+#include <cstring>
 
-DescCell DescValue::Cell() const {
-  DescCell cell = number;
-  if (kind == DESC_KIND_STRING) cell.text = text.c_str();
-  return cell;
+namespace {
+
+const char *CopyOf(const char *text) {
+  char *copy = strdup(text);
+  if (copy == nullptr) std::abort();
+  return copy;
 }
+
+}  // namespace
+
+DescValue::DescValue(const DescValue &other) : kind(other.kind), number(other.number) {
+  if (kind == DESC_KIND_STRING) number.text = CopyOf(other.number.text);
+}
+
+const char *DescValue::Text() const { return kind == DESC_KIND_STRING ? number.text : ""; }
 
 DescValue DescIntValue(int32_t value) {
   DescValue v;
@@ -33,6 +44,6 @@ DescValue DescCharValue(char value) {
 DescValue DescStringValue(std::string value) {
   DescValue v;
   v.kind = DESC_KIND_STRING;
-  v.text = std::move(value);
+  v.number.text = CopyOf(value.c_str());
   return v;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 // Kind of a cell, as stored and as reported by look-ups.
 enum DescKind { DESC_KIND_FLOAT = 0, DESC_KIND_INT = 1, DESC_KIND_STRING = 2, DESC_KIND_CHAR = 3 };
@@ -17,14 +19,29 @@ union DescCell {
   const char *text;
 };
 
-// One value cell that owns its text.
+// One value cell (16 bytes): a number, a character or, for a string cell, a text it owns.
 struct DescValue {
+  DescValue() = default;
+  DescValue(const DescValue &other);
+  DescValue(DescValue &&other) noexcept : kind(other.kind), number(other.number) {
+    other.kind = DESC_KIND_INT;
+  }
+  DescValue &operator=(DescValue other) noexcept {
+    std::swap(kind, other.kind);
+    std::swap(number, other.number);
+    return *this;
+  }
+  ~DescValue() {
+    if (kind == DESC_KIND_STRING) std::free(const_cast<char *>(number.text));
+  }
+
   int kind = DESC_KIND_INT;
-  DescCell number{};  // float, int or char cells
-  std::string text;   // string cells
+  DescCell number{};  // float, int or char cells; the owned text of a string cell
 
   // The cell as a look-up hands it out; for a string cell the text points into this value.
-  DescCell Cell() const;
+  DescCell Cell() const { return number; }
+  // The text of a string cell ("" for other cells).
+  const char *Text() const;
 };
 
 // Makers of cells of each kind.

@@ -7,7 +7,6 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 
-#include "ui/bx_support.h"
 #include "ui/message_dialogs.h"
 #include "ui/widget_helpers.h"
 
@@ -79,11 +78,11 @@ void TimeDialog::create(Widget parent) {
   _w = form;
   installDestroyHandler();
 
-  endTimeToStartTime = CreateLabelled(xmPushButtonWidgetClass, "endTimeToStartTime", form, "<-");
+  endTimeToStartTime = XmeCreateLabelled(xmPushButtonWidgetClass, "endTimeToStartTime", form, "<-");
   XtVaSetValues(endTimeToStartTime, XmNmarginWidth, 10, nullptr);
   records_.add(endTimeToStartTime, XmNactivateCallback, CopyEndTimeToStartTimeCallback, this,
                nullptr);
-  startTimeToEndTime = CreateLabelled(xmPushButtonWidgetClass, "startTimeToEndTime", form, "->");
+  startTimeToEndTime = XmeCreateLabelled(xmPushButtonWidgetClass, "startTimeToEndTime", form, "->");
   XtVaSetValues(startTimeToEndTime, XmNmarginWidth, 10, nullptr);
   records_.add(startTimeToEndTime, XmNactivateCallback, CopyStartTimeToEndTimeCallback, this,
                nullptr);
@@ -94,9 +93,9 @@ void TimeDialog::create(Widget parent) {
               EndMonthCallback);
 
   buttonForm = XtVaCreateManagedWidget("buttonForm", xmFormWidgetClass, form, nullptr);
-  cancelButton = CreateLabelled(xmPushButtonWidgetClass, "cancelButton", buttonForm, "Cancel");
+  cancelButton = XmeCreateLabelled(xmPushButtonWidgetClass, "cancelButton", buttonForm, "Cancel");
   records_.add(cancelButton, XmNactivateCallback, CancelCallback, this, nullptr);
-  okButton = CreateLabelled(xmPushButtonWidgetClass, "okButton", buttonForm, "Ok");
+  okButton = XmeCreateLabelled(xmPushButtonWidgetClass, "okButton", buttonForm, "Ok");
   records_.add(okButton, XmNactivateCallback, OkCallback, this, nullptr);
 
   start.recomputeDay = RecomputeStartDayCallback;
@@ -128,19 +127,6 @@ void TimeDialog::create(Widget parent) {
   }
 }
 
-Widget TimeDialog::CreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,
-                                  const char *text) {
-  Arg args[1];
-  Cardinal count = 0;
-  Boolean ok = False;
-  XtPointer label = CONVERT(parent, text, XmRXmString, 0, &ok);
-  if (ok) {
-    XtSetArg(args[count], XmNlabelString, label);
-    ++count;
-  }
-  return XtCreateManagedWidget(name, widgetClass, parent, args, count);
-}
-
 std::unique_ptr<NumericText> TimeDialog::CreateField(Widget parent, const char *name, int columns,
                                                      const char *text) {
   setAppDefaults(parent, app_defaults, name, false);
@@ -156,15 +142,15 @@ void TimeDialog::CreateTimeField(Widget parent, const std::string &prefix, const
                                  const char *text, std::unique_ptr<NumericText> &field,
                                  Widget &label) {
   field = CreateField(parent, (prefix + part).c_str(), 5, text);
-  label = CreateLabelled(xmLabelWidgetClass, (prefix + part + "Label").c_str(), parent, part);
+  label = XmeCreateLabelled(xmLabelWidgetClass, (prefix + part + "Label").c_str(), parent, part);
 }
 
 void TimeDialog::CreateOptionMenu(Widget parent, Widget *group, const char *menuName,
                                   const char *pulldownName, const std::vector<MenuEntry> &entries) {
   group[1] = XmCreatePulldownMenu(parent, const_cast<char *>(pulldownName), nullptr, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
-    group[i + 2] = CreateLabelled(xmPushButtonWidgetClass, entries[i].name.c_str(), group[1],
-                                  entries[i].label);
+    group[i + 2] = XmeCreateLabelled(xmPushButtonWidgetClass, entries[i].name.c_str(), group[1],
+                                     entries[i].label);
     records_.add(group[i + 2], XmNactivateCallback, entries[i].proc, this, nullptr);
   }
   Arg args[1];
@@ -184,20 +170,20 @@ void TimeDialog::CreateBlock(TimeBlock &block, const char *name, const char *pre
   for (const char *unit : kUnitNames) units.push_back({p + unit, unit, unitProc});
   CreateOptionMenu(block.form, block.unitMenu, (p + "NanoMicroMilli").c_str(), unitPulldown, units);
   XtVaSetValues(block.unitMenu[0], XmNtraversalOn, False, nullptr);
-  block.label = CreateLabelled(xmLabelWidgetClass, (p + "Label").c_str(), block.form, title);
+  block.label = XmeCreateLabelled(xmLabelWidgetClass, (p + "Label").c_str(), block.form, title);
 
   block.doyForm =
       XtVaCreateManagedWidget((p + "DOYForm").c_str(), xmFormWidgetClass, block.form, nullptr);
   block.dayOfYear = CreateField(block.doyForm, (p + "DayOfYear").c_str(), 5, "1");
   block.doyLabel =
-      CreateLabelled(xmLabelWidgetClass, (p + "DOYLabel").c_str(), block.doyForm, "Day of Year");
+      XmeCreateLabelled(xmLabelWidgetClass, (p + "DOYLabel").c_str(), block.doyForm, "Day of Year");
 
   block.mdForm = XtVaCreateManagedWidget((p + "MDForm").c_str(), xmFormWidgetClass, block.form,
                                          XmNsensitive, False, nullptr);
   block.monthLabel =
-      CreateLabelled(xmLabelWidgetClass, (p + "MonthLabel").c_str(), block.mdForm, "Month");
+      XmeCreateLabelled(xmLabelWidgetClass, (p + "MonthLabel").c_str(), block.mdForm, "Month");
   block.dayLabel =
-      CreateLabelled(xmLabelWidgetClass, (p + "DayLabel").c_str(), block.mdForm, "Day");
+      XmeCreateLabelled(xmLabelWidgetClass, (p + "DayLabel").c_str(), block.mdForm, "Day");
   std::vector<MenuEntry> months;
   for (const char *month : kMonthNames) months.push_back({p + month, month, monthProc});
   CreateOptionMenu(block.mdForm, block.monthMenu, (p + "Month").c_str(), (p + "MonthPD").c_str(),

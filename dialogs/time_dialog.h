@@ -140,8 +140,6 @@ class TimeDialog : public UIComponent {
   // entry's procedure goes through a record.
   void CreateOptionMenu(Widget parent, Widget *group, const char *menuName,
                         const char *pulldownName, const std::vector<MenuEntry> &entries);
-  // A push button or label with a label text (through CONVERT).
-  Widget CreateLabelled(WidgetClass widgetClass, const char *name, Widget parent, const char *text);
   void LayOutBlock(TimeBlock &block);
   void LayOutDialog();
 

@@ -24,6 +24,11 @@ void Document::ResetStructure() {
   dirty_ = false;
 }
 
+const std::string &Document::fileProblem() const {
+  static const std::string none;
+  return none;
+}
+
 void Document::AttachNewProc(DocumentProc proc, void *data) { new_ = {proc, data}; }
 
 void Document::AttachOpenProc(DocumentProc proc, void *data) { open_ = {proc, data}; }

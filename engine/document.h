@@ -2,6 +2,8 @@
 // application attaches to New, Open and Save, and the flag of unsaved changes.
 #pragma once
 
+#include <string>
+
 class Document {
  public:
   // A procedure the application attaches, called with the data given with it.
@@ -24,6 +26,10 @@ class Document {
   void AttachNewProc(DocumentProc proc, void *data);
   void AttachOpenProc(DocumentProc proc, void *data);
   void AttachSaveProc(DocumentProc proc, void *data);
+
+  // Why the last Open or Save of a derived document failed, in words for the user; empty when
+  // it succeeded or the document gives no reason (the base never does).
+  virtual const std::string &fileProblem() const;
 
   bool IsDirty() const { return dirty_; }
   void SetDirtyFlag() { dirty_ = true; }

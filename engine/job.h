@@ -67,7 +67,7 @@ class ZOLKtoPDSdata : public Document {
   // Writes the job file body (all blocks with indent 0).
   void Write(FILE *stream) const;
   // Why the last Open or Save failed; empty after one that succeeded.
-  const std::string &fileProblem() const { return fileProblem_; }
+  const std::string &fileProblem() const override { return fileProblem_; }
 
   // Ends the conversion on a status it does not accept (see ZOLKtoPDSerror for the message).
   // The warning -479 answers 0 and changes nothing. A fatal code: the product files this

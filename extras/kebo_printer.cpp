@@ -200,7 +200,7 @@ class KeboPrinter {
   }
 
   static bool IsUnset(const DescValue &cell) {
-    if (cell.kind == DESC_KIND_STRING) return cell.text.empty();
+    if (cell.kind == DESC_KIND_STRING) return cell.Text()[0] == '\0';
     return cell.kind == DESC_KIND_CHAR ? cell.number.c == 0 : cell.number.i == 0;
   }
 
@@ -212,7 +212,7 @@ class KeboPrinter {
       case DESC_CHAR:
         return CharValue(cell.number.c);
       case DESC_STRING:
-        return QuotedValue(cell.text);
+        return QuotedValue(cell.Text());
       default:
         return std::nullopt;
     }

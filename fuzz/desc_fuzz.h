@@ -14,13 +14,14 @@ inline void SilenceDescReports() {
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::perror("freopen");
 }
 
-inline void FuzzDescParse(DescLanguageId language, const uint8_t *data, size_t size) {
+// Parses the input as a file of the language into store (left empty when the parse fails).
+inline void FuzzDescParse(DescLanguageId language, const uint8_t *data, size_t size,
+                          DescStore *store) {
   FILE *input = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (input == nullptr) return;  // fmemopen refuses an empty buffer
   DescNode *tree = nullptr;
   DescParseStream(language, input, "fuzz-input", &tree);
   std::fclose(input);
-  DescStore store;
-  WalkMUBETree(&store, tree, "");
+  WalkMUBETree(store, tree, "");
   DeleteKebo(tree);
 }

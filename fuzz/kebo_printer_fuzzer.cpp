@@ -2,6 +2,9 @@
 // must parse again and flatten to the same cells, bit for bit. Any difference aborts.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "extras/kebo_printer.h"
 #include "fuzz/desc_fuzz.h"
@@ -17,28 +20,32 @@ DescNode *Parse(const void *data, size_t size) {
   return tree;
 }
 
-bool SameCell(const DescValue &a, const DescValue &b) {
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
-    case DESC_KIND_STRING:
-      return a.text == b.text;
-    case DESC_KIND_CHAR:
-      return a.number.c == b.number.c;
-    default:
-      return std::memcmp(&a.number.i, &b.number.i, sizeof a.number.i) == 0;
-  }
+// The flattened cells of a tree, one "key, kind, value" line per cell; floats by their bits.
+std::vector<std::string> Cells(const DescNode *tree) {
+  DescStore store;
+  WalkMUBETree(&store, tree, "");
+  std::vector<std::string> cells;
+  store.ForEach([&cells](const std::string &key, DescCell value, int kind) {
+    std::string cell = key + ", " + std::to_string(kind) + ", ";
+    switch (kind) {
+      case DESC_KIND_STRING:
+        cell += value.text;
+        break;
+      case DESC_KIND_CHAR:
+        cell += std::to_string(static_cast<int>(value.c));
+        break;
+      default: {
+        uint32_t bits;
+        std::memcpy(&bits, &value.i, sizeof bits);
+        cell += std::to_string(bits);
+      }
+    }
+    cells.push_back(std::move(cell));
+  });
+  return cells;
 }
 
-bool SameCells(const DescNode *a, const DescNode *b) {
-  DescStore first, second;
-  WalkMUBETree(&first, a, "");
-  WalkMUBETree(&second, b, "");
-  if (first.size() != second.size()) return false;
-  for (auto i = first.begin(), j = second.begin(); i != first.end(); ++i, ++j) {
-    if (i->first != j->first || !SameCell(i->second, j->second)) return false;
-  }
-  return true;
-}
+bool SameCells(const DescNode *a, const DescNode *b) { return Cells(a) == Cells(b); }
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 // Writes the seed corpus of the ZOLK file fuzz target into the directory named by the last
-// argument: well-formed file pairs of both layouts from the ZOLK writer, with the record
-// endings and header changes the reader knows.
+// argument: well-formed file pairs of every layout from the ZOLK writer, with the record
+// endings and header changes the reader knows, read under the layout's own description, under
+// that description written out in the input (text and binary).
 #include <fstream>
 #include <string>
 
 #include "fuzz/zolk_files_fuzz.h"
+#include "tools/fixtures/mube_binary_writer.h"
+#include "tools/fixtures/mube_text_writer.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ zolk::fixtures::ZolkHeaderRecord Header(int which, int steps) {
   header.statusBytes = {1, 2};
   for (int q = 0; q < layout.n_sensors; ++q) header.sensors.push_back(int16_t(q));
   for (int s = 0; s < steps; ++s) header.steps.push_back(int16_t(2 * s));
+  if (which == zolkfuzz::kTensorLayout) {
+    header.tensor = true;
+    header.rank = 2;
+    for (int s = 0; s < steps; ++s) header.elements.push_back({s % 2, s / 2});
+  }
   return header;
 }
 
@@ -29,8 +37,7 @@ std::array<size_t, 4> CalCounts(int steps) {
 
 zolk::fixtures::ZolkFilePair Pair(int which, int records, int32_t ending, bool header_change) {
   const zolksrc::Layout layout = zolkfuzz::LayoutOf(which);
-  const auto description = zolksrc::Description(layout, zolkfuzz::kYear, zolkfuzz::DayOf(which), 0,
-                                                zolkfuzz::kYear, zolkfuzz::DayOf(which), 86399999);
+  const auto description = zolkfuzz::DescriptionOf(which);
   zolk::fixtures::ZolkFilePair files(zolksrc::RecordLayout(description));
   const int short_steps = layout.swp_len - 1;
   const int32_t full = files.AddHeader(Header(which, layout.swp_len));
@@ -80,11 +87,21 @@ int main(int argc, char **argv) {
     } variants[] = {{20, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET, false},
                     {12, zolk::fixtures::ZOLK_LOS_OFFSET, true},
                     {3, 0, false}};
+    const auto description = zolkfuzz::DescriptionOf(which);
+    const std::string descriptions[] = {
+        "", zolk::fixtures::MubeText(zolk::fixtures::MubeDescriptionBlock(description)),
+        zolk::fixtures::MubeBinaryBytes(zolk::fixtures::MubeBinaryImageOf(description))};
     for (const auto &v : variants) {
       const auto files = Pair(which, v.records, v.ending, v.header_change);
-      for (int seed = 0; seed < 3; ++seed)
-        WriteSeed(directory, "seed" + std::to_string(n++),
-                  zolkfuzz::Input(which + 2 * seed, files.headerBytes(), files.dataBytes()));
+      for (int seed = 0; seed < 3; ++seed) {
+        zolkfuzz::Parts parts;
+        parts.which = which + zolkfuzz::kLayouts * seed;
+        parts.binary = seed == 2;
+        parts.header = files.headerBytes();
+        parts.description = descriptions[seed];
+        parts.data = files.dataBytes();
+        WriteSeed(directory, "seed" + std::to_string(n++), zolkfuzz::Input(parts));
+      }
     }
   }
   return 0;

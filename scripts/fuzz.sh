@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang (build/fuzz) and runs each one briefly, in parallel,
-# over the seed corpus its SEEDS program writes. Fails when any target finds a crash or a leak.
-# ZOLK_FUZZ_SECONDS sets the time per target (default 30).
+# Builds every libFuzzer target with clang (build/fuzz) and runs each one, in parallel, over
+# the seed corpus its SEEDS program writes together with the target's committed corpus
+# (fuzz/corpus/<target>: a minimised corpus grown by longer runs, with one regression input
+# per finding). New inputs go to build/fuzz/corpus only. Fails when any target finds a crash
+# or a leak. ZOLK_FUZZ_SECONDS sets the time per target (default 120).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz="$root/build/fuzz"
-seconds=${ZOLK_FUZZ_SECONDS:-30}
+seconds=${ZOLK_FUZZ_SECONDS:-120}
 
 cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZOLK_FUZZ=ON -DZOLK_TESTS=OFF >/dev/null
@@ -20,7 +22,9 @@ while IFS='|' read -r name seeds; do
     read -ra words <<<"$seeds"
     "$fuzz/fuzz/${words[0]}" "${words[@]:1}" "$corpus"
   fi
-  "$fuzz/fuzz/$name" -max_total_time="$seconds" "$corpus" >"$fuzz/$name.log" 2>&1 &
+  corpora=("$corpus")
+  [ -d "$root/fuzz/corpus/$name" ] && corpora+=("$root/fuzz/corpus/$name")
+  "$fuzz/fuzz/$name" -max_total_time="$seconds" "${corpora[@]}" >"$fuzz/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done <"$fuzz/fuzzers.txt"
 

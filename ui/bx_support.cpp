@@ -153,6 +153,12 @@ XtPointer BX_CONVERT(Widget w, const char *text, const char *targetType, int siz
   return CONVERT(w, text, targetType, size, ok);
 }
 
+void SetConvertedLabel(Widget w, const char *text) {
+  Boolean converted = False;
+  XtPointer label = CONVERT(w, text, XmRXmString, 0, &converted);
+  if (converted) XtVaSetValues(w, XmNlabelString, label, nullptr);
+}
+
 void BxExitCB(Widget, XtPointer clientData, XtPointer) {
   std::exit(static_cast<int>(reinterpret_cast<intptr_t>(clientData)));
 }

@@ -19,6 +19,9 @@ void RegisterBxConverters(XtAppContext app);
 XtPointer CONVERT(Widget w, const char *text, const char *targetType, int size, Boolean *ok);
 // The same operation as CONVERT under the builder's second name.
 XtPointer BX_CONVERT(Widget w, const char *text, const char *targetType, int size, Boolean *ok);
+// Sets the label text of w (a label or button) converted through CONVERT to "XmString"; a text
+// that does not convert leaves the label as it is.
+void SetConvertedLabel(Widget w, const char *text);
 
 // Xt callback: ends the process with the client data (an int) as exit status.
 void BxExitCB(Widget, XtPointer clientData, XtPointer);

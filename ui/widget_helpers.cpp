@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/bx_support.h"
+
 namespace {
 
 // The compound string of a text in the current locale; the caller frees it.
@@ -181,4 +183,11 @@ void XmeLabelSet(Widget label, const char *text) {
       XmStringCreateLtoR(const_cast<char *>(text), const_cast<char *>(XmSTRING_DEFAULT_CHARSET));
   XtVaSetValues(label, XmNlabelString, value, nullptr);
   XmStringFree(value);
+}
+
+Widget XmeCreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,
+                         const char *text) {
+  Widget w = XtCreateManagedWidget(name, widgetClass, parent, nullptr, 0);
+  SetConvertedLabel(w, text);
+  return w;
 }

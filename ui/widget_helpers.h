@@ -52,3 +52,7 @@ int XmeOptionMenuPosition(Widget optionMenu);
 
 // Sets the label's text (a compound string in the default character set; newlines break).
 void XmeLabelSet(Widget label, const char *text);
+// A managed child name of parent of widgetClass labelled text (SetConvertedLabel: a text that
+// does not convert leaves the widget's own label, its name).
+Widget XmeCreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,
+                         const char *text);

@@ -17,6 +17,10 @@ bool this_allocation_fails() {
 
 void *ir_malloc(size_t bytes) { return this_allocation_fails() ? nullptr : std::malloc(bytes); }
 
+void *ir_calloc(size_t count, size_t size) {
+  return this_allocation_fails() ? nullptr : std::calloc(count, size);
+}
+
 void *ir_realloc(void *block, size_t bytes) {
   return this_allocation_fails() ? nullptr : std::realloc(block, bytes);
 }

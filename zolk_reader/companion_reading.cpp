@@ -48,11 +48,16 @@ int read_records(COMPANION_SOURCE *src, bool *nothing_read) {
   return status;
 }
 
+// The gap status a read loop ends with when re-opening cannot get past a gap.
+int gap_end(int read_status) { return read_status == ZOLK_LOS ? POS_LOS : POS_NEXT_FILE; }
+
 // Re-opens the companion just after the record in use and positions it there, past a loss of
-// signal or the end of its file. Answers 1 or the failing step's status.
-int skip_gap(COMPANION_SOURCE *src) {
+// signal or the end of its file. *reopened is the time re-opened at. Answers 1 or the failing
+// step's status.
+int skip_gap(COMPANION_SOURCE *src, ir_instant *reopened) {
   const record_time &last = src->record_kept ? src->rec_end : src->comp[0].record->smp_end;
   const ir_instant after = ir_make_instant(last.year, last.day, int64_t(last.msec) + 1, last.nsec);
+  *reopened = after;
   const request_time begin{after.year, after.day, after.msec / 1000,
                            (after.msec % 1000) * IR_NS_PER_MS + after.nsec};
   const request_time &end = src->requested_end;
@@ -73,6 +78,20 @@ int ir_companion_collect(COMPANION_SOURCE *src, int32_t g, companion_processor p
                          void *info) {
   const int n = src->n_components;
   bool skipped_with_nothing_read = false;
+  // Every re-opening must get later than the one before: records whose times do not advance
+  // would otherwise have the companion re-opened at the same place for ever.
+  bool reopened = false;
+  ir_instant last_reopen{};
+  int gap_status = ZOLK_LOS;
+  const auto skip = [&]() {
+    ir_instant at{};
+    const int status = skip_gap(src, &at);
+    if (status != ZOLK_SUCCESS) return status;
+    if (reopened && ir_compare_instants(at, last_reopen) <= 0) return gap_end(gap_status);
+    reopened = true;
+    last_reopen = at;
+    return int(ZOLK_SUCCESS);
+  };
   for (;;) {
     bool all_done = true;
     for (int c = 0; c < n; ++c) all_done = all_done && src->comp[c].done;
@@ -83,17 +102,18 @@ int ir_companion_collect(COMPANION_SOURCE *src, int32_t g, companion_processor p
         // Only now, when the records in use are done with: re-opening positions the companion
         // into a record.
         src->gap_pending = 0;
-        const int status = skip_gap(src);
+        const int status = skip();
         if (status != ZOLK_SUCCESS) return status;
       }
       bool nothing_read = false;
       const int read_status = read_records(src, &nothing_read);
       if (read_status < 0 || read_status == ZOLK_NO_DATA_YET) return read_status;
+      if (is_gap(read_status)) gap_status = read_status;
       if (nothing_read) {
         // A second gap with no record between would re-open at the same time for ever.
-        if (skipped_with_nothing_read) return read_status == ZOLK_LOS ? POS_LOS : POS_NEXT_FILE;
+        if (skipped_with_nothing_read) return gap_end(read_status);
         skipped_with_nothing_read = true;
-        const int status = skip_gap(src);
+        const int status = skip();
         if (status != ZOLK_SUCCESS) return status;
         continue;
       }

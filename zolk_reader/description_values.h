@@ -130,10 +130,7 @@ class desc_reader {
 // array is told from a failed allocation); null when memory fails.
 template <typename T>
 T *ir_zeroed_array(size_t n) {
-  const size_t bytes = std::max<size_t>(n * sizeof(T), 1);
-  void *block = ir_malloc(bytes);
-  if (block != nullptr) std::memset(block, 0, bytes);
-  return static_cast<T *>(block);
+  return static_cast<T *>(ir_calloc(std::max<size_t>(n, 1), sizeof(T)));
 }
 
 // Replaces array by a zeroed one of n elements, or by null when n is 0; false when memory fails

@@ -39,7 +39,15 @@ struct ir_instant {
   int32_t nsec;
 };
 // The date plus an offset of milliseconds and nanoseconds of any size and sign.
-ir_instant ir_make_instant(int16_t year, int16_t day, int64_t msec, int64_t nsec);
+ir_instant ir_normalise_instant(int16_t year, int16_t day, int64_t msec, int64_t nsec);
+// The same, without any arithmetic for a time already normalised (inline: the reader makes
+// several instants per record read).
+inline ir_instant ir_make_instant(int16_t year, int16_t day, int64_t msec, int64_t nsec) {
+  if (nsec >= 0 && nsec < IR_NS_PER_MS && msec >= 0 && msec < IR_MS_PER_DAY && day >= 1 &&
+      day <= 365)
+    return ir_instant{year, day, int32_t(msec), int32_t(nsec)};
+  return ir_normalise_instant(year, day, msec, nsec);
+}
 // A request_time (seconds and nanoseconds of the second) as an instant.
 ir_instant ir_request_instant(int16_t year, int16_t day, int32_t sec, int32_t nsec);
 // -1, 0 or 1 as a lies before, at or after b.

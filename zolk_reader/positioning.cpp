@@ -39,13 +39,14 @@ int read_record_header() {
 }
 
 // Reads data record index and its first set's header for the search, in positioning codes.
+// The record's packed words stay in file order: only the record found is brought into host
+// order.
 int read_search_record(int64_t index) {
   int status = ir_read_record_at(index);
   if (status != ZOLK_SUCCESS) return status;
   status = read_record_header();
   switch (status) {
     case ZOLK_SUCCESS:
-      ir_swap_data_array();
       return ZOLK_SUCCESS;
     case HEADER_READ_ERROR:
       return POS_HEADER_READ_ERROR;
@@ -132,6 +133,7 @@ int ir_position_playback(ZOX_DATA *rec, const ir_instant &begin) {
   if (high != -1 && ir_compare_instants(begin, record_instant()) < 0) {
     if ((status = read_search_record(high)) != ZOLK_SUCCESS) return status;
   }
+  ir_swap_data_array();
   reset_cursors();
 
   if (ir_compare_instants(record_instant(), begin) < 0) {

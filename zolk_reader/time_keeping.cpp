@@ -69,6 +69,11 @@ int32_t sensor_time_offset(const EX_INFO *ex, int16_t sensor) {
 
 // Splits an offset from the header's day into whole days, ms of day and ns within the ms.
 void split_offset(int64_t msec, int64_t nsec, ms_ns_time *offset, int32_t *days) {
+  if (nsec >= 0 && nsec < IR_NS_PER_MS && msec >= 0 && msec < IR_MS_PER_DAY) {
+    *offset = {int32_t(msec), int32_t(nsec)};
+    *days = 0;
+    return;
+  }
   msec += floor_div(nsec, IR_NS_PER_MS);
   offset->nsec = int32_t(floor_mod(nsec, IR_NS_PER_MS));
   *days = saturate(floor_div(msec, IR_MS_PER_DAY));
@@ -98,6 +103,8 @@ void ir_adjust_year_day(int16_t *year, int16_t *day, char back) {
 }
 
 void ir_add_days(int16_t *year, int16_t *day, int64_t days) {
+  // Nothing to carry: a day of every year stays as it is.
+  if (days == 0 && *day >= 1 && *day <= 365) return;
   const int64_t ordinal = days_before_year(*year) + *day + days;
   // Estimate the year, then correct it by whole years.
   int64_t y = floor_div(ordinal * 400, 146097) + 1;
@@ -144,7 +151,7 @@ ms_ns_time ir_instrument_timing(uint32_t value, int8_t unit) {
   return {int32_t(msec), int32_t(nsec)};
 }
 
-ir_instant ir_make_instant(int16_t year, int16_t day, int64_t msec, int64_t nsec) {
+ir_instant ir_normalise_instant(int16_t year, int16_t day, int64_t msec, int64_t nsec) {
   msec += floor_div(nsec, IR_NS_PER_MS);
   ir_instant instant;
   instant.nsec = int32_t(floor_mod(nsec, IR_NS_PER_MS));

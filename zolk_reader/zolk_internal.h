@@ -25,6 +25,8 @@ extern uint8_t ir_inside_reset_exp;  // reset_experiment_info is re-opening a so
 // ---------------------------------------------------------------------------------------------
 void *ir_malloc(size_t bytes);
 void *ir_realloc(void *block, size_t bytes);
+// count zeroed elements of size bytes (calloc: fresh pages are not touched until used).
+void *ir_calloc(size_t count, size_t size);
 // Test use only: after `successes` more allocations succeed, the next one fails; later ones
 // succeed again. A negative value cancels a pending failure.
 void ir_fail_allocation_after(int successes);

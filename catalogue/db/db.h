@@ -88,11 +88,13 @@ int get_data_key(const char *project, const char *mission, const char *experimen
 // source (the names of the levels found are copied all the same).
 int dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment, char *instrument,
                    char *virtualInstrument);
-// The virtual instrument's name of key; "not found" when the key names no source.
+// The virtual instrument's name of key, in a buffer of the back end that a key naming no
+// source leaves as it was (empty before the first key found).
 const char *dbVirtualName(DataKey key);
 // "project/mission/experiment/instrument/virtual" of key as the catalogue's hierarchy table
-// gives it; "not found" when the table has no row for key (always so with the dBase back end,
-// which runs no SQL) or key is 0.
+// gives it. The names of the last row read are kept: key 0, or a key the table has no row for
+// (always so with the dBase back end, which runs no SQL), answers them ("////" before the
+// first row).
 const char *dbHierarchyString(DataKey key);
 // The index-th value (from 0) of a configuration item of the key's source; null when the key
 // names no source or the item has no such value.

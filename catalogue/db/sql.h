@@ -25,8 +25,9 @@ int SQL_dbKeyToStrings(DataKey key, char *project, char *mission, char *experime
                        char *instrument, char *virtualInstrument);
 
 // The virtual instrument's name of key from its hierarchy row, remembered as above; a key
-// the table lacks (or a failed query) answers the configuration's name, "not found" when it
-// has none. The text lives in a buffer of this function.
+// the table lacks (or a failed query) answers the configuration's name, and one the
+// configuration lacks too leaves the buffer as it was; key 0 answers Vexor_dbVirtualName(0).
+// The text lives in a buffer of this function.
 const char *SQL_dbVirtualName(DataKey key);
 
 // The file look-up of dbZOLKGetFile: the first entry of hd_entries (m_entries for _I_) of key

@@ -16,23 +16,26 @@ const char *column_text(char **row, int columns, int index) {
 }  // namespace
 
 const char *dbHierarchyString(DataKey key) {
+  // The names of the last row read stay for the keys that find none.
+  static char names[5][DB_NAME_SIZE];
   static char text[1024];
-  std::snprintf(text, sizeof text, "not found");
-  if (key == 0) return text;
-  char sql[128];
-  std::snprintf(sql, sizeof sql,
-                "SELECT project, mission, experiment, instrument, virtual FROM hierarchy "
-                "WHERE data_key=%lu;",
-                static_cast<unsigned long>(key));
-  DbResult result = dbQueryStore(sql);
-  if (!result) return text;
-  int columns = dbNumFields(result);
-  // The last row names the key.
-  while (char **row = dbFetchRow(result))
-    std::snprintf(text, sizeof text, "%s/%s/%s/%s/%s", column_text(row, columns, 0),
-                  column_text(row, columns, 1), column_text(row, columns, 2),
-                  column_text(row, columns, 3), column_text(row, columns, 4));
-  dbFreeResult(result);
+  if (key != 0) {
+    char sql[128];
+    std::snprintf(sql, sizeof sql,
+                  "SELECT project, mission, experiment, instrument, virtual FROM hierarchy "
+                  "WHERE data_key=%lu;",
+                  static_cast<unsigned long>(key));
+    if (DbResult result = dbQueryStore(sql)) {
+      int columns = dbNumFields(result);
+      // The last row names the key.
+      while (char **row = dbFetchRow(result))
+        for (int level = 0; level < 5; level++)
+          std::snprintf(names[level], DB_NAME_SIZE, "%s", column_text(row, columns, level));
+      dbFreeResult(result);
+    }
+  }
+  std::snprintf(text, sizeof text, "%s/%s/%s/%s/%s", names[0], names[1], names[2], names[3],
+                names[4]);
   return text;
 }
 

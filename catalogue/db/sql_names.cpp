@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "catalogue/db/source_names.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/db/sql_internal.h"
 #include "catalogue/db/vexor.h"
@@ -100,9 +101,15 @@ const char *SQL_dbVirtualName(DataKey key) {
     copy_name(virtualName, found[0]);
     virtualMemory.valid = true;
     virtualMemory.key = key;
-  } else {
-    copy_name(virtualName, Vexor_dbVirtualName(key));
-    virtualMemory.valid = false;
+    return virtualName;
   }
+  virtualMemory.valid = false;
+  // Key 0 answers the configuration back end's last name; another key the table lacks
+  // answers the configuration's name, and one the configuration lacks too leaves the buffer.
+  SourceNames names;
+  if (key == 0)
+    copy_name(virtualName, Vexor_dbVirtualName(0));
+  else if (names_of_key(Vexor_dbKeyToStrings, key, &names))
+    copy_name(virtualName, names.level[4]);
   return virtualName;
 }

@@ -32,7 +32,8 @@ DataKey Vexor_dbGetDataKey(const char *project, const char *mission, const char 
 // text recorded (the names of the levels above it are already copied).
 int Vexor_dbKeyToStrings(DataKey key, char *project, char *mission, char *experiment,
                          char *instrument, char *virtualInstrument);
-// The virtual instrument's name of key; "not found" when the key names no source.
+// The virtual instrument's name of key, in a buffer of this function that a key naming no
+// source leaves as it was (empty before the first key found).
 const char *Vexor_dbVirtualName(DataKey key);
 // The text recorded for the back end's last failure.
 const char *Vexor_dbErrorMsg();

@@ -77,10 +77,9 @@ int Vexor_dbKeyToStrings(DataKey key, char *project, char *mission, char *experi
 const char *Vexor_dbVirtualName(DataKey key) {
   static char name[DB_NAME_SIZE];
   SourceNames names;
+  // An unknown key leaves the name of the last key found.
   if (names_of_key(Vexor_dbKeyToStrings, key, &names))
     std::memcpy(name, names.level[4], sizeof name);
-  else
-    std::snprintf(name, sizeof name, "%s", kNotFound);
   return name;
 }
 

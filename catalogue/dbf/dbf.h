@@ -9,8 +9,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// An allocator whose elements are left as they are when a vector grows: for buffers that a
+// read fills at once.
+template <typename T>
+struct DbfUninitialized : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DbfUninitialized<U>;
+  };
+  DbfUninitialized() = default;
+  template <typename U>
+  DbfUninitialized(const DbfUninitialized<U> &) {}
+  template <typename U>
+  void construct(U *place) {
+    ::new (static_cast<void *>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *place, Args &&...args) {
+    ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using DbfBytes = std::vector<unsigned char, DbfUninitialized<unsigned char>>;
 
 // Error codes kept in the process-wide error state (system call failures keep errno instead).
 enum DbfErrorCode {
@@ -69,9 +93,9 @@ struct NdxHandle {
   size_t loaded = 0;    // entries actually read into `entries`
   int state = 0;        // 0 before loading, then NDX_LOADED or NDX_CHANGED
   std::vector<DbfField> keyFields;
-  size_t keyLength = 0;                // sum of the key fields' lengths
-  size_t entrySize = 0;                // key length rounded up to 4, plus the 4-byte record number
-  std::vector<unsigned char> entries;  // loaded * entrySize bytes, sorted by key
+  size_t keyLength = 0;  // sum of the key fields' lengths
+  size_t entrySize = 0;  // key length rounded up to 4, plus the 4-byte record number
+  DbfBytes entries;      // loaded * entrySize bytes, sorted by key
 };
 
 // One open table.
@@ -86,6 +110,7 @@ struct DbfHandle {
   unsigned headerLength = 0;
   unsigned recordLength = 0;          // delete flag included
   std::vector<unsigned char> record;  // recordLength + 1 bytes; byte 0 is the delete flag
+  DbfBytes readAside;                 // recordLength bytes: a record being read
   std::vector<DbfField> fields;
   long current = -1;  // current record number, -1 before any read
   int recordState = DBF_RECORD_CLEAN;

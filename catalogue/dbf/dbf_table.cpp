@@ -168,7 +168,8 @@ int GetDbfRecord(DbfHandle *dbf, long record) {
     return 0;
   }
   // Read aside: a record cut short by the end of the file must not overwrite the current one.
-  std::vector<unsigned char> bytes(dbf->recordLength);
+  DbfBytes &bytes = dbf->readAside;
+  bytes.resize(dbf->recordLength);
   ssize_t got = dbfReadFully(dbf->fd, bytes.data(), bytes.size());
   if (got != ssize_t(bytes.size())) {
     dbfSetError(DBF_READ_ERROR, "'%s'", dbf->fileName.c_str());

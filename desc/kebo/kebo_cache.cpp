@@ -232,7 +232,7 @@ int AddKeboKey(DataKey key, const char *name, int value) {
   std::string vinst;
   int slot = ReloadKEBOandGetVirtual(key, &vinst);
   if (slot < 0) return slot;
-  Cache().slots[slot].store.emplace("v2_" + vinst + "." + name, DescIntValue(value));
+  Cache().slots[slot].store.Add("v2_" + vinst + "." + name, DescIntValue(value));
   return 1;
 }
 

@@ -35,7 +35,9 @@ void CloseMUBE();
 // text-format file named like it with "V.v3" in place of its last "I" when that is readable,
 // else loads the catalogue's file as a binary description, reads its time span and appends it
 // as the current description. 1, or the catalogue's or the loader's status; a description
-// that fails to load or has no readable time span is not kept.
+// that fails to load or has no readable time span is not kept. A file is never opened twice:
+// when the file the catalogue names is open (or was just opened) but its own span does not
+// cover the request, the answer is DB_NO_DATA and the current description stays.
 int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
                    short end_year, short end_day, int end_sec, int end_nsec);
 

@@ -176,6 +176,11 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_, "",
                              path, data_path);
   if (status != 1) return status;
+  // The catalogue may list a description for a time its own span does not cover: such a
+  // file is loaded once, and the requests it does not cover find no description.
+  for (const std::unique_ptr<MubeFile> &file : List().files) {
+    if (file->key == key && file->path == path) return DB_NO_DATA;
+  }
 
   MubeFile loaded;
   loaded.key = key;
@@ -187,7 +192,14 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
     status = Load(&loaded, path, MUBE_FORMAT_BINARY);
   }
   if (status != 1) return status;
-  return Keep(loaded);
+  const int previous = List().current;
+  status = Keep(loaded);
+  if (status != 1) return status;
+  if (!Covers(*Current(), begin_year, begin_day, b_msec, end_year, end_day, e_msec)) {
+    List().current = previous;
+    return DB_NO_DATA;
+  }
+  return 1;
 }
 
 int InitializeMUBEFromFile(const char *path) {

@@ -190,7 +190,8 @@ int HandleTBL(DescStore *store, void *out, short index, int start, short count) 
     int total = 0;
     int status = GetMubeCount(store, MUBE_TBL_ELE_SZ, index, &total);
     if (status != 1) return status;
-    if (total < 0) total = 0;
+    // A table of no cells (a size of 0 or below) has no window to copy.
+    if (total <= 0) return 1;
     std::vector<char> bytes;
     int stored = 0;
     status = ReadArray(store, MUBE_TBL, index, total, &bytes, &stored);

@@ -7,24 +7,24 @@ namespace desc_test {
 
 std::vector<std::string> RenderStore(const DescStore &store) {
   std::vector<std::string> lines;
-  for (const auto &[key, value] : store) {
+  store.ForEach([&lines](const std::string &key, DescCell cell, int kind) {
     char text[64];
-    switch (value.kind) {
+    switch (kind) {
       case DESC_KIND_FLOAT:
-        std::snprintf(text, sizeof text, "float %g", static_cast<double>(value.number.f));
+        std::snprintf(text, sizeof text, "float %g", static_cast<double>(cell.f));
         break;
       case DESC_KIND_INT:
-        std::snprintf(text, sizeof text, "int %d", value.number.i);
+        std::snprintf(text, sizeof text, "int %d", cell.i);
         break;
       case DESC_KIND_CHAR:
-        std::snprintf(text, sizeof text, "char %d", static_cast<unsigned char>(value.number.c));
+        std::snprintf(text, sizeof text, "char %d", static_cast<unsigned char>(cell.c));
         break;
       default:
-        lines.push_back(key + " string \"" + value.text + "\"");
-        continue;
+        lines.push_back(key + " string \"" + cell.text + "\"");
+        return;
     }
     lines.push_back(key + " " + text);
-  }
+  });
   return lines;
 }
 

@@ -126,6 +126,7 @@ TEST(Document, ProceduresRunWithTheirDataAndClearTheDirtyFlag) {
   EXPECT_FALSE(document.IsDirty());
   EXPECT_EQ(document.Save("a"), 1);
   EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(document.fileProblem(), "");  // the base gives no reason
   document.SetDirtyFlag();
   document.ResetStructure();
   EXPECT_FALSE(document.IsDirty());

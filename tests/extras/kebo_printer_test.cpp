@@ -61,27 +61,27 @@ std::vector<std::string> ExactCells(const DescNode *tree) {
   DescStore store;
   WalkMUBETree(&store, tree, "");
   std::vector<std::string> cells;
-  for (const auto &[key, value] : store) {
+  store.ForEach([&cells](const std::string &key, DescCell value, int kind) {
     char text[32];
-    switch (value.kind) {
+    switch (kind) {
       case DESC_KIND_FLOAT: {
         uint32_t bits;
-        std::memcpy(&bits, &value.number.f, sizeof bits);
+        std::memcpy(&bits, &value.f, sizeof bits);
         std::snprintf(text, sizeof text, "float %08x", bits);
         break;
       }
       case DESC_KIND_INT:
-        std::snprintf(text, sizeof text, "int %d", value.number.i);
+        std::snprintf(text, sizeof text, "int %d", value.i);
         break;
       case DESC_KIND_CHAR:
-        std::snprintf(text, sizeof text, "char %d", value.number.c);
+        std::snprintf(text, sizeof text, "char %d", value.c);
         break;
       default:
         cells.push_back(key + " string [" + value.text + "]");
-        continue;
+        return;
     }
     cells.push_back(key + " " + text);
-  }
+  });
   return cells;
 }
 

@@ -173,6 +173,17 @@ TEST_F(HelperTest, GetValueReadsEachResourceAtItsSize) {
   XmStringFree(text);
 }
 
+TEST_F(HelperTest, LabelledWidgetsTakeTheirTextWhenItConverts) {
+  Widget button = XmeCreateLabelled(xmPushButtonWidgetClass, "button", form, "Ok\nnow");
+  EXPECT_TRUE(XtIsManaged(button));
+  EXPECT_EQ(XtParent(button), form);
+  EXPECT_STREQ(XtName(button), "button");
+  EXPECT_EQ(window_test::LabelText(button), "Ok\nnow");
+  // The builder's tagged syntax does not convert: the label keeps the widget's name.
+  Widget label = XmeCreateLabelled(xmLabelWidgetClass, "plain", form, "::#tagged");
+  EXPECT_EQ(window_test::LabelText(label), "plain");
+}
+
 TEST_F(HelperTest, ConvertGivesWholeValues) {
   Boolean ok = False;
   auto two_lines = static_cast<XmString>(CONVERT(form, "one\ntwo", XmRXmString, 0, &ok));

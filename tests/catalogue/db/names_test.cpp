@@ -89,17 +89,18 @@ TEST_F(Names, NamesOfAKey) {
   EXPECT_EQ(KeysToStr(&fields, names[0], names[1], names[2], names[3], names[4]), DB_BAD_VIRTUAL);
 }
 
-// An unknown key answers "not found", never the names of the key asked before.
-TEST_F(Names, UnknownKeysAreNotFound) {
+// An unknown key leaves the virtual name buffer as the last known key left it.
+TEST_F(Names, UnknownKeysKeepTheLastName) {
   EXPECT_STREQ(dbVirtualName(KeyOf(1, 1, 1, 1, 2)), "ABC");
-  EXPECT_STREQ(dbVirtualName(KeyOf(1, 1, 1, 1, 9)), "not found");
-  EXPECT_STREQ(dbVirtualName(0), "not found");
+  EXPECT_STREQ(dbVirtualName(KeyOf(1, 1, 1, 1, 9)), "ABC");
+  EXPECT_STREQ(dbVirtualName(0), "ABC");
+  EXPECT_STREQ(dbVirtualName(KeyOf(1, 1, 1, 1, 3)), "ABD");
   EXPECT_STREQ(Vexor_dbHierarchyString(KeyOf(1, 1, 1, 1, 2)), "SPACE/M1/E1/INS/ABC");
   EXPECT_STREQ(Vexor_dbHierarchyString(KeyOf(3, 1, 1, 1, 1)), "not found");
   // The core's hierarchy text comes from the SQL hierarchy table, which the dBase back end
-  // lacks.
-  EXPECT_STREQ(dbHierarchyString(KeyOf(1, 1, 1, 1, 2)), "not found");
-  EXPECT_STREQ(dbHierarchyString(0), "not found");
+  // lacks: four slashes between no names.
+  EXPECT_STREQ(dbHierarchyString(KeyOf(1, 1, 1, 1, 2)), "////");
+  EXPECT_STREQ(dbHierarchyString(0), "////");
   short year = 0, day = 0;
   int msec = 0;
   EXPECT_EQ(get_first_mube_times(KeyOf(1, 1, 1, 1, 2), &year, &day, &msec), -1);

@@ -109,11 +109,14 @@ TEST_P(SqlNames, SqlNullGivesEmptyNamesAndLongNamesAreCut) {
   EXPECT_EQ(dbVirtualName(kLong), fitting);
 }
 
-TEST_P(SqlNames, AKeyWithoutARowNeverAnswersThePreviousKeysNames) {
+// A key without a row: the name look-ups fail, the virtual name and the hierarchy text keep
+// what the last key found left.
+TEST_P(SqlNames, AKeyWithoutARowKeepsTheLastNames) {
   Names abc;
   ASSERT_EQ(abc.Fill(kTableKeyOfAbc), 1);
   EXPECT_EQ(abc.Joined(), "SPACE/M1/E1/INS/ABC");
   EXPECT_STREQ(dbVirtualName(kTableKeyOfAbc), "ABC");
+  EXPECT_STREQ(dbHierarchyString(kTableKeyOfAbc), "SPACE/M1/E1/INS/ABC");
 
   // Neither the table nor the configuration knows project 9.
   DataKeyFields fields = {9, 1, 1, 1, 1};
@@ -122,9 +125,10 @@ TEST_P(SqlNames, AKeyWithoutARowNeverAnswersThePreviousKeysNames) {
   Names none;
   EXPECT_EQ(none.Fill(unknown), 0);
   EXPECT_STRNE(none.level[4], "ABC");
-  EXPECT_STREQ(dbVirtualName(unknown), "not found");
+  EXPECT_STREQ(dbVirtualName(unknown), "ABC");
+  EXPECT_STREQ(dbHierarchyString(unknown), "SPACE/M1/E1/INS/ABC");
   EXPECT_EQ(none.Fill(0), 0);
-  EXPECT_STREQ(dbVirtualName(0), "not found");
+  EXPECT_STREQ(dbHierarchyString(0), "SPACE/M1/E1/INS/ABC");
 
   // Only the configuration knows this key: its names.
   sqltest::ExecBehind(GetParam(), "DELETE FROM hierarchy WHERE virtual='ABD';");

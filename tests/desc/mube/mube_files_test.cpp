@@ -170,6 +170,37 @@ TEST_F(MubeFiles, NoCatalogueEntryLeavesTheListUnchanged) {
   EXPECT_EQ(0, MubeCurrentPosition());
 }
 
+// The catalogue lists a text description for hours its own span does not cover: it is
+// parsed once, and every request it does not cover answers DB_NO_DATA without parsing again.
+TEST_F(MubeFiles, ADescriptionNotCoveringItsCatalogueSpanIsOpenedOnce) {
+  MubeDescription listed = Spanning(10, 1, 12, 2, "LISTED");
+  Catalogue({listed});
+  MubeDescription narrow = Spanning(10, 1, 10, 5, "NARROW");
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), narrow);
+  int status = 0;
+  EXPECT_EQ("NARROW", MissionAt(10, 3, &status));
+  ASSERT_EQ(1, MubeOpenCount());
+  for (int i = 0; i < 3; ++i) {
+    MissionAt(11, 0, &status);
+    EXPECT_EQ(DB_NO_DATA, status);
+  }
+  EXPECT_EQ(1, MubeOpenCount());
+  EXPECT_EQ(0, MubeCurrentPosition());
+  EXPECT_EQ("NARROW", MissionAt(10, 4, &status));
+  CloseMUBE();
+
+  // Opened first for a time it does not cover: kept, not current, never parsed again.
+  MissionAt(12, 0, &status);
+  EXPECT_EQ(DB_NO_DATA, status);
+  ASSERT_EQ(1, MubeOpenCount());
+  EXPECT_EQ(-1, MubeCurrentPosition());
+  MissionAt(12, 1, &status);
+  EXPECT_EQ(DB_NO_DATA, status);
+  EXPECT_EQ(1, MubeOpenCount());
+  EXPECT_EQ("NARROW", MissionAt(10, 2, &status));
+  std::remove(ArchivePath(10, 1, "V.v3").c_str());
+}
+
 TEST_F(MubeFiles, DescriptionsThatFailToOpenAreNotKept) {
   MubeDescription good = Spanning(10, 1, 12, 2, "GOOD");
   MubeDescription bad_version = Spanning(12, 2, 14, 0, "V20");

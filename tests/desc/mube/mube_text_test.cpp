@@ -473,4 +473,18 @@ TEST_F(MubeText, TablesWithoutValuesAreNotCached) {
   EXPECT_EQ(0u, mube_table_cache.Size());
 }
 
+// A table whose element count is 0 or negative has no cells: every window answers 1 and
+// writes nothing, whether or not values are stored.
+TEST_F(MubeText, TablesOfNoCellsAnswerEmptyWindows) {
+  for (const char *size : {"0", "-1", "-2147483647"}) {
+    for (const char *values : {"", " int values[2] = {7, 8};"}) {
+      OpenText(std::string("mube X { struct Table0 { int tbl_ele_sz = ") + size + ";" + values +
+               " }; }\n");
+      EXPECT_EQ(1, Read(MUBE_TBL, 0)) << size << values;
+      EXPECT_EQ(1, Read(MUBE_TBL, 0, 1, 3)) << size << values;
+      EXPECT_TRUE(Unwritten(0, 64)) << size << values;
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,185 @@
+// KEBO choice lists by query kind: what each kind lists for a source's choices, lists and names
+// of any length, counts that the description cannot mean, and the failure messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blocks/kebo_choices.h"
+#include "blocks/zolk_hier.h"
+#include "tests/blocks/source_tree.h"
+#include "tools/fixtures/desc_text_writer.h"
+
+namespace {
+
+using namespace zolk::fixtures;
+
+using Choices = std::vector<std::pair<std::string, int>>;
+
+Choices Pairs(const KeboChoices &choices) {
+  Choices pairs;
+  for (const KeboChoice &choice : choices) pairs.emplace_back(choice.name, choice.number);
+  return pairs;
+}
+
+// ABD: two sensors of group 0 (the first a QVT sensor with a sweep), a unit each, an
+// averaging range, and the flags.
+KeboInstrumentDesc Rich() {
+  KeboInstrumentDesc abd;
+  abd.vinst = "ABD";
+  abd.data_type_mask = 0x18;
+  abd.plot_avail_flag = 0x03;
+  abd.group_names = {"Electrons"};
+  KeboSensorDesc low;
+  low.name = "E-low";
+  low.component = "EL";
+  low.group = 0;
+  low.kebo_num = 10;
+  low.mube_num = 7;
+  low.source = 'S';
+  low.qvt_filename = "abd.qvt";
+  low.display_flag = 1;
+  low.scan = 0;
+  low.unit_numbers = {3};
+  KeboSensorDesc high = low;
+  high.name = "E-high";
+  high.component = "EH";
+  high.kebo_num = 11;
+  high.source = 'V';
+  high.display_flag = 0;
+  abd.sensors = {low, high};
+  KeboScanUnitDesc energy;
+  energy.units_index = 4;
+  energy.spacing = 'V';
+  abd.scans = {KeboScanDesc{{}, {energy}}};
+  KeboUnitDesc counts;
+  counts.long_description = "Counts per second";
+  counts.label = "c/s";
+  KeboUnitDesc electronVolts;
+  electronVolts.long_description = "Energy";
+  electronVolts.label = "eV";
+  abd.units = {{3, counts}, {4, electronVolts}};
+  abd.extra_fields = {IntField("instrument_dep", 0x14), FloatField("charge_min", 1.5f),
+                      FloatField("charge_max", 40000.0f)};
+  return abd;
+}
+
+class KeboChoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sourcetree::Fresh();
+    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
+  }
+  void TearDown() override { sourcetree::RemoveKebo("ABD"); }
+
+  void Choose(ZolkSensorItem item, int value) { source->items[item].value = value; }
+
+  // KeboGet of kind with what it printed.
+  int Get(int kind, std::string *printed = nullptr) {
+    testing::internal::CaptureStdout();
+    const int answer = KeboGet(source.get(), kind, &choices);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printed) *printed = out;
+    return answer;
+  }
+
+  ZolkSensorSourcePtr source;
+  KeboChoices choices;
+};
+
+TEST_F(KeboChoicesTest, EachKindListsItsChoices) {
+  sourcetree::WriteKebo(Rich());
+  Choose(ZSS_SENSOR_GROUP, 0);
+  Choose(ZSS_SENSOR, 0);
+  EXPECT_EQ(Get(KC_PLOT_AVAIL), 2);
+  EXPECT_TRUE(choices.empty());
+  EXPECT_EQ(Get(KC_DATA_TYPES), 2);
+  EXPECT_EQ(Pairs(choices), (Choices{{"Sensor", 1}, {"Sweep", 2}}));
+  EXPECT_EQ(Get(KC_GROUP_SENSORS), 2);
+  EXPECT_EQ(Pairs(choices), (Choices{{"E-low", 10}, {"E-high", 11}}));
+  EXPECT_EQ(Get(KC_MUBE_SENSOR), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"", 7}}));
+  EXPECT_EQ(Get(KC_QVT), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"abd.qvt", 1}}));
+  Choose(ZSS_DATA_TYPE, 1);
+  EXPECT_EQ(Get(KC_UNITS), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"Counts per second (c/s)", 3}}));
+  Choose(ZSS_DATA_TYPE, 2);
+  EXPECT_EQ(Get(KC_UNITS), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"Energy (eV) (Var. banded)", 4}}));
+  EXPECT_EQ(Get(KC_AVERAGING), 5);
+  EXPECT_EQ(Pairs(choices),
+            (Choices{{"CHARGE", 1}, {"", 0}, {"PHI", 1}, {"", 0}, {"", 0}}));  // 0x14
+  EXPECT_EQ(Get(KC_CHARGE_RANGE), 2);
+  EXPECT_EQ(Pairs(choices), (Choices{{"1.5", 0}, {"40000", 1}}));
+  EXPECT_EQ(Get(KC_DISPLAY_SENSORS), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"EL", 0}}));
+  EXPECT_EQ(Get(KC_GROUPS), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"Electrons", 0}}));
+  EXPECT_EQ(Get(KC_COMPONENTS), 2);
+  EXPECT_EQ(Pairs(choices), (Choices{{"EL", 0}, {"EH", 1}}));
+
+  Choose(ZSS_SENSOR, 1);
+  EXPECT_EQ(Get(KC_QVT), 1);
+  EXPECT_EQ(Pairs(choices), (Choices{{"", -1}}));  // source flag 'V'
+
+  std::string printed;
+  EXPECT_EQ(Get(7, &printed), 0);
+  EXPECT_EQ(printed, "Unknown What 7\n");
+  EXPECT_TRUE(choices.empty());
+}
+
+TEST_F(KeboChoicesTest, ListsAndNamesHaveNoFixedLimits) {
+  KeboInstrumentDesc abd = Rich();
+  abd.group_names.clear();
+  for (int i = 0; i < 300; ++i)
+    abd.group_names.push_back(std::string(150, static_cast<char>('a' + i % 26)) +
+                              std::to_string(i));
+  sourcetree::WriteKebo(abd);
+  ASSERT_EQ(Get(KC_GROUPS), 300);
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(choices[i].name, abd.group_names[i]);
+    EXPECT_EQ(choices[i].number, i);
+  }
+}
+
+TEST_F(KeboChoicesTest, CountsTheDescriptionCannotMeanFailWithTheirMessage) {
+  for (int count : {-3, 1000000}) {
+    KeboInstrumentDesc abd = Rich();
+    abd.num_groups = count;
+    sourcetree::WriteKebo(abd);
+    sourcetree::Fresh();
+    std::string printed;
+    EXPECT_EQ(Get(KC_GROUPS, &printed), -509) << count;
+    EXPECT_TRUE(choices.empty());
+    EXPECT_EQ(printed.rfind("KEBO: format error: Number of Groups --> ", 0), 0u) << printed;
+  }
+
+  KeboInstrumentDesc abd = Rich();
+  abd.cal_sets = {zolk::fixtures::KeboItemDesc{}};
+  abd.cal_sets[0].based_on_sensors = {0};
+  abd.cal_sets[0].number_cal_sensors = 1;
+  abd.sensors[0].group = 5;  // a group without a name
+  sourcetree::WriteKebo(abd);
+  sourcetree::Fresh();
+  Choose(ZSS_CAL_SET, 0);
+  std::string printed;
+  EXPECT_EQ(Get(KC_CAL_GROUPS, &printed), -526);
+  EXPECT_EQ(printed.rfind("KEBO: format error: Group Number --> ", 0), 0u) << printed;
+}
+
+TEST_F(KeboChoicesTest, FailuresPrintTheKeboTextAndAnswerTheCode) {
+  std::string printed;
+  EXPECT_EQ(Get(KC_DATA_TYPES, &printed), -588);  // no KEBO file for ABD
+  EXPECT_EQ(printed.rfind("KEBO: Can't find KEBO file! --> ", 0), 0u) << printed;
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(KeboGetError(0), -999);
+  EXPECT_EQ(KeboGetError(-596), -596);
+  printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("KEBO: Unknown error code 0"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("KEBO: Can't find names you need!"), std::string::npos) << printed;
+}
+
+}  // namespace

@@ -7,11 +7,12 @@
 
 #include <chrono>
 
-#include "tests/engine_e2e/sources.h"
+#include "tests/engine_e2e/conversion_installation.h"
 
 namespace {
 
 using namespace e2e;
+using namespace zolk::fixtures;
 
 void BM_DayConversion(benchmark::State &state) {
   Installation installation;

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/engine_e2e/sources.h"
+#include "tests/engine_e2e/conversion_installation.h"
 
 namespace e2e {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine_e2e/product.h"
-#include "tests/engine_e2e/sources.h"
+#include "tests/engine_e2e/conversion_installation.h"
 
 namespace e2e {
 namespace {

@@ -6,35 +6,16 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "catalogue/db/data_key.h"
+#include "tests/engine_e2e/program_run.h"
+#include "tools/fixtures/instrument_sources.h"
 #include "tools/fixtures/job_writer.h"
-#include "tools/fixtures/kebo_instrument_writer.h"
-#include "tools/fixtures/mube_description_writer.h"
 #include "tools/fixtures/scratch_dir.h"
-#include "tools/fixtures/zolk_writer.h"
 
 namespace e2e {
-
-// One virtual instrument's files. With offline set, the descriptions and data files go to the
-// fetch program's store (their catalogue entries still list them), so a conversion fetches them.
-struct Source {
-  std::string vinst = "ABC";
-  zolk::fixtures::KeboInstrumentDesc kebo;
-  std::vector<zolk::fixtures::MubeDescription> descriptions;
-  std::vector<zolk::fixtures::ZolkSpanFile> files;
-  bool offline = false;
-};
-
-// What a run of the program left: exit status, standard output and standard error.
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 class Installation {
  public:
@@ -42,17 +23,16 @@ class Installation {
 
   // Writes a source's KEBO file, descriptions and data files, and the catalogue of every
   // source written so far.
-  void Write(const Source &source);
+  void Write(const zolk::fixtures::Source &source);
 
   // Runs the program with the arguments (after the program path) in the work directory, with
   // the installation's environment plus env (an empty value unsets the variable); argv0, when
   // not empty, is the word the program gets as argv[0] in place of its path.
-  RunResult RunProgram(const std::vector<std::string> &arguments,
-                       const std::map<std::string, std::string> &env = {},
+  RunResult RunProgram(const std::vector<std::string> &arguments, const RunEnvironment &env = {},
                        const std::string &argv0 = "") const;
   // Writes the job file <work>/<name> and runs the program on it: -FName <name without .Z2P>.
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
-                    const std::map<std::string, std::string> &env = {}) const;
+                    const RunEnvironment &env = {}) const;
 
   const std::filesystem::path &root() const { return scratch_.path(); }
   std::filesystem::path Work() const { return root() / "work"; }

@@ -1,7 +1,10 @@
 // Reading products back (see product.h).
 #include "tests/engine_e2e/product.h"
 
+#include <cstdlib>
 #include <regex>
+
+#include "tests/engine_e2e/program_run.h"
 
 namespace e2e {
 
@@ -41,6 +44,18 @@ std::vector<std::string> LabelValues(const std::string &label, const std::string
     if (std::regex_match(text, match, line)) values.push_back(match[1]);
   }
   return values;
+}
+
+std::string ThirdPartyCheck(const std::filesystem::path &dir, const std::string &base,
+                            const std::filesystem::path &scratch) {
+  const std::string output = (scratch / "check.out").string();
+  const std::string command =
+      std::string("python3 '") + std::getenv("ZOLK_SOURCE_DIR") +
+      "/tests/engine_e2e/third_party_check.py' '" + (dir / (base + ".LBL")).string() + "' '" +
+      (dir / (base + ".CSV")).string() + "' '" + ZOLK_NODE_MODULES + "' > '" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string text = FileText(output);
+  return status == 0 ? "" : text.empty() ? "the check failed" : text;
 }
 
 }  // namespace e2e

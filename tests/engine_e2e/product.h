@@ -1,7 +1,8 @@
 // Reading a product back in the tests: its table rows and fields, its label's keyword values,
-// and the label with its creation time masked.
+// the label with its creation time masked, and both read by third-party readers.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,12 @@ std::vector<std::string> RowFields(const std::string &row);
 // The values of every label line "<keyword> = <value>" whose keyword (blanks trimmed) is
 // keyword, in order, comments and the line end removed.
 std::vector<std::string> LabelValues(const std::string &label, const std::string &keyword);
+
+// Reads the product <dir>/<base>.LBL and <base>.CSV with the third-party readers of
+// third_party_check.py (the PVL parser @cumulus/pvl, installed into the build tree by the test
+// engine_pvl_install, and Python's csv module): "" when the label parses and agrees with the
+// table, else what the check printed. The check's output is kept in scratch.
+std::string ThirdPartyCheck(const std::filesystem::path &dir, const std::string &base,
+                            const std::filesystem::path &scratch);
 
 }  // namespace e2e

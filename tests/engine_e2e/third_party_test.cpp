@@ -3,30 +3,13 @@
 // module; third_party_check.py says what must agree.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-#include "tests/engine_e2e/sources.h"
+#include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/product.h"
 
 namespace e2e {
 namespace {
 
 using namespace zolk::fixtures;
-
-// Runs the check on a product of the work directory: "" when it passes, else what it printed.
-std::string Check(const Installation &installation, const std::string &base) {
-  const std::string output = (installation.root() / "check.out").string();
-  const std::string command = std::string("python3 '") + std::getenv("ZOLK_SOURCE_DIR") +
-                              "/tests/engine_e2e/third_party_check.py' '" +
-                              (installation.Work() / (base + ".LBL")).string() + "' '" +
-                              (installation.Work() / (base + ".CSV")).string() + "' '" +
-                              ZOLK_NODE_MODULES + "' > '" + output + "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(output);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return status == 0 ? "" : text.empty() ? "the check failed" : text;
-}
 
 TEST(ThirdPartyReaders, LabelAndTableAgree) {
   for (bool quality : {true, false}) {
@@ -42,7 +25,9 @@ TEST(ThirdPartyReaders, LabelAndTableAgree) {
     job.labels.note = "A note, \"quoted\" words; $FILE_NAME\nfrom $START_TIME to $STOP_TIME.";
     const RunResult run = installation.Convert("third.Z2P", job);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(Check(installation, "ABC20040050307E_FLUS01"), "") << "quality " << quality;
+    EXPECT_EQ(ThirdPartyCheck(installation.Work(), "ABC20040050307E_FLUS01", installation.root()),
+              "")
+        << "quality " << quality;
   }
 }
 

@@ -1,10 +1,11 @@
-// The sample installation written by zolk_make_sample reads cleanly through CfgInit.
+// The sample installation written by the sample writer reads cleanly through CfgInit.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/util/environment.h"
+#include "tools/fixtures/sample_installation.h"
 #include "tools/fixtures/test_installation_writer.h"
 
 using namespace zolk::fixtures;
@@ -13,9 +14,8 @@ namespace {
 
 TEST(SampleInstallation, ReadsWithoutMessages) {
   ScratchDir dir;
-  std::string problem;
-  const std::string home = WriteSampleInstallation(dir.path(), &problem).string();
-  ASSERT_FALSE(home.empty()) << problem;
+  const std::string home = (dir.path() / "sample").string();
+  WriteSampleInstallation(home);
   InstallationEnvironment environment(home);
   CfgResetForTests();
   testing::internal::CaptureStderr();

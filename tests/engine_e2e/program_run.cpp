@@ -1,0 +1,60 @@
+// Running the program under test (see program_run.h).
+#include "tests/engine_e2e/program_run.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+RunResult RunProgram(const fs::path &work, const fs::path &scratch,
+                     const std::vector<std::string> &arguments, const RunEnvironment &env,
+                     const std::string &argv0) {
+  const fs::path out = scratch / "run.out", err = scratch / "run.err";
+  std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    for (const auto &[name, value] : env) {
+      if (value.empty())
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    execv(ZOLK_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  wait4(pid, &status, 0, &usage);
+  RunResult run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = FileText(out);
+  run.err = FileText(err);
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return run;
+}
+
+}  // namespace e2e

@@ -1,0 +1,36 @@
+// Running the program under test (ZOLKtoPDS of the build tree) as a child process: in a work
+// directory, with changes to the environment, keeping its standard output, standard error, exit
+// status and peak resident memory.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// What a run of the program left: exit status, standard output and standard error, and the
+// peak resident memory of the process in MiB.
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+  double peakMiB = 0;
+};
+
+// Changes to the environment of a run: each name gets its value; an empty value unsets it.
+using RunEnvironment = std::map<std::string, std::string>;
+
+// Runs the program with the arguments (after the program path) in work, with the environment
+// changed by env; its standard output and standard error go through the files run.out and
+// run.err in scratch. argv0, when not empty, is the word the program gets as argv[0] in place of
+// its path.
+RunResult RunProgram(const std::filesystem::path &work, const std::filesystem::path &scratch,
+                     const std::vector<std::string> &arguments, const RunEnvironment &env,
+                     const std::string &argv0 = "");
+
+// The text of a file ("" when it cannot be read).
+std::string FileText(const std::filesystem::path &path);
+
+}  // namespace e2e

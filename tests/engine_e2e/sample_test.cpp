@@ -1,0 +1,147 @@
+// The bundled sample installation converted end to end, as scripts/run.sh converts it, over each
+// catalogue back end: the dBase catalogue files, the SQLite file data/zolk.db3 and the local
+// MariaDB test server's catalogue "zolk" (written here: this test holds zolk_mariadb_local).
+// Every job gives byte-identical products on the three (creation time masked), converts its
+// whole day with the off-line files fetched through Gulvane and removed afterwards, and its
+// products pass the third-party readers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/program_run.h"
+#include "tools/fixtures/mariadb_test_server.h"
+#include "tools/fixtures/sample_installation.h"
+#include "tools/fixtures/scratch_dir.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+
+// A job of the sample, the rows of its day and the files it fetches.
+struct SampleJob {
+  std::string name;
+  std::string base;
+  size_t rows;
+  std::vector<std::string> fetched;
+};
+
+// A record a minute: ELEC 4 SENSOR rows and one SCAN row; IONS 2 SENSOR rows with their
+// CALIBRATION rows and 3 MODE DATA rows; PAD 2 SENSOR rows with their PITCH ANGLE rows.
+const SampleJob kJobs[] = {
+    {"elec",
+     "ELEC20040070000E_FLUS01",
+     1440 * 5,
+     {"ELEC20040071200H", "ELEC20040071200D", "ELEC20040071800H", "ELEC20040071800D"}},
+    {"ions", "IONS20040070000I_FLUS01", 1440 * 7, {}},
+    {"pitch",
+     "PAD20040070000PADS01",
+     1440 * 4,
+     {"MAG20040010000I", "MAG20040070000H", "MAG20040070000D"}},
+};
+
+// The ORMAK_DB_TYPE values of the back ends ("" is the dBase catalogue).
+const char *const kBackEnds[] = {"", "SQLite", "MySQL"};
+
+class SampleConversions : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new ScratchDir;
+    const SqlCatalogue catalogue = WriteSampleInstallation(Home());
+    fs::create_directories(scratch_->path() / "bin");
+    fs::create_symlink(ZOLK_GULVANE, scratch_->path() / "bin" / "Gulvane");
+    std::string problem;
+    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+    if (connection == nullptr) {
+      mysqlProblem_ = new std::string(problem);
+      return;
+    }
+    WriteMySqlCatalogue(connection, catalogue);
+    mysql_close(connection);
+  }
+  static void TearDownTestSuite() {
+    delete scratch_;
+    delete mysqlProblem_;
+  }
+
+  static fs::path Home() { return scratch_->path() / "sample"; }
+  static fs::path Work() { return Home() / "work"; }
+
+  // Converts a job of the sample with the back end, as scripts/run.sh does.
+  static RunResult Convert(const std::string &job, const std::string &backEnd) {
+    for (const auto &entry : fs::directory_iterator(Work()))
+      if (entry.path().extension() != ".Z2P") fs::remove(entry);
+    return RunProgram(Work(), scratch_->path(), {"-FName", job},
+                      {{"ORMAK_HOME", Home().string()},
+                       {"ORMAK_CONFIG", ""},
+                       {"ORMAK_DATA", ""},
+                       {"ORMAK_DB_TYPE", backEnd},
+                       {"GULVANE_STORE", SampleStore(Home()).string()},
+                       {"HOME", Home().string()},
+                       {"PATH", (scratch_->path() / "bin").string() + ":" + std::getenv("PATH")}});
+  }
+
+  static ScratchDir *scratch_;
+  static std::string *mysqlProblem_;
+};
+
+ScratchDir *SampleConversions::scratch_ = nullptr;
+std::string *SampleConversions::mysqlProblem_ = nullptr;
+
+// The files of the sample's archive directories.
+std::vector<std::string> ArchivedFiles(const fs::path &home) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::recursive_directory_iterator(home / "data" / "archive"))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The files a run fetched, in the order of its "Promoting <file> from <server>..." lines.
+std::vector<std::string> Fetched(const std::string &out) {
+  static const std::regex promoting("Promoting (\\S+) from localhost\\.\\.\\.");
+  std::vector<std::string> files;
+  for (std::sregex_iterator m(out.begin(), out.end(), promoting), end; m != end; ++m)
+    files.push_back((*m)[1]);
+  return files;
+}
+
+TEST_F(SampleConversions, EveryJobGivesTheSameProductsOnEveryCatalogue) {
+  ASSERT_EQ(mysqlProblem_, nullptr) << *mysqlProblem_;
+  const std::vector<std::string> archived = ArchivedFiles(Home());
+  for (const SampleJob &job : kJobs) {
+    std::string firstTable, firstLabel;
+    for (const char *backEnd : kBackEnds) {
+      SCOPED_TRACE(job.name + " on " + (*backEnd ? backEnd : "dBase"));
+      const RunResult run = Convert(job.name, backEnd);
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_NE(run.out.find("The file " + job.base + ".CSV has been generated.\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(Fetched(run.out), job.fetched) << run.out;
+      EXPECT_EQ(ArchivedFiles(Home()), archived);  // what was fetched is removed again
+      const std::string table = FileText(Work() / (job.base + ".CSV"));
+      const std::string label = MaskCreationTime(FileText(Work() / (job.base + ".LBL")));
+      const std::vector<std::string> rows = TableRows(table);
+      ASSERT_EQ(rows.size(), job.rows);
+      EXPECT_EQ(RowFields(rows.back()).at(0), "2004-007T23:59:00.000");
+      EXPECT_EQ(LabelValues(label, "FILE_RECORDS"),
+                std::vector<std::string>{std::to_string(job.rows)});
+      if (firstTable.empty()) {  // the others are the same bytes
+        EXPECT_EQ(ThirdPartyCheck(Work(), job.base, scratch_->path()), "");
+        firstTable = table;
+        firstLabel = label;
+        continue;
+      }
+      EXPECT_TRUE(table == firstTable) << "the table differs from the dBase catalogue's";
+      EXPECT_EQ(label, firstLabel);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

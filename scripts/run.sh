@@ -1,17 +1,56 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the bundled sample installation (made fresh in build/sample).
+# Builds the program, writes the bundled sample installation afresh in build/sample and converts
+# one of its jobs in batch mode, then prints where the products are.
+#   scripts/run.sh [job]     job: elec (the default), ions or pitch
+# ORMAK_DB_TYPE=SQLite converts over the sample's SQLite catalogue instead of its dBase files.
+# ZOLK_JOBS sets the number of parallel build jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+job=${1:-elec}
 "$root/scripts/setup.sh"
 
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLK_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ZOLKtoPDS zolk_make_sample
+echo "Building ZOLKtoPDS in $build ..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLK_TESTS=OFF >/dev/null
+if ! cmake --build "$build" -j"${ZOLK_JOBS:-$(nproc)}" \
+    --target ZOLKtoPDS zolk_make_sample Gulvane Ostrel >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  echo "run.sh: the build failed; the whole log is $build/build.log" >&2
+  exit 1
+fi
 
+# The sample installation: configuration, catalogues, descriptions, data files, the store of
+# the off-line files, and the jobs in work/. The fetch programs it names are the stand-ins.
 sample="$root/build/sample"
 rm -rf "$sample"
 "$build/tools/fixtures/zolk_make_sample" "$sample"
+if [ ! -f "$sample/work/$job.Z2P" ]; then
+  echo "run.sh: there is no bundled job '$job'; the jobs are:" \
+    $(cd "$sample/work" && ls *.Z2P | sed 's/\.Z2P$//') >&2
+  exit 2
+fi
+mkdir -p "$sample/bin"
+ln -s "$build/tools/standins/Gulvane" "$build/tools/standins/Ostrel" "$sample/bin/"
+
 export ORMAK_HOME="$sample"
-unset ORMAK_CONFIG
+export GULVANE_STORE="$sample/store"
+export PATH="$sample/bin:$PATH"
+unset ORMAK_CONFIG ORMAK_DATA
+
+echo "Converting the job $sample/work/$job.Z2P (ORMAK_HOME=$sample):"
 cd "$sample/work"
-"$build/engine/ZOLKtoPDS" "$@"
+set +e
+"$build/engine/ZOLKtoPDS" -FName "$job" | tee "$sample/run.out"
+status=${PIPESTATUS[0]}
+set -e
+products=$(sed -n 's/^The file \(.*\)\.CSV has been generated\.$/\1/p' "$sample/run.out")
+if [ "$status" -ne 0 ] || [ -z "$products" ]; then
+  echo "run.sh: the conversion ended with status $status" >&2
+  exit 1
+fi
+echo
+echo "The products:"
+for base in $products; do
+  echo "  table  $sample/work/$base.CSV"
+  echo "  label  $sample/work/$base.LBL"
+done

@@ -50,7 +50,7 @@ void WriteCatalogue(const std::string &stem, long entries) {
   rows.reserve(static_cast<size_t>(entries));
   for (long i = 0; i < entries; ++i) {
     Begin b = BeginOf(entries, i);
-    char year[8], day[8], msec[16];
+    char year[24], day[24], msec[24];  // room for a long of any value
     std::snprintf(year, sizeof year, "%04ld", b.year);
     std::snprintf(day, sizeof day, "%ld", b.day);
     std::snprintf(msec, sizeof msec, "%ld", b.msec);

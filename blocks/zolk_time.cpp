@@ -56,7 +56,7 @@ int DaysInYear(int year) {
 
 void SetTimeItem(Data *item, int32_t *yearField, int32_t *dayField, int year, int day,
                  int seconds) {
-  char text[32];
+  char text[64];  // room for five ints of any value and the blanks
   std::snprintf(text, sizeof text, "%04d%03d %02d %02d %02d", year, day, seconds / 3600,
                 seconds % 3600 / 60, seconds % 60);
   SetItem(item, seconds, text);

@@ -1,6 +1,6 @@
-# The conversion engine: the table's row writer against the floor of std::to_chars and against
-# printf, in values per second; and a day's conversion through the program (time and peak
-# memory), on the end-to-end tests' installation.
+# The conversion engine: the table's row writer against the floor of std::to_chars (and against
+# printf), and the whole conversion through the program over 1 and 7 days against the floor
+# that writes the same table, on the end-to-end tests' installation.
 zolk_add_bench(row_writer_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/row_writer_bench.cpp
   LIBS zolk_engine)

@@ -337,8 +337,8 @@ std::string Z2P_generate_time_stamp(std::tm *now) {
 
 void Z2P_ZOLK_data_to_PDS_label_file(ZOLKtoPDSdata *job, std::string *label, long rows,
                                      long valueBytes, long rowBytes) {
-  const bool qualityColumn = Z2P_kebo_data_type_mask(job) & 1;
   const EX_INFO *main = Z2P_main_source(job);
+  const bool qualityColumn = Z2P_quality_column(main);
   const int items = main && tab_data_rows(main) > 0 ? main->tab_data_list[0].samples_first : 0;
   *label += "OBJECT                       = SPREADSHEET\r\n";
   *label += "  INTERCHANGE_FORMAT         = ASCII\r\n";
@@ -407,9 +407,9 @@ void Z2P_ZOLK_data_to_PDS_label_file(ZOLKtoPDSdata *job, std::string *label, lon
 }
 
 void Z2P_create_PDS_label_file(ZOLKtoPDSdata *job, Time_Block *samples, int passes, int) {
-  const bool qualityColumn = Z2P_kebo_data_type_mask(job) & 1;
   const long rows = Z2P_ZOLK_count_data_rows(job, passes);
   const EX_INFO *main = Z2P_main_source(job);
+  const bool qualityColumn = Z2P_quality_column(main);
   const long n = main && tab_data_rows(main) > 0 ? main->tab_data_list[0].samples_first : 0;
   const std::string table = job->getFormatFileName();
   std::string label;

@@ -16,9 +16,10 @@ class ZOLKtoPDSdata;
 // after passes passes, the product's stop being the end of the sample span: the label file is
 // the table's path with ".CSV" replaced by ".LBL", created as the product's label (failure:
 // Z2P_LABEL_OPEN_FAILED; also when it cannot be written or closed). The quality column (bit 0 of
-// the KEBO data type mask) gives FIELDS 8 and ROW_BYTES 14n + 181, else 7 and 14n + 167, with n
-// the values of the first record; FILE_RECORDS and ROWS are Z2P_ZOLK_count_data_rows. flag is not
-// used. A failing KEBO or MUBE query ends the conversion with its status.
+// the KEBO data type mask, as the rows were made: Z2P_quality_column) gives FIELDS 8 and ROW_BYTES
+// 14n + 181, else 7 and 14n + 167, with n the values of the first record; FILE_RECORDS and ROWS are
+// Z2P_ZOLK_count_data_rows. flag is not used. A failing KEBO or MUBE query ends the conversion with
+// its status.
 void Z2P_create_PDS_label_file(ZOLKtoPDSdata *job, Time_Block *samples, int passes, int flag);
 
 // Appends the NOTE keyword and the job's note text to label: "NOTE" padded to 29, "= " and the

@@ -104,6 +104,10 @@ int Z2P_kebo_data_type_mask(ZOLKtoPDSdata *job) {
   return KeboNumber(job, KEBO_ANY_RECORD, KEBO_ANY_RECORD, KW_DATA_TYPE_MASK);
 }
 
+bool Z2P_quality_column(const EX_INFO *main) {
+  return main && tab_data_rows(main) > 0 && main->tab_data_list[0].quality_column;
+}
+
 void Z2P_allocate_data_zolk(ZOLKtoPDSdata *job, int16_t endYear, int16_t endDay, int32_t endSeconds,
                             int32_t endNanoseconds) {
   const Z2P_time end = Z2P_make_time(endYear, endDay, endSeconds, endNanoseconds, true);

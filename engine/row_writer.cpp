@@ -1,32 +1,20 @@
 // Number formatting of the table rows and the buffered row writer.
 #include "engine/row_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "zolk_reader/zolk.h"
 
-namespace {
-
-const int kValueWidth = 13;
-
-}  // namespace
-
 bool Z2P_value_missing(float value) { return !(value >= -3e38f && value <= 3e38f); }
 
-char *Z2P_format_e13_6(char *out, double value) {
-  char text[32];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
-  const size_t length = static_cast<size_t>(result.ptr - text);
-  if (length < kValueWidth) {
-    const size_t pad = kValueWidth - length;
-    std::memset(out, ' ', pad);
-    out += pad;
-  }
-  std::memcpy(out, text, length);
-  return out + length;
+char *Z2P_format_e13_6(char *out, float value) {
+  char *const room = out + 16;
+  // The text is 12 characters, 13 with a minus sign: a blank pads it to 13.
+  if (!std::signbit(value)) *out++ = ' ';
+  return std::to_chars(out, room, value, std::chars_format::scientific, 6).ptr;
 }
 
 char *Z2P_format_padded(char *out, long value, int width) {
@@ -45,6 +33,22 @@ char *Z2P_format_padded(char *out, long value, int width) {
   return out + (end - first);
 }
 
+char *Z2P_format_time_field(char *out, int year, int day, long seconds, long nanoseconds) {
+  out = Z2P_format_padded(out, year, 4);
+  *out++ = '-';
+  out = Z2P_format_padded(out, day, 3);
+  *out++ = 'T';
+  out = Z2P_format_padded(out, seconds / 3600, 2);
+  *out++ = ':';
+  out = Z2P_format_padded(out, seconds % 3600 / 60, 2);
+  *out++ = ':';
+  out = Z2P_format_padded(out, seconds % 60, 2);
+  *out++ = '.';
+  out = Z2P_format_padded(out, nanoseconds / 1000000, 3);
+  *out++ = ',';
+  return out;
+}
+
 void RowWriter::Text(const char *text, size_t length) {
   if (length > kBufferSize) {
     Flush();
@@ -60,12 +64,27 @@ void RowWriter::Text(const char *text) { Text(text, std::strlen(text)); }
 
 void RowWriter::Value(float value) {
   if (Z2P_value_missing(value)) return;
-  Room(kLongestPiece);
+  Room(kValueRoom);
   used_ = static_cast<size_t>(Z2P_format_e13_6(buffer_ + used_, value) - buffer_);
 }
 
+void RowWriter::Values(const float *values, int n) {
+  // Room for a run of values and their commas at a time, not for each value.
+  const int run = kBufferSize / (kValueRoom + 1);
+  for (int first = 0; first < n; first += run) {
+    const int last = std::min(n, first + run);
+    Room(static_cast<size_t>(last - first) * (kValueRoom + 1));
+    char *out = buffer_ + used_;
+    for (int i = first; i < last; ++i) {
+      if (i > 0) *out++ = ',';
+      if (!Z2P_value_missing(values[i])) out = Z2P_format_e13_6(out, values[i]);
+    }
+    used_ = static_cast<size_t>(out - buffer_);
+  }
+}
+
 void RowWriter::Number(float value) {
-  Room(kLongestPiece);
+  Room(kValueRoom);
   const float number = Z2P_value_missing(value) ? ZOLK_FILL_VALUE : value;
   used_ = static_cast<size_t>(Z2P_format_e13_6(buffer_ + used_, number) - buffer_);
 }
@@ -76,18 +95,9 @@ void RowWriter::Padded(long value, int width) {
 }
 
 void RowWriter::TimeField(int year, int day, long seconds, long nanoseconds) {
-  Padded(year, 4);
-  Char('-');
-  Padded(day, 3);
-  Char('T');
-  Padded(seconds / 3600, 2);
-  Char(':');
-  Padded(seconds % 3600 / 60, 2);
-  Char(':');
-  Padded(seconds % 60, 2);
-  Char('.');
-  Padded(nanoseconds / 1000000, 3);
-  Char(',');
+  Room(Z2P_TIME_FIELD_ROOM);
+  used_ = static_cast<size_t>(
+      Z2P_format_time_field(buffer_ + used_, year, day, seconds, nanoseconds) - buffer_);
 }
 
 bool RowWriter::Flush() {

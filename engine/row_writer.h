@@ -10,14 +10,22 @@
 // A table value is missing when it lies below -3e38 or above 3e38, or is not a number.
 bool Z2P_value_missing(float value);
 
-// Writes what printf("%13.6e", value) writes for a finite value (at most 13 characters for any
-// float, more for a double with a three-digit exponent) at out, which holds at least 32 bytes,
-// and answers the end of the text. Not terminated.
-char *Z2P_format_e13_6(char *out, double value);
+// Writes what printf("%13.6e", value) writes for a finite float (13 characters: a float's
+// exponent has two digits) at out, which holds at least 16 bytes, and answers the end of the
+// text. Not terminated.
+char *Z2P_format_e13_6(char *out, float value);
 
 // Writes what printf("%0*ld", width, value) writes (width 1 to 20) at out, which holds at least
 // 24 bytes, and answers the end of the text. Not terminated.
 char *Z2P_format_padded(char *out, long value, int width);
+
+// Room a time field of Z2P_format_time_field takes at most.
+enum { Z2P_TIME_FIELD_ROOM = 7 * 24 };
+
+// Writes one time field of a row, "%04d-%03dT%02ld:%02ld:%02ld.%03ld," of year, day of year,
+// the hour, minute and second of the seconds of day and the milliseconds of the nanoseconds, at
+// out, which holds at least Z2P_TIME_FIELD_ROOM bytes, and answers the end of the text.
+char *Z2P_format_time_field(char *out, int year, int day, long seconds, long nanoseconds);
 
 // Builds text in its buffer and writes it to a file in blocks: when the buffer fills and on
 // Flush. What was not flushed when the writer goes is dropped, so that an error path that
@@ -39,19 +47,20 @@ class RowWriter {
   }
   // "%13.6e" of the value, or nothing when it is missing (an empty field).
   void Value(float value);
+  // The n values as Value writes them, separated by commas.
+  void Values(const float *values, int n);
   // "%13.6e" of the value; a missing one is written as the fill value -3.4e38.
   void Number(float value);
   // "%0*ld" of the value.
   void Padded(long value, int width);
-  // One time field of a row: "%04d-%03dT%02ld:%02ld:%02ld.%03ld," of year, day of year, the
-  // hour, minute and second of the seconds of day, and the milliseconds of the nanoseconds.
+  // One time field of a row (Z2P_format_time_field).
   void TimeField(int year, int day, long seconds, long nanoseconds);
 
   // Writes the buffer to the file; false when the write failed.
   bool Flush();
 
  private:
-  enum { kBufferSize = 1 << 15, kLongestPiece = 32 };
+  enum { kBufferSize = 1 << 15, kLongestPiece = 32, kValueRoom = 16 };
   // Makes room for n more bytes (flushing when the buffer cannot take them).
   void Room(size_t n) {
     if (used_ + n > kBufferSize) Flush();

@@ -7,11 +7,18 @@
 
 class Dsrc_Data;
 class ZOLKtoPDSdata;
+struct EX_INFO;
 struct ZOX_DATA;
 
 // The source's KEBO data type mask (KeboWhat 7): bit 0 the quality column, bit 1 mode data. A
 // failing query ends the conversion with its status.
 int Z2P_kebo_data_type_mask(ZOLKtoPDSdata *job);
+
+// Whether the table has the quality column: the flag the main source's first row (the first
+// item's SENSOR row) was made with, from the mask above; false for a null source or one without
+// rows. The table's rows and the label follow it, so one conversion asks the KEBO description
+// once and its table and label always agree.
+bool Z2P_quality_column(const EX_INFO *main);
 
 // Makes the rows of every item on the main source (which must be open with the job's version)
 // and, with a mode companion, one MODE DATA row per mode on the companion; every row carries

@@ -17,16 +17,27 @@
 
 namespace {
 
-// The two time fields of a span.
-void TimeFields(RowWriter &out, const Time_Block &span) {
-  out.TimeField(span.getByear(), span.getBday(), span.getBsec(), span.getBnano());
-  out.TimeField(span.getEyear(), span.getEday(), span.getEsec(), span.getEnano());
-}
+// The two time fields of a span (begin and end), made once for all the rows of a pass.
+class TimeFields {
+ public:
+  explicit TimeFields(const Time_Block &span) {
+    char *end = Z2P_format_time_field(text_, span.getByear(), span.getBday(), span.getBsec(),
+                                      span.getBnano());
+    end = Z2P_format_time_field(end, span.getEyear(), span.getEday(), span.getEsec(),
+                                span.getEnano());
+    length_ = static_cast<size_t>(end - text_);
+  }
+  void WriteTo(RowWriter &out) const { out.Text(text_, length_); }
+
+ private:
+  char text_[2 * Z2P_TIME_FIELD_ROOM];
+  size_t length_;
+};
 
 // Everything of a row before its values: the time fields of the span, the kind's label, the
 // kind, the name and the unit.
-void RowStart(RowWriter &out, const Time_Block &span, const tab_data &row, int kind) {
-  TimeFields(out, span);
+void RowStart(RowWriter &out, const TimeFields &span, const tab_data &row, int kind) {
+  span.WriteTo(out);
   const char *label = Z2P_row_kind_label(kind);
   out.Char('"');
   out.Text(label ? label : "");
@@ -43,15 +54,10 @@ void RowStart(RowWriter &out, const Time_Block &span, const tab_data &row, int k
 int ValuesOf(const tab_data &row) { return std::min<int>(row.samples, row.value_capacity); }
 
 // One row of the main source.
-void DataRow(RowWriter &out, const Time_Block &span, const tab_data &row, bool qualityColumn) {
+void DataRow(RowWriter &out, const TimeFields &span, const tab_data &row, bool qualityColumn) {
   const int kind = std::abs(row.data_type);
   RowStart(out, span, row, kind);
-  const int n = ValuesOf(row);
-  for (int i = 0; i + 1 < n; ++i) {
-    out.Value(row.values[i]);
-    out.Char(',');
-  }
-  if (n >= 1) out.Value(row.values[n - 1]);
+  out.Values(row.values, ValuesOf(row));
   if (qualityColumn) {
     out.Char(',');
     if (kind == ROW_SENSOR) out.Number(row.quality);
@@ -60,7 +66,7 @@ void DataRow(RowWriter &out, const Time_Block &span, const tab_data &row, bool q
 }
 
 // One MODE DATA row of n value fields: the mode's value, then empty fields.
-void ModeRow(RowWriter &out, const Time_Block &span, tab_data *row, int n, bool qualityColumn) {
+void ModeRow(RowWriter &out, const TimeFields &span, tab_data *row, int n, bool qualityColumn) {
   ++row->mode_rows;
   RowStart(out, span, *row, ROW_MODE_DATA);
   out.Number(row->value_capacity > 0 ? row->values[0] : ZOLK_FILL_VALUE);
@@ -74,9 +80,10 @@ void ModeRow(RowWriter &out, const Time_Block &span, tab_data *row, int n, bool 
 void ModeRows(ZOLKtoPDSdata *job, RowWriter &out, const Time_Block &sensorSet, int n,
               bool qualityColumn) {
   if (EX_INFO *companion = Z2P_mode_companion(job)) {
+    const TimeFields span(sensorSet);
     const int32_t rows = tab_data_rows(companion);
     for (int32_t i = 0; i < rows; ++i)
-      ModeRow(out, sensorSet, &companion->tab_data_list[i], n, qualityColumn);
+      ModeRow(out, span, &companion->tab_data_list[i], n, qualityColumn);
     Z2P_main_source(job);
   }
 }
@@ -108,11 +115,12 @@ void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *sample
 
 void Z2P_ZOLK_data_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples,
                                       Time_Block *sensorSet) {
-  const bool qualityColumn = Z2P_kebo_data_type_mask(job) & 1;
   const EX_INFO *main = Z2P_main_source(job);
+  const bool qualityColumn = Z2P_quality_column(main);
   const int32_t rows = main ? tab_data_rows(main) : 0;
   RowWriter out(job->getFileAttData()->getCSVSFileid());
-  for (int32_t i = 0; i < rows; ++i) DataRow(out, *samples, main->tab_data_list[i], qualityColumn);
+  const TimeFields span(*samples);
+  for (int32_t i = 0; i < rows; ++i) DataRow(out, span, main->tab_data_list[i], qualityColumn);
   if (rows > 0 && main->tab_data_list[0].set_advanced)
     ModeRows(job, out, *sensorSet, ValuesOf(main->tab_data_list[rows - 1]), qualityColumn);
   Finish(job, out);
@@ -120,15 +128,15 @@ void Z2P_ZOLK_data_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples,
 
 void Z2P_time_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *span) {
   RowWriter out(job->getFileAttData()->getCSVSFileid());
-  TimeFields(out, *span);
+  TimeFields(*span).WriteTo(out);
   Finish(job, out);
 }
 
 void Z2P_ZOLK_mode_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *sensorSet) {
   if (!job->getFileAttData()->getCSVSFileid()) return;
-  const bool qualityColumn = Z2P_kebo_data_type_mask(job) & 1;
   const EX_INFO *main = Z2P_main_source(job);
   if (!main || tab_data_rows(main) == 0) return;
+  const bool qualityColumn = Z2P_quality_column(main);
   RowWriter out(job->getFileAttData()->getCSVSFileid());
   ModeRows(job, out, *sensorSet, ValuesOf(main->tab_data_list[0]), qualityColumn);
   Finish(job, out);

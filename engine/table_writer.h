@@ -21,8 +21,8 @@ void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *sample
 // fields of the sample span; then, when the source has a mode companion and the pass moved to a
 // new sensor set (the first row's set_advanced), one MODE DATA row per companion row with the
 // time fields of the sensor-set span, counting it in the row's mode_rows. The quality column
-// is bit 0 of the source's KEBO data type mask (a failing query ends the conversion with its
-// status). A table that cannot be written ends the conversion with Z2P_TABLE_OPEN_FAILED.
+// is there when the rows were made with it (Z2P_quality_column). A table that cannot be written
+// ends the conversion with Z2P_TABLE_OPEN_FAILED.
 void Z2P_ZOLK_data_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples,
                                       Time_Block *sensorSet);
 

@@ -1,15 +1,17 @@
 // The table's number formatting against the C library's printf: "%13.6e" over every kind of
-// float (and doubles with three-digit exponents) and "%0*ld" over signed values and widths; the
-// row writer's missing values.
+// float, alone and in the row writer's runs of values, and "%0*ld" over signed values and
+// widths; the row writer's missing values.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/row_writer.h"
 #include "zolk_reader/zolk.h"
@@ -22,7 +24,7 @@ std::string Printf(double value) {
   return text;
 }
 
-std::string Ours(double value) {
+std::string Ours(float value) {
   char text[64];
   return std::string(text, Z2P_format_e13_6(text, value));
 }
@@ -70,18 +72,32 @@ TEST(ValueFormat, IntegersAndTiesAroundEveryPowerOfTenMatchPrintf) {
   }
 }
 
-TEST(ValueFormat, DoublesWithThreeDigitExponentsMatchPrintf) {
-  std::mt19937_64 random(7);
-  std::uniform_int_distribution<uint64_t> bits;
-  for (int i = 0; i < 200000; ++i) {
-    double value;
-    const uint64_t pattern = bits(random);
-    std::memcpy(&value, &pattern, sizeof value);
-    if (!std::isfinite(value)) continue;
-    ASSERT_EQ(Ours(value), Printf(value)) << value;
+// A row's values written as one run (several runs of the writer's buffer, with missing values
+// among them) are the values' printf texts joined by commas, missing ones empty.
+TEST(ValueFormat, RunsOfValuesMatchPrintf) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<uint32_t> bits;
+  std::vector<float> values(5000);
+  std::string expected;
+  for (size_t i = 0; i < values.size(); ++i) {
+    do values[i] = FloatOfBits(bits(random));
+    while (std::isnan(values[i]));
+    if (i % 97 == 0) values[i] = ZOLK_FILL_VALUE;
+    if (i > 0) expected += ',';
+    if (!Z2P_value_missing(values[i])) expected += Printf(values[i]);
   }
-  for (double value : {DBL_MIN, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, 1e-300, 1e300, 1e100})
-    EXPECT_EQ(Ours(value), Printf(value)) << value;
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *file = open_memstream(&text, &size);
+  ASSERT_NE(file, nullptr);
+  {
+    RowWriter out(file);
+    out.Values(values.data(), static_cast<int>(values.size()));
+    ASSERT_TRUE(out.Flush());
+  }
+  std::fclose(file);
+  EXPECT_TRUE(std::string(text, size) == expected);
+  std::free(text);
 }
 
 TEST(ValueFormat, PaddedIntegersMatchPrintf) {

@@ -3,7 +3,8 @@
 # the seed corpus its SEEDS program writes together with the target's committed corpus
 # (fuzz/corpus/<target>: a minimised corpus grown by longer runs, with one regression input
 # per finding). New inputs go to build/fuzz/corpus only. Fails when any target finds a crash
-# or a leak. ZOLK_FUZZ_SECONDS sets the time per target (default 120).
+# or a leak. ZOLK_FUZZ_SECONDS sets the time per target (default 120), ZOLK_JOBS the number of
+# parallel build jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz="$root/build/fuzz"
@@ -11,7 +12,7 @@ seconds=${ZOLK_FUZZ_SECONDS:-120}
 
 cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZOLK_FUZZ=ON -DZOLK_TESTS=OFF >/dev/null
-cmake --build "$fuzz" -j"$(nproc)" >/dev/null
+cmake --build "$fuzz" -j"${ZOLK_JOBS:-$(nproc)}" >/dev/null
 
 pids=() names=()
 while IFS='|' read -r name seeds; do

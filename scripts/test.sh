@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# ZOLK_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
 build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZOLK_SANITIZE=ON -DZOLK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${ZOLK_JOBS:-$(nproc)}"
 
 # Private servers, stopped on every exit: MariaDB for the catalogue tests (scripts/mariadb.sh)
 # and an X server for the window tests (scripts/xvfb.sh, exports DISPLAY).
@@ -17,7 +18,7 @@ eval "$("$root/scripts/xvfb.sh" start)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"${ZOLK_JOBS:-$(nproc)}"
 
 # Short libFuzzer runs of every fuzz target (clang).
 "$root/scripts/fuzz.sh"

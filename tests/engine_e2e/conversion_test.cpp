@@ -233,6 +233,26 @@ TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {
   }
 }
 
+// A table that cannot be written (a disk that is full): the conversion ends with its message,
+// whether the failure shows while the passes write (a product larger than the table's buffer)
+// or only when the table is closed, and neither table nor label is left.
+TEST(Failures, ATableThatCannotBeWrittenLeavesNoProduct) {
+  for (int records : {3, 3000}) {
+    Installation installation;
+    installation.Write(RegularSource(SourceOptions{}, records, Msec(3, 0), 1000));
+    fs::create_symlink("/dev/full", installation.Work() / "ABC20040050300E_FLUS01.CSV");
+    const RunResult run = installation.Convert(
+        "full.Z2P",
+        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+    EXPECT_EQ(run.status, 255) << records;
+    EXPECT_EQ(run.out,
+              "full.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
+              "format file.\n\n")
+        << records;
+    EXPECT_EQ(ProductFiles(installation), 0) << records;
+  }
+}
+
 TEST(Failures, ARunOverAnExistingProductOverwritesItWithoutAsking) {
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 2, Msec(3, 0), 60000));

@@ -35,7 +35,7 @@ ZOLKtoPDSdata::~ZOLKtoPDSdata() { DemoteData(); }
 
 void ZOLKtoPDSdata::setTimeData() { timeData_ = DefaultTimeBlock(); }
 
-void ZOLKtoPDSdata::setPromoteList() { promoteList_.reset(); }
+void ZOLKtoPDSdata::setPromoteList() { promoteLists_.clear(); }
 
 int ZOLKtoPDSdata::New() {
   dataList_.clear();
@@ -99,11 +99,10 @@ int ZOLKtoPDSdata::Save(const char *path) {
 }
 
 void ZOLKtoPDSdata::CreatePromoteList() {
-  promoteList_ = std::make_unique<Promote>("ZOLKtoPDS", 1);
+  promoteLists_.push_back(std::make_unique<Promote>("ZOLKtoPDS", 1));
 }
 
 void ZOLKtoPDSdata::DemoteData() {
-  if (!promoteList_) return;
-  promoteList_->DemoteAllData(0);
-  promoteList_.reset();
+  for (const std::unique_ptr<Promote> &promote : promoteLists_) promote->DemoteAllData(0);
+  promoteLists_.clear();
 }

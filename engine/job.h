@@ -85,9 +85,11 @@ class ZOLKtoPDSdata : public Document {
   // With the all-sensors flag set, deletes every item after the first. Answers 1.
   int ResetDataList();
 
-  // A new promotion object Promote("ZOLKtoPDS", 1) replaces the current one.
+  // A new promotion object Promote("ZOLKtoPDS", 1) becomes the current one; the objects made
+  // before it stay with the job until DemoteData (a conversion that fetches a pitch-angle source
+  // too keeps both).
   void CreatePromoteList();
-  // With a promotion object: removes what it fetched (DemoteAllData(0)) and deletes it.
+  // Removes what every promotion object fetched (DemoteAllData(0)) and deletes them.
   void DemoteData();
 
   // The owned parts. Their set operations make a fresh part (pointers to the old one dangle).
@@ -101,8 +103,11 @@ class ZOLKtoPDSdata : public Document {
   const DataItemList &getDataList() const { return dataList_; }
   // No items.
   void setDataList() { dataList_.clear(); }
-  Promote *getPromoteList() const { return promoteList_.get(); }
-  // No promotion object (deleted without demoting).
+  // The current promotion object; null when there is none.
+  Promote *getPromoteList() const {
+    return promoteLists_.empty() ? nullptr : promoteLists_.back().get();
+  }
+  // No promotion object (all deleted without demoting).
   void setPromoteList();
 
   DataKey getDataKey() const { return dataKey_; }
@@ -119,6 +124,9 @@ class ZOLKtoPDSdata : public Document {
   void setFormatFileName(const char *name) { formatFileName_ = name ? name : ""; }
   bool getRemoveFileFlag() const { return removeFileFlag_; }
   void setRemoveFileFlag(bool remove) { removeFileFlag_ = remove; }
+  // A continued conversion started by the last conversion failed (its exit status was not 0).
+  bool getContinuedRunFailed() const { return continuedRunFailed_; }
+  void setContinuedRunFailed(bool failed) { continuedRunFailed_ = failed; }
   bool getAllSensors() const { return allSensors_; }
   void setAllSensors(bool all) { allSensors_ = all; }
   // -1 when none; 16-bit.
@@ -138,7 +146,8 @@ class ZOLKtoPDSdata : public Document {
   std::string formatFileName_;
   bool removeFileFlag_ = false;
   bool allSensors_ = false;
+  bool continuedRunFailed_ = false;
   int16_t qvtInputVariable_ = -1;
-  std::unique_ptr<Promote> promoteList_;
+  std::vector<std::unique_ptr<Promote>> promoteLists_;  // the current one last
   std::string fileProblem_;
 };

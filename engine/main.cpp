@@ -1,8 +1,47 @@
-// Program entry of ZOLKtoPDS.
-// Until the conversion engine is built, the program only reports that it cannot convert yet.
+// Program entry of ZOLKtoPDS: reads the installation's configuration, opens the data catalogue,
+// keeps the program's path, and then runs the window (no argument) or one batch conversion.
 #include <cstdio>
+#include <memory>
 
-int main() {
-  std::printf("ZOLKtoPDS: this build has no conversion engine yet.\n");
-  return 0;
+#include "blocks/arg_info.h"
+#include "catalogue/config/config_hierarchy.h"
+#include "catalogue/db/db.h"
+#include "engine/batch_setup.h"
+#include "engine/conversion.h"
+#include "engine/job.h"
+#include "engine/program_path.h"
+
+namespace {
+
+// Exit status of a batch run whose own product is complete but whose continued conversion
+// failed.
+const int kContinuedRunFailed = 4;
+
+// The window of this build: not there yet.
+int RunWindow(int, char **) {
+  std::fprintf(stderr, "ZOLKtoPDS: the window is not available in this build.\n");
+  return 1;
+}
+
+// One batch conversion of the job the command line names.
+int RunBatch(int argc, char **argv) {
+  ArgInfo *args = ArgInfoCreate(&argc, argv);
+  int status = 0;
+  {
+    auto job = std::make_unique<ZOLKtoPDSdata>();
+    Z2P_batch_setup(args, job.get());
+    if (create_PDS_data(job.get()) != 1) status = kContinuedRunFailed;
+  }
+  ArgInfoDestroy(args);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  CfgInit();
+  dbInitialize();
+  programPath = argv[0];
+  if (argc == 1) return RunWindow(argc, argv);
+  return RunBatch(argc, argv);
 }

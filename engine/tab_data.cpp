@@ -38,6 +38,7 @@ void FreeRow(tab_data *row) {
   std::free(row->last_values);
   row->last_values = nullptr;
   row->values = nullptr;
+  row->value_capacity = 0;
   Z2P_free_units_structure(&row->data_conv);
   Z2P_free_units_structure(&row->qual_conv);
 }

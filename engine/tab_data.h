@@ -82,6 +82,7 @@ struct tab_data {
   ZOX_DATA *zox;           // the reader record the row reads from (not owned)
   float *last_values;      // owner of the value buffer
   int32_t allocated_rows;  // first row only: rows the array holds
+  int32_t value_capacity;  // values the buffer holds (samples never exceeds it when written)
 };
 
 // Appends one row to ex's array behind the rows it holds (growing it by one row; tab_data_alloc

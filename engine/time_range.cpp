@@ -1,7 +1,8 @@
-// The job's time range for the reader, from the job's time block.
+// The job's time range for the reader, from the job's time block, and the engine's time helpers.
 #include "engine/time_range.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "blocks/zolk_time.h"
 #include "engine/job.h"
@@ -10,34 +11,41 @@
 namespace {
 
 const int64_t kNanosecondsPerSecond = 1000000000;
+const int32_t kNanosecondsPerMillisecond = 1000000;
 
-struct Instant {
-  int16_t year, day;
-  int32_t seconds, nanoseconds;
-};
+}  // namespace
 
-// A time of the block: its year, day and seconds with a residual of any size. With normalise
-// set, the residual's whole seconds go into the seconds (held within 32 bits) and the time is
-// brought into its day.
-Instant InstantOf(int32_t year, int32_t day, int32_t seconds, int64_t residual, bool normalise) {
+Z2P_time Z2P_make_time(int32_t year, int32_t day, int32_t seconds, int64_t residual,
+                       bool normalise) {
   int64_t carried = residual / kNanosecondsPerSecond;
   int64_t nanoseconds = residual % kNanosecondsPerSecond;
   if (nanoseconds < 0) {
     nanoseconds += kNanosecondsPerSecond;
     --carried;
   }
-  Instant instant{static_cast<int16_t>(year), static_cast<int16_t>(day), seconds,
-                  static_cast<int32_t>(nanoseconds)};
-  if (!normalise) return instant;
+  Z2P_time time{static_cast<int16_t>(year), static_cast<int16_t>(day), seconds,
+                static_cast<int32_t>(nanoseconds)};
+  if (!normalise) return time;
   int64_t total = int64_t{seconds} + carried;
   if (total > INT32_MAX) total = INT32_MAX;
   if (total < INT32_MIN) total = INT32_MIN;
-  instant.seconds = static_cast<int32_t>(total);
-  adjust_time(&instant.year, &instant.day, &instant.seconds, 1);
-  return instant;
+  time.seconds = static_cast<int32_t>(total);
+  adjust_time(&time.year, &time.day, &time.seconds, 1);
+  return time;
 }
 
-}  // namespace
+int Z2P_compare_times(const Z2P_time &a, const Z2P_time &b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  if (a.seconds != b.seconds) return a.seconds < b.seconds ? -1 : 1;
+  if (a.nanoseconds != b.nanoseconds) return a.nanoseconds < b.nanoseconds ? -1 : 1;
+  return 0;
+}
+
+Z2P_time Z2P_record_time(const record_time &time) {
+  return Z2P_time{time.year, time.day, (time.nsec / kNanosecondsPerMillisecond + time.msec) / 1000,
+                  (time.msec % 1000) * kNanosecondsPerMillisecond + time.nsec};
+}
 
 void Z2P_get_time_range(ZOLKtoPDSdata *job, int16_t *beginYear, int16_t *beginDay,
                         int32_t *beginSeconds, int32_t *beginNanoseconds, int16_t *endYear,
@@ -45,10 +53,10 @@ void Z2P_get_time_range(ZOLKtoPDSdata *job, int16_t *beginYear, int16_t *beginDa
   const ZolkTimeStruct *time = job->getTimeData();
   const int32_t startSeconds = time->items[ZT_START_TIME].value;
   const bool normalise = startSeconds >= 0;
-  const Instant begin = InstantOf(time->startYear, time->startDay, startSeconds,
-                                  ZolkStartTimeNanosecond(time), normalise);
-  const Instant end = InstantOf(time->stopYear, time->stopDay, time->items[ZT_STOP_TIME].value,
-                                ZolkStopTimeNanosecond(time), normalise);
+  const Z2P_time begin = Z2P_make_time(time->startYear, time->startDay, startSeconds,
+                                       ZolkStartTimeNanosecond(time), normalise);
+  const Z2P_time end = Z2P_make_time(time->stopYear, time->stopDay, time->items[ZT_STOP_TIME].value,
+                                     ZolkStopTimeNanosecond(time), normalise);
   *beginYear = begin.year;
   *beginDay = begin.day;
   *beginSeconds = begin.seconds;
@@ -57,4 +65,16 @@ void Z2P_get_time_range(ZOLKtoPDSdata *job, int16_t *beginYear, int16_t *beginDa
   *endDay = end.day;
   *endSeconds = end.seconds;
   *endNanoseconds = end.nanoseconds;
+}
+
+void Z2P_job_range(ZOLKtoPDSdata *job, Z2P_time *begin, Z2P_time *end) {
+  Z2P_get_time_range(job, &begin->year, &begin->day, &begin->seconds, &begin->nanoseconds,
+                     &end->year, &end->day, &end->seconds, &end->nanoseconds);
+}
+
+std::string Z2P_time_text(int year, int day, long seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%03d %02ld %02ld %02ld", year, day, seconds / 3600,
+                seconds % 3600 / 60, seconds % 60);
+  return text;
 }

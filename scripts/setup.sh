@@ -12,6 +12,7 @@ packages=(
   libmotif-dev libxt-dev libx11-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   python3 python3-dbfread gdal-bin
+  at nodejs
 )
 
 missing=()
@@ -20,6 +21,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm installs the PVL parser the label tests read the products with; a Node.js that brings its
+# own npm needs no Debian npm (which would conflict with it).
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"

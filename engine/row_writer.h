@@ -1,0 +1,63 @@
+// The writing side of the PDS table's hot path: numbers formatted without the C library's
+// printf (no locale look-up, no allocation per value) into the exact bytes printf gives, and a
+// buffered writer that builds rows in a buffer of its own and hands the file whole blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// A table value is missing when it lies below -3e38 or above 3e38, or is not a number.
+bool Z2P_value_missing(float value);
+
+// Writes what printf("%13.6e", value) writes for a finite value (at most 13 characters for any
+// float, more for a double with a three-digit exponent) at out, which holds at least 32 bytes,
+// and answers the end of the text. Not terminated.
+char *Z2P_format_e13_6(char *out, double value);
+
+// Writes what printf("%0*ld", width, value) writes (width 1 to 20) at out, which holds at least
+// 24 bytes, and answers the end of the text. Not terminated.
+char *Z2P_format_padded(char *out, long value, int width);
+
+// Builds text in its buffer and writes it to a file in blocks: when the buffer fills and on
+// Flush. What was not flushed when the writer goes is dropped, so that an error path that
+// closed the file meanwhile never writes to it: end every piece of writing with Flush. A write
+// that fails sets the file's error flag, which ferror then reports.
+class RowWriter {
+ public:
+  explicit RowWriter(FILE *file) : file_(file) {}
+  RowWriter(const RowWriter &) = delete;
+  RowWriter &operator=(const RowWriter &) = delete;
+
+  // Appends length bytes of text.
+  void Text(const char *text, size_t length);
+  // Appends a terminated text.
+  void Text(const char *text);
+  void Char(char c) {
+    Room(1);
+    buffer_[used_++] = c;
+  }
+  // "%13.6e" of the value, or nothing when it is missing (an empty field).
+  void Value(float value);
+  // "%13.6e" of the value; a missing one is written as the fill value -3.4e38.
+  void Number(float value);
+  // "%0*ld" of the value.
+  void Padded(long value, int width);
+  // One time field of a row: "%04d-%03dT%02ld:%02ld:%02ld.%03ld," of year, day of year, the
+  // hour, minute and second of the seconds of day, and the milliseconds of the nanoseconds.
+  void TimeField(int year, int day, long seconds, long nanoseconds);
+
+  // Writes the buffer to the file; false when the write failed.
+  bool Flush();
+
+ private:
+  enum { kBufferSize = 1 << 15, kLongestPiece = 32 };
+  // Makes room for n more bytes (flushing when the buffer cannot take them).
+  void Room(size_t n) {
+    if (used_ + n > kBufferSize) Flush();
+  }
+
+  FILE *file_;
+  size_t used_ = 0;
+  char buffer_[kBufferSize];
+};

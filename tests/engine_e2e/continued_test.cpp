@@ -1,0 +1,105 @@
+// The continued conversion end to end: a change of the number of samples per record makes a
+// second product through a second run of the program, and the boundary rule names it apart.
+#include <gtest/gtest.h>
+
+#include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/sources.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+
+// Records of four steps at 03:07:30 and 03:07:40, then of two steps from changeMsec on, ten
+// seconds apart; with cut set the file ends with a piece of a record instead of its marker.
+Source ChangingSource(long changeMsec, bool cut = false) {
+  SourceOptions options;
+  Source source = RegularSource(options, 0, 0, 1);
+  source.files = {SpanFile(options, 0, Msec(24, 0) - 1)};
+  ZolkFilePair &files = source.files[0].files;
+  const int32_t four = files.AddHeader(Header(options));
+  files.AddRecord(Record(options, Msec(3, 7, 30), four, 0));
+  files.AddRecord(Record(options, Msec(3, 7, 40), four, 1));
+  const int32_t two = files.AddHeader(Header(options, 2));
+  for (int r = 0; r < 4; ++r)
+    files.AddRecord(Record(options, static_cast<uint32_t>(changeMsec + 10000 * r), two, 2 + r, 2));
+  if (cut)
+    files.AddDataBytes(std::string(12, '\x01'));
+  else
+    files.EndWithMarker(ZOLK_NEXT_FILE_OFFSET);
+  return source;
+}
+
+std::vector<std::string> Begins(const std::string &table) {
+  std::vector<std::string> begins;
+  for (const std::string &row : TableRows(table)) begins.push_back(RowFields(row).at(0));
+  return begins;
+}
+
+std::vector<std::string> AnswerFiles(const Installation &installation) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Temp()))
+    names.push_back(entry.path().filename());
+  return names;
+}
+
+JobFileDesc ChangeJob() {
+  return Job("ABC", "2004005 03 07 30", 3 * 3600 + 7 * 60 + 30, "2004005 04 00 00", 4 * 3600,
+             {JobSensorItem(0)});
+}
+
+// The change lies in the job's first minute: the second product starts at the next whole
+// minute, so the two products get different names.
+TEST(ContinuedConversion, AChangeInTheStartMinuteContinuesAtTheNextMinute) {
+  Installation installation;
+  installation.Write(ChangingSource(Msec(3, 7, 50)));
+  const RunResult run = installation.Convert("change.Z2P", ChangeJob());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "The file ABC20040050308E_FLUS01.CSV has been generated.\n"
+            "The file ABC20040050307E_FLUS01.CSV has been generated.\n");
+  const std::vector<std::string> first = {"2004-005T03:07:30.000", "2004-005T03:07:40.000"};
+  EXPECT_EQ(Begins(installation.WorkFile("ABC20040050307E_FLUS01.CSV")), first);
+  const std::vector<std::string> second = {"2004-005T03:08:00.000", "2004-005T03:08:10.000",
+                                           "2004-005T03:08:20.000"};
+  EXPECT_EQ(Begins(installation.WorkFile("ABC20040050308E_FLUS01.CSV")), second);
+  const std::string label = installation.WorkFile("ABC20040050308E_FLUS01.LBL");
+  EXPECT_EQ(LabelValues(label, "ITEMS"), std::vector<std::string>{"2"});
+  EXPECT_EQ(LabelValues(label, "START_TIME"), std::vector<std::string>{"2004-005T03:08:00.000"});
+  EXPECT_TRUE(AnswerFiles(installation).empty());
+}
+
+// A change in a later minute: the second product starts at the record that changed.
+TEST(ContinuedConversion, AChangeInALaterMinuteContinuesAtTheChangedRecord) {
+  Installation installation;
+  installation.Write(ChangingSource(Msec(3, 9, 5)));
+  const RunResult run = installation.Convert("later.Z2P", ChangeJob());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "The file ABC20040050309E_FLUS01.CSV has been generated.\n"
+            "The file ABC20040050307E_FLUS01.CSV has been generated.\n");
+  const std::vector<std::string> second = {"2004-005T03:09:05.000", "2004-005T03:09:15.000",
+                                           "2004-005T03:09:25.000", "2004-005T03:09:35.000"};
+  EXPECT_EQ(Begins(installation.WorkFile("ABC20040050309E_FLUS01.CSV")), second);
+  EXPECT_TRUE(AnswerFiles(installation).empty());
+}
+
+// The second run meets a broken record after the change and fails: its product is removed, the
+// first product stays complete, the failure is reported and the exit status is 4.
+TEST(ContinuedConversion, AFailedSecondRunIsReportedAndFailsTheBatchRun) {
+  Installation installation;
+  installation.Write(ChangingSource(Msec(3, 9, 5), true));
+  const RunResult run = installation.Convert("fail.Z2P", ChangeJob());
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.out.find("The continued conversion"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("The file ABC20040050307E_FLUS01.CSV has been generated."),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Begins(installation.WorkFile("ABC20040050307E_FLUS01.CSV")).size(), 2u);
+  EXPECT_FALSE(fs::exists(installation.Work() / "ABC20040050309E_FLUS01.CSV"));
+  EXPECT_TRUE(AnswerFiles(installation).empty());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,331 @@
+// Conversions end to end through the program: the products of small conversions compared byte
+// for byte with golden files, and the rules the rows, the passes and the label follow.
+//
+// The golden files in golden/ were written by the program and then checked by hand, line by
+// line, against the product formats: every table row's fields, quotes, "%13.6e" values, empty
+// fields and CR LF; every label line, its keyword padding, its breaking and the SPREADSHEET
+// object's numbers against the table (third_party_test.cpp reads the same products with a PVL
+// parser and Python's csv module). PRODUCT_CREATION_TIME is masked before comparing. To write
+// them again after a deliberate change, run this test with ZOLK_UPDATE_GOLDEN=1 and review the
+// difference.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/sources.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+
+const char kJobStart[] = "2004005 03 07 30";
+const long kJobStartSeconds = 3 * 3600 + 7 * 60 + 30;
+
+std::string Golden(const std::string &name) {
+  return std::string(std::getenv("ZOLK_SOURCE_DIR")) + "/tests/engine_e2e/golden/" + name;
+}
+
+// Compares a product file with its golden file (creation time masked), or writes the golden
+// file when ZOLK_UPDATE_GOLDEN is set.
+void ExpectGolden(const Installation &installation, const std::string &product,
+                  const std::string &golden) {
+  const std::string text = MaskCreationTime(installation.WorkFile(product));
+  if (std::getenv("ZOLK_UPDATE_GOLDEN")) {
+    std::ofstream(Golden(golden), std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(Golden(golden), std::ios::binary);
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(text, expected.str()) << product << " differs from " << golden;
+}
+
+JobFileDesc FullJob() {
+  JobFileDesc job =
+      Job("ABC", kJobStart, kJobStartSeconds, "2004005 04 00 00", 4 * 3600,
+          {JobSensorItem(0, -1, kCalibrationRows), JobSensorItem(1, -1, kCalibrationRows)});
+  job.labels.instrumentHostName = "Long Range Interplanetary Observatory Of The Outer Planets 6";
+  job.labels.dataSetId = "sc-e1-ins-2-abc-v1.0";
+  job.labels.note = "$FILE_NAME covers $START_TIME\nto $STOP_TIME (orbit $ORB_NO).\n";
+  job.labels.description = "Electron and ion fluxes.\n\nBetween $START_TIME and $STOP_TIME.";
+  return job;
+}
+
+TEST(GoldenProducts, QualityColumnModeDataCalibrationPlaceholdersAndALongHostName) {
+  Installation installation;
+  SourceOptions options;
+  options.modes = true;
+  options.calibration = true;
+  Source source = RegularSource(options, 3, Msec(3, 7, 30), 10000);
+  installation.Write(source);
+  const RunResult run = installation.Convert("full.Z2P", FullJob());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "The file ABC20040050307E_FLUS01.CSV has been generated.\n");
+  ExpectGolden(installation, "ABC20040050307E_FLUS01.CSV", "full.CSV");
+  ExpectGolden(installation, "ABC20040050307E_FLUS01.LBL", "full.LBL");
+}
+
+TEST(GoldenProducts, WithoutQualityColumnAMissingLastValueLeavesTheLastFieldEmpty) {
+  Installation installation;
+  SourceOptions options;
+  options.quality = false;
+  Source source = RegularSource(options, 2, Msec(3, 7, 30), 10000);
+  // The second record's last step of sensor 0 is the fill value.
+  source.files[0] = SpanFile(options, 0, Msec(24, 0) - 1);
+  const int32_t header = source.files[0].files.AddHeader(Header(options));
+  source.files[0].files.AddRecord(Record(options, Msec(3, 7, 30), header, 0, 0, 1));
+  source.files[0].files.AddRecord(Record(options, Msec(3, 7, 40), header, 1, 0, 3));
+  source.files[0].files.EndWithMarker(ZOLK_NEXT_FILE_OFFSET);
+  installation.Write(source);
+  const RunResult run = installation.Convert(
+      "plain.Z2P",
+      Job("ABC", kJobStart, kJobStartSeconds, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  ExpectGolden(installation, "ABC20040050307E_FLUS01.CSV", "plain.CSV");
+  ExpectGolden(installation, "ABC20040050307E_FLUS01.LBL", "plain.LBL");
+}
+
+// The kind labels and names of a table's rows, "KIND name" each.
+std::vector<std::string> RowKinds(const std::string &table) {
+  std::vector<std::string> kinds;
+  for (const std::string &row : TableRows(table)) {
+    const std::vector<std::string> fields = RowFields(row);
+    kinds.push_back(fields.at(2) + " " + fields.at(4));
+  }
+  return kinds;
+}
+
+// The begin times of a table's rows of one kind label.
+std::vector<std::string> BeginsOf(const std::string &table, const std::string &kind) {
+  std::vector<std::string> begins;
+  for (const std::string &row : TableRows(table)) {
+    const std::vector<std::string> fields = RowFields(row);
+    if (fields.at(2) == "\"" + kind + "\"") begins.push_back(fields.at(0));
+  }
+  return begins;
+}
+
+// The only product table in the work directory ("" when there is none, a failure when more).
+std::string OnlyTable(const Installation &installation, std::string *name = nullptr) {
+  std::string found;
+  for (const auto &entry : fs::directory_iterator(installation.Work())) {
+    if (entry.path().extension() != ".CSV") continue;
+    EXPECT_TRUE(found.empty()) << "more than one table: " << entry.path();
+    found = entry.path().filename();
+  }
+  if (name) *name = found;
+  return found.empty() ? "" : installation.WorkFile(found);
+}
+
+int ProductFiles(const Installation &installation) {
+  int count = 0;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    if (entry.path().extension() == ".CSV" || entry.path().extension() == ".LBL") ++count;
+  return count;
+}
+
+// A day of records ten minutes apart across two files joined by NEXT_FILE; the job runs from
+// 00:00 to 18:00:00, the begin of a record, which is still written; the next one is not.
+TEST(Passes, ADayAcrossTwoFilesEndsAtTheStopTimeInclusive) {
+  Installation installation;
+  SourceOptions options;
+  installation.Write(RegularSource(options, 144, 0, Msec(0, 10), 2));
+  const RunResult run =
+      installation.Convert("day.Z2P", Job("ABC", "2004005 00 00 00", 0, "2004005 18 00 00",
+                                          18 * 3600, {JobSensorItem(0), JobSensorItem(1)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string name;
+  const std::string table = OnlyTable(installation, &name);
+  EXPECT_EQ(name, "ABC20040050000E_FLUS01.CSV");
+  const std::vector<std::string> begins = BeginsOf(table, "SENSOR");
+  ASSERT_EQ(begins.size(), 2u * 109);  // 00:00 to 18:00 inclusive, two items each
+  EXPECT_EQ(begins.front(), "2004-005T00:00:00.000");
+  EXPECT_EQ(begins[142], "2004-005T11:50:00.000");  // the first file's last record
+  EXPECT_EQ(begins[144], "2004-005T12:00:00.000");  // the second file's first record
+  EXPECT_EQ(begins.back(), "2004-005T18:00:00.000");
+  const std::string label = installation.WorkFile("ABC20040050000E_FLUS01.LBL");
+  EXPECT_EQ(LabelValues(label, "FILE_RECORDS"), std::vector<std::string>{"218"});
+  EXPECT_EQ(LabelValues(label, "ROWS"), std::vector<std::string>{"218"});
+  EXPECT_EQ(LabelValues(label, "STOP_TIME"), std::vector<std::string>{"2004-005T18:00:01.000"});
+}
+
+// A source that ends with a loss of signal and no further catalogue entry: the passes end
+// cleanly after the last record.
+TEST(Passes, ALossOfSignalOnTheLastFileEndsThePasses) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 5, Msec(1, 0), 60000, 1, ZOLK_LOS_OFFSET));
+  const RunResult run = installation.Convert(
+      "los.Z2P",
+      Job("ABC", "2004005 00 00 00", 0, "2004005 23 00 00", 23 * 3600, {JobSensorItem(0)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(BeginsOf(OnlyTable(installation), "SENSOR").size(), 5u);
+}
+
+TEST(Passes, AFirstRecordAfterTheStopWritesNothing) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(5, 0), 60000));
+  const RunResult run = installation.Convert(
+      "late.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "No data was processed for the time period selected; therefore, no file was "
+            "generated.\n");
+  EXPECT_EQ(ProductFiles(installation), 0);
+}
+
+// The catalogue has no entry for the range and the meta fetch program finds none either.
+TEST(Failures, ARangeWithoutCatalogueEntryEndsWithItsMessageAndStatus255) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(5, 0), 60000));
+  const RunResult run = installation.Convert(
+      "empty.Z2P",
+      Job("ABC", "2004100 03 00 00", 3 * 3600, "2004100 04 00 00", 4 * 3600, {JobSensorItem(0)}),
+      {{"OSTREL_FAIL_SERVERS", "*"}});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "empty.Z2P  Database code : No data found in database.\n\n");
+  EXPECT_EQ(ProductFiles(installation), 0);
+}
+
+// A record cut short after two good ones: the reader's error ends the conversion after the
+// first passes were written, and neither table nor label is left.
+TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {
+  Installation installation;
+  SourceOptions options;
+  Source source = RegularSource(options, 2, Msec(3, 0), 60000, 1, 0);
+  source.files[0].files.AddDataBytes(std::string(12, '\x01'));
+  installation.Write(source);
+  const RunResult run = installation.Convert(
+      "cut.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_NE(run.out.find("cut.Z2P  "), std::string::npos) << run.out;
+  EXPECT_EQ(ProductFiles(installation), 0);
+}
+
+TEST(Failures, ARunOverAnExistingProductOverwritesItWithoutAsking) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 2, Msec(3, 0), 60000));
+  const JobFileDesc job =
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
+  ASSERT_EQ(installation.Convert("twice.Z2P", job).status, 0);
+  const std::string first = OnlyTable(installation);
+  const RunResult again = installation.Convert("twice.Z2P", job);
+  ASSERT_EQ(again.status, 0);
+  EXPECT_EQ(OnlyTable(installation), first);
+}
+
+// Row order per item: SENSOR, START AZ, STOP AZ, PITCH ANGLE, CALIBRATION, SCAN; one SCAN row
+// serves items whose scan tables agree (the last item's), MODE DATA rows close the pass. The
+// angle rows have no KEBO names here and take their defaults (prefix and item row).
+TEST(Rows, KindsFollowTheItemOrderAndTheSameScanRule) {
+  Installation installation;
+  SourceOptions options;
+  options.calibration = true;
+  options.scan = true;
+  options.modes = true;
+  installation.Write(RegularSource(options, 1, Msec(3, 0), 60000));
+  const long all = kStartAzRows | kStopAzRows | kPitchAngleRows | kCalibrationRows;
+  const RunResult run = installation.Convert(
+      "rows.Z2P", Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+                      {JobSensorItem(0, 1, all), JobSensorItem(1, 1, all)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> expected = {
+      "\"SENSOR\" \"Electron flux\"",      "\"START AZ\" \"START_AZIMUTHAL1\"",
+      "\"STOP AZ\" \"STOP_AZIMUTHAL1\"",   "\"PITCH ANGLE\" \"PITCH_ANGLE1\"",
+      "\"CALIBRATION\" \"Background\"",    "\"SENSOR\" \"Sensor 1\"",
+      "\"START AZ\" \"START_AZIMUTHAL2\"", "\"STOP AZ\" \"STOP_AZIMUTHAL2\"",
+      "\"PITCH ANGLE\" \"PITCH_ANGLE2\"",  "\"CALIBRATION\" \"Background\"",
+      "\"SCAN\" \"Energy step\"",          "\"MODE DATA\" \"HV\"",
+      "\"MODE DATA\" \"SWEEP MODE\"",      "\"MODE DATA\" \"RATE\""};
+  EXPECT_EQ(RowKinds(OnlyTable(installation)), expected);
+}
+
+// A calibration set of scope 1 serves every sensor: only the last item gets its CALIBRATION row
+// (and its SCAN row).
+TEST(Rows, CalibrationOfScopeOneGoesWithTheLastItemOnly) {
+  Installation installation;
+  SourceOptions options;
+  options.calibration = true;
+  options.calibrationScope = 1;
+  options.scan = true;
+  installation.Write(RegularSource(options, 1, Msec(3, 0), 60000));
+  const RunResult run = installation.Convert(
+      "scope.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+          {JobSensorItem(0, 1, kCalibrationRows), JobSensorItem(1, 1, kCalibrationRows)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> expected = {
+      "\"SENSOR\" \"Electron flux\"", "\"SENSOR\" \"Sensor 1\"", "\"CALIBRATION\" \"Background\"",
+      "\"SCAN\" \"Energy step\""};
+  EXPECT_EQ(RowKinds(OnlyTable(installation)), expected);
+}
+
+// KEBO sensors 0 to 5 of groups 1, 1, 2, 1, 1, 1 over MUBE sensors 0, 1, 2, 3, 3, 4: the job's
+// item of sensor 0 is joined by sensors 1, 3 and 5 (4 shares its MUBE sensor with 3).
+TEST(Rows, AllSensorsAddsOneItemPerMubeSensorOfTheGroup) {
+  Installation installation;
+  SourceOptions options;
+  options.sensors = 5;
+  options.groups = {1, 1, 2, 1, 1, 1};
+  options.mubeNumbers = {0, 1, 2, 3, 3, 4};
+  installation.Write(RegularSource(options, 1, Msec(3, 0), 60000));
+  JobFileDesc job =
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
+  job.allSensors = 1;
+  const RunResult run = installation.Convert("all.Z2P", job);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> expected = {"\"SENSOR\" \"Electron flux\"",
+                                             "\"SENSOR\" \"Sensor 1\"", "\"SENSOR\" \"Sensor 3\"",
+                                             "\"SENSOR\" \"Sensor 5\""};
+  EXPECT_EQ(RowKinds(OnlyTable(installation)), expected);
+}
+
+// The row examples: a SENSOR row of three values 1.5, missing and 2 with quality 0, and the
+// same without the quality column; every row has 6 + n fields (one more with quality).
+TEST(Rows, FieldCountsAndByteCountsAgreeWithTheLabel) {
+  for (bool quality : {true, false}) {
+    Installation installation;
+    SourceOptions options;
+    options.quality = quality;
+    options.calibration = true;
+    options.modes = true;
+    options.calibrationName = std::string(50, 'N');
+    options.calibrationUnit = std::string(50, 'U');
+    installation.Write(RegularSource(options, 4, Msec(3, 0), 60000));
+    const RunResult run = installation.Convert(
+        "bytes.Z2P", Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+                         {JobSensorItem(0, -1, kCalibrationRows)}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::string name;
+    const std::string table = OnlyTable(installation, &name);
+    const std::string label = installation.WorkFile(name.substr(0, name.size() - 4) + ".LBL");
+    const size_t n = 4, fields = 6 + n + (quality ? 1 : 0);
+    size_t longest = 0, rows = 0;
+    for (const std::string &row : TableRows(table)) {
+      EXPECT_EQ(RowFields(row).size(), fields) << row;
+      longest = std::max(longest, row.size() + 2);
+      ++rows;
+    }
+    const size_t rowBytes = 14 * n + (quality ? 181 : 167);
+    // The longest row is a CALIBRATION row with a full name and unit: exactly the label's
+    // ROW_BYTES without the quality column; with it, its quality field is empty, so the row is
+    // one comma longer and the label's bound (a 13-byte quality value) is not reached.
+    EXPECT_LE(longest, rowBytes);
+    EXPECT_EQ(longest, quality ? 14 * n + 168 : rowBytes) << table;
+    EXPECT_EQ(LabelValues(label, "ROW_BYTES"), std::vector<std::string>{std::to_string(rowBytes)});
+    EXPECT_EQ(LabelValues(label, "BYTES").at(6), std::to_string(14 * n - 1));
+    EXPECT_EQ(LabelValues(label, "ROWS"), std::vector<std::string>{std::to_string(rows)});
+    EXPECT_EQ(LabelValues(label, "FILE_RECORDS"), std::vector<std::string>{std::to_string(rows)});
+    EXPECT_EQ(LabelValues(label, "FIELDS"), std::vector<std::string>{quality ? "8" : "7"});
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -91,9 +91,8 @@ void Installation::Write(const Source &source) {
   WriteInstrumentCatalogue(CatalogueStem(root() / "db", kInstrument), entries_);
 }
 
-RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
-                                   const std::map<std::string, std::string> &env,
-                                   const std::string &argv0) const {
+std::map<std::string, std::string> Installation::Environment(
+    const std::map<std::string, std::string> &env) const {
   std::map<std::string, std::string> vars = {
       {"ORMAK_HOME", root().string()},
       {"HOME", Home().string()},
@@ -105,6 +104,19 @@ RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
       {"ORMAK_DATA", ""},
       {"PATH", (root() / "bin").string() + ":" + std::getenv("PATH")}};
   for (const auto &[name, value] : env) vars[name] = value;
+  return vars;
+}
+
+RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
+                                   const std::map<std::string, std::string> &env,
+                                   const std::string &argv0) const {
+  return FinishProgram(StartProgram(arguments, env, argv0));
+}
+
+pid_t Installation::StartProgram(const std::vector<std::string> &arguments,
+                                 const std::map<std::string, std::string> &env,
+                                 const std::string &argv0) const {
+  const std::map<std::string, std::string> vars = Environment(env);
   const fs::path out = root() / "run.out", err = root() / "run.err";
   std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -126,12 +138,16 @@ RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
     execv(ZOLK_PROGRAM, argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  return pid;
+}
+
+RunResult Installation::FinishProgram(pid_t pid) const {
   RunResult run;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.out = Slurp(root() / "run.out");
+  run.err = Slurp(root() / "run.err");
   return run;
 }
 

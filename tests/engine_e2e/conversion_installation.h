@@ -5,6 +5,8 @@
 // products, a home directory, a temporary directory, and the stand-ins Gulvane and at on PATH.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -44,12 +46,22 @@ class Installation {
   // source written so far.
   void Write(const Source &source);
 
+  // The installation's environment (ORMAK_HOME, HOME, TEMP, the stand-ins' settings, PATH with
+  // the stand-ins first) plus env; an empty value stands for a variable to unset.
+  std::map<std::string, std::string> Environment(
+      const std::map<std::string, std::string> &env = {}) const;
   // Runs the program with the arguments (after the program path) in the work directory, with
-  // the installation's environment plus env (an empty value unsets the variable); argv0, when
-  // not empty, is the word the program gets as argv[0] in place of its path.
+  // Environment(env); argv0, when not empty, is the word the program gets as argv[0] in place
+  // of its path.
   RunResult RunProgram(const std::vector<std::string> &arguments,
                        const std::map<std::string, std::string> &env = {},
                        const std::string &argv0 = "") const;
+  // The same run started without waiting for it: the program's process id (-1 when it could not
+  // be started). FinishProgram waits for it and collects what it left.
+  pid_t StartProgram(const std::vector<std::string> &arguments,
+                     const std::map<std::string, std::string> &env = {},
+                     const std::string &argv0 = "") const;
+  RunResult FinishProgram(pid_t pid) const;
   // Writes the job file <work>/<name> and runs the program on it: -FName <name without .Z2P>.
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
                     const std::map<std::string, std::string> &env = {}) const;

@@ -54,7 +54,7 @@ int ZOLKtoPDSdata::Open(const char *path) {
     fileProblem_ = SystemProblem("Cannot open the job file", path);
     return -1;
   }
-  const JobFileStatus status = Read(stream, path);
+  const JobFileStatus status = Read(stream, path, true);
   std::fclose(stream);
   if (!status.ok) {
     fileProblem_ = status.message;

@@ -48,9 +48,10 @@ class ZOLKtoPDSdata : public Document {
   // output base name empty, all-sensors 0; then Document::New. The time block, label values
   // and source block stay. Answers 1.
   int New() override;
-  // Loads the job file at path (Read); on success the file name becomes path, the output
-  // base name is emptied and Document::Open runs; answers 1. When the file cannot be opened or
-  // does not read, answers -1, fileProblem() says why, and the job is exactly as it was.
+  // Loads the job file at path (Read, items required: a job that cannot be saved is not opened
+  // either); on success the file name becomes path, the output base name is emptied and
+  // Document::Open runs; answers 1. When the file cannot be opened, does not read or holds no
+  // data item, answers -1, fileProblem() says why, and the job is exactly as it was.
   int Open(const char *path) override;
   // Runs Document::Save first, then writes the job file at path: answers 1, and the file name
   // becomes path and the output base name is emptied. Answers -1, with fileProblem() saying
@@ -62,8 +63,9 @@ class ZOLKtoPDSdata : public Document {
   // label values, the source block, the items, the all-sensors flag and the QVT input
   // variable. On success they replace the job's (the three parts are overwritten in place,
   // the items replaced), the data key becomes the source's and the job is defined when that
-  // key is not 0. On failure nothing changes and the status names the file and the line.
-  JobFileStatus Read(FILE *stream, const std::string &fileName);
+  // key is not 0. On failure nothing changes and the status names the file and the line. With
+  // itemsRequired, a file that holds no data item fails too.
+  JobFileStatus Read(FILE *stream, const std::string &fileName, bool itemsRequired = false);
   // Writes the job file body (all blocks with indent 0).
   void Write(FILE *stream) const;
   // Why the last Open or Save failed; empty after one that succeeded.

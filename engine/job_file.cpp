@@ -81,11 +81,12 @@ void ZOLKtoPDSdata::Write(FILE *stream) const {
   std::fprintf(stream, "%s %ld\n", kQvtInputVariable, long{qvtInputVariable_});
 }
 
-JobFileStatus ZOLKtoPDSdata::Read(FILE *stream, const std::string &fileName) {
+JobFileStatus ZOLKtoPDSdata::Read(FILE *stream, const std::string &fileName, bool itemsRequired) {
   JobFileReader in(stream, fileName);
   // Read into copies of the parts: the job changes only once the whole file has read well.
   FileParts parts{*timeData_, *fileAttData_, *zolkData_, {}, 0, -1};
   if (!ReadParts(in, &parts)) return {false, in.problem()};
+  if (itemsRequired && parts.items.empty()) return {false, fileName + " holds no data items"};
   *timeData_ = parts.time;
   *fileAttData_ = parts.labels;
   *zolkData_ = parts.source;

@@ -1,6 +1,5 @@
 // Program entry of ZOLKtoPDS: reads the installation's configuration, opens the data catalogue,
 // keeps the program's path, and then runs the window (no argument) or one batch conversion.
-#include <cstdio>
 #include <memory>
 
 #include "blocks/arg_info.h"
@@ -10,18 +9,13 @@
 #include "engine/conversion.h"
 #include "engine/job.h"
 #include "engine/program_path.h"
+#include "gui/window_main.h"
 
 namespace {
 
 // Exit status of a batch run whose own product is complete but whose continued conversion
 // failed.
 const int kContinuedRunFailed = 4;
-
-// The window of this build: not there yet.
-int RunWindow(int, char **) {
-  std::fprintf(stderr, "ZOLKtoPDS: the window is not available in this build.\n");
-  return 1;
-}
 
 // One batch conversion of the job the command line names.
 int RunBatch(int argc, char **argv) {
@@ -42,6 +36,6 @@ int main(int argc, char **argv) {
   CfgInit();
   dbInitialize();
   programPath = argv[0];
-  if (argc == 1) return RunWindow(argc, argv);
+  if (argc == 1) RunWindow(argc, argv);
   return RunBatch(argc, argv);
 }

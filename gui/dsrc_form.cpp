@@ -120,16 +120,18 @@ void Dsrc_form::create(Widget parent) {
 
   menuBar = XmCreateMenuBar(form, const_cast<char *>("menuBar"), nullptr, 0);
   XtManageChild(menuBar);
-  CreateMenu(insertMenu, "insert_button", "Insertion", "pulldownMenu",
-             {{"iafter", "After", InsertAfterCallback},
-              {"ibefore", "Before", InsertBeforeCallback},
-              {"ifirst", "First", InsertFirstCallback},
-              {"ilast", "Last", InsertLastCallback}});
-  CreateMenu(removeMenu, "remove_button", "Removal", "pulldownMenu1",
-             {{"deleteb", "Delete", DeleteSourceCallback}});
-  CreateMenu(helpMenu, "help_button", "Help", "pulldownMenu2",
-             {{"help_about", "About...", HelpAboutCallback},
-              {"help_Index", "HelpIndex...", HelpIndexCallback}});
+  CreatePulldownMenu(menuBar, insertMenu, "insert_button", "Insertion", "pulldownMenu",
+                     {{"iafter", "After", InsertAfterCallback},
+                      {"ibefore", "Before", InsertBeforeCallback},
+                      {"ifirst", "First", InsertFirstCallback},
+                      {"ilast", "Last", InsertLastCallback}},
+                     records_, this);
+  CreatePulldownMenu(menuBar, removeMenu, "remove_button", "Removal", "pulldownMenu1",
+                     {{"deleteb", "Delete", DeleteSourceCallback}}, records_, this);
+  CreatePulldownMenu(menuBar, helpMenu, "help_button", "Help", "pulldownMenu2",
+                     {{"help_about", "About...", HelpAboutCallback},
+                      {"help_Index", "HelpIndex...", HelpIndexCallback}},
+                     records_, this);
   XtVaSetValues(menuBar, XmNmenuHelpWidget, helpMenu[0], nullptr);
 
   LayOut();
@@ -138,18 +140,6 @@ void Dsrc_form::create(Widget parent) {
   popdownRecord_ = {this, nullptr};
   XtAddCallback(parent, XtNpopdownCallback, EnactCancelCallback, &popdownRecord_);
   XtCallCallbacks(dsrcList, XmNbrowseSelectionCallback, nullptr);
-}
-
-void Dsrc_form::CreateMenu(Widget *group, const char *name, const char *label,
-                           const char *pulldownName, const std::vector<MenuEntry> &entries) {
-  group[1] = XmCreatePulldownMenu(menuBar, const_cast<char *>(pulldownName), nullptr, 0);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    group[i + 2] =
-        XmeCreateLabelled(xmPushButtonWidgetClass, entries[i].name, group[1], entries[i].label);
-    records_.add(group[i + 2], XmNactivateCallback, entries[i].proc, this, nullptr);
-  }
-  group[0] = XmeCreateLabelled(xmCascadeButtonWidgetClass, name, menuBar, label);
-  XtVaSetValues(group[0], XmNsubMenuId, group[1], nullptr);
 }
 
 void Dsrc_form::LayOut() {

@@ -204,15 +204,6 @@ class Dsrc_form : public UIComponent {
   void ShowQvtControls(bool shown, const std::string &text);
   // The job's QVT input variable as the field shows it.
   std::string JobQvtText();
-  // A pulldown menu of the menu bar: group[0] the cascade name with label, group[1] the
-  // pulldown pulldownName, then one push button per entry with its activate procedure.
-  struct MenuEntry {
-    const char *name;
-    const char *label;
-    XtCallbackProc proc;
-  };
-  void CreateMenu(Widget *group, const char *name, const char *label, const char *pulldownName,
-                  const std::vector<MenuEntry> &entries);
   void LayOut();
 
   DataItemList *itemList_;

@@ -1,10 +1,12 @@
 // Building blocks of the job dialogs' forms (see form_parts.h).
 #include "gui/form_parts.h"
 
+#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
 
@@ -38,6 +40,19 @@ Widget CreateScrolledList(Widget parent, const char *windowName, const char *lis
   *list = XtVaCreateManagedWidget(listName, xmListWidgetClass, window, XmNvisibleItemCount,
                                   visibleRows, XmNlistSizePolicy, XmCONSTANT, nullptr);
   return window;
+}
+
+void CreatePulldownMenu(Widget menuBar, Widget *group, const char *name, const char *label,
+                        const char *pulldownName, const std::vector<MenuEntry> &entries,
+                        UICallbackRecords &records, UIComponent *component) {
+  group[1] = XmCreatePulldownMenu(menuBar, const_cast<char *>(pulldownName), nullptr, 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    group[i + 2] =
+        XmeCreateLabelled(xmPushButtonWidgetClass, entries[i].name, group[1], entries[i].label);
+    records.add(group[i + 2], XmNactivateCallback, entries[i].proc, component, nullptr);
+  }
+  group[0] = XmeCreateLabelled(xmCascadeButtonWidgetClass, name, menuBar, label);
+  XtVaSetValues(group[0], XmNsubMenuId, group[1], nullptr);
 }
 
 void PlaceBelow(Widget w, Widget above, int topOffset, Widget leftOf, int leftOffset) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/ui_component.h"
+
 // The base form of a job dialog named name under its dialog shell: not managed, not hidden
 // by its buttons (autoUnmanage False), growing with its children.
 Widget CreateDialogForm(const char *name, Widget shell);
@@ -18,6 +20,20 @@ Widget CreateDialogButton(const char *name, Widget parent, const char *text);
 // that shows visibleRows rows with a constant size. *list receives the list; answers the window.
 Widget CreateScrolledList(Widget parent, const char *windowName, const char *listName, int width,
                           int visibleRows, Widget *list);
+
+// One entry of a pulldown menu: the push button's name, its label and its activate procedure.
+struct MenuEntry {
+  const char *name;
+  const char *label;
+  XtCallbackProc proc;
+};
+// A pulldown menu of menuBar: group[0] the managed cascade name labelled label, group[1] its
+// submenu, the pulldown pulldownName, then one managed push button per entry, whose activate
+// procedure is registered through records with component (client data 0). group has room for
+// 2 + entries.size() widgets.
+void CreatePulldownMenu(Widget menuBar, Widget *group, const char *name, const char *label,
+                        const char *pulldownName, const std::vector<MenuEntry> &entries,
+                        UICallbackRecords &records, UIComponent *component);
 
 // Attaches w below above (the form's top when above is null) topOffset apart, and its left
 // edge leftOffset right of leftOf (of the form's left edge when leftOf is null).

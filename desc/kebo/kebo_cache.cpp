@@ -66,9 +66,9 @@ bool SearchKebo(DataKey key, const char *vinst, std::string *looked_for) {
   const char *home_directory = sources.home_directory();
   std::string home = home_directory != nullptr ? home_directory : "";
 
-  *looked_for = home + "/QVT/" + vinst + kKeboSuffix;
-  if (FileExists(*looked_for)) return true;
-
+  // A key that names no source is refused before any place is tried: the catalogue leaves the
+  // last virtual name it found in place of an unknown key's, which would find another source's
+  // file in the first place.
   char names[5][kKeboLevelNameSize] = {};
   if (!sources.key_to_strings(key, names[0], names[1], names[2], names[3], names[4])) {
     std::printf("ERROR - can not use this data key!\n");
@@ -76,6 +76,10 @@ bool SearchKebo(DataKey key, const char *vinst, std::string *looked_for) {
     return false;
   }
   for (char *name : names) name[kKeboLevelNameSize - 1] = '\0';
+
+  *looked_for = home + "/QVT/" + vinst + kKeboSuffix;
+  if (FileExists(*looked_for)) return true;
+
   *looked_for = home + "/QVT/" + names[0] + "/" + names[1] + "/" + names[2] + "/" + names[3] + "/" +
                 names[4] + kKeboSuffix;
   if (FileExists(*looked_for)) return true;

@@ -11,6 +11,7 @@
 
 #include "engine/job.h"
 #include "tests/engine/job_installation.h"
+#include "tools/fixtures/job_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 
 namespace {
@@ -218,10 +219,28 @@ TEST_F(Job, FailedOpenLeavesTheJobAsItWas) {
   job.AttachOpenProc([](void *count) { ++*static_cast<int *>(count); }, &opens);
   EXPECT_EQ(job.Open(Path("absent.Z2P").c_str()), -1);
   EXPECT_NE(job.fileProblem().find("Cannot open the job file"), std::string::npos);
+
+  // A job file without items reads (batch mode then refuses the conversion), but is not opened:
+  // the program could not save such a job either.
+  zolk::fixtures::JobFileDesc empty;
+  empty.time = zolk::fixtures::JobTimeItems("2004123 00 00 00", 0, "2004124 00 00 00", 0);
+  empty.source = zolk::fixtures::JobSourceItems({"SPACE", "M1", "E1", "INS", "ABD"});
+  zolk::fixtures::WriteJobFile(Path("empty.Z2P"), empty);
+  EXPECT_EQ(job.Open(Path("empty.Z2P").c_str()), -1);
+  EXPECT_EQ(job.fileProblem(), Path("empty.Z2P") + " holds no data items");
   EXPECT_EQ(opens, 0);
   EXPECT_EQ(job.getDataList().size(), 1u);
   EXPECT_TRUE(job.getDefined());
+  EXPECT_EQ(job.getDataKey(), jobtest::KeyOf("ABC"));
   EXPECT_STREQ(job.getFileName(), Path("kept.Z2P").c_str());
+
+  ZOLKtoPDSdata batch;
+  FILE *stream = std::fopen(Path("empty.Z2P").c_str(), "r");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(batch.Read(stream, Path("empty.Z2P")).ok);
+  std::fclose(stream);
+  EXPECT_EQ(batch.getDataKey(), jobtest::KeyOf("ABD"));
+  EXPECT_TRUE(batch.getDataList().empty());
 }
 
 TEST_F(Job, SourceNamesWithoutAKeyLoadAnUndefinedJob) {

@@ -92,10 +92,12 @@ TEST_F(CommandLine, VersionAsTheProgramsOwnNameEndsBeforeAnything) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(CommandLine, WithoutArgumentsTheWindowIsNotAvailableInThisBuild) {
-  const RunResult run = installation_->RunProgram({});
+// Without arguments the program opens its window, which needs an X display (the window's own
+// runs are in tests/gui).
+TEST_F(CommandLine, WithoutArgumentsTheWindowNeedsADisplay) {
+  const RunResult run = installation_->RunProgram({}, {{"DISPLAY", ""}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ZOLKtoPDS: the window is not available in this build.\n");
+  EXPECT_NE(run.err.find("Can't open display"), std::string::npos) << run.err;
 }
 
 TEST_F(CommandLine, AnAnswerFileIsRemovedAfterReadingAJobFileNever) {

@@ -62,8 +62,7 @@ void Installation::Write(const Source &source) {
   WriteInstrumentCatalogue(CatalogueStem(root() / "db", kInstrument), entries_);
 }
 
-RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
-                                   const RunEnvironment &env, const std::string &argv0) const {
+RunEnvironment Installation::Environment(const RunEnvironment &env) const {
   RunEnvironment vars = {{"ORMAK_HOME", root().string()},
                          {"HOME", Home().string()},
                          {"TEMP", Temp().string()},
@@ -74,8 +73,20 @@ RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
                          {"ORMAK_DATA", ""},
                          {"PATH", (root() / "bin").string() + ":" + std::getenv("PATH")}};
   for (const auto &[name, value] : env) vars[name] = value;
-  return e2e::RunProgram(Work(), root(), arguments, vars, argv0);
+  return vars;
 }
+
+RunResult Installation::RunProgram(const std::vector<std::string> &arguments,
+                                   const RunEnvironment &env, const std::string &argv0) const {
+  return FinishProgram(StartProgram(arguments, env, argv0));
+}
+
+pid_t Installation::StartProgram(const std::vector<std::string> &arguments,
+                                 const RunEnvironment &env, const std::string &argv0) const {
+  return e2e::StartProgram(Work(), root(), arguments, Environment(env), argv0);
+}
+
+RunResult Installation::FinishProgram(pid_t pid) const { return e2e::FinishProgram(pid, root()); }
 
 RunResult Installation::Convert(const std::string &name, const JobFileDesc &job,
                                 const RunEnvironment &env) const {

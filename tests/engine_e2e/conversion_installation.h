@@ -25,11 +25,19 @@ class Installation {
   // source written so far.
   void Write(const zolk::fixtures::Source &source);
 
+  // The installation's environment (ORMAK_HOME, HOME, TEMP, the stand-ins' settings, PATH with
+  // the stand-ins first) plus env; an empty value stands for a variable to unset.
+  RunEnvironment Environment(const RunEnvironment &env = {}) const;
   // Runs the program with the arguments (after the program path) in the work directory, with
-  // the installation's environment plus env (an empty value unsets the variable); argv0, when
-  // not empty, is the word the program gets as argv[0] in place of its path.
+  // Environment(env); argv0, when not empty, is the word the program gets as argv[0] in place
+  // of its path.
   RunResult RunProgram(const std::vector<std::string> &arguments, const RunEnvironment &env = {},
                        const std::string &argv0 = "") const;
+  // The same run started without waiting for it: the program's process id (-1 when it could not
+  // be started). FinishProgram waits for it and collects what it left.
+  pid_t StartProgram(const std::vector<std::string> &arguments, const RunEnvironment &env = {},
+                     const std::string &argv0 = "") const;
+  RunResult FinishProgram(pid_t pid) const;
   // Writes the job file <work>/<name> and runs the program on it: -FName <name without .Z2P>.
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
                     const RunEnvironment &env = {}) const;

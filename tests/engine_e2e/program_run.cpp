@@ -25,6 +25,12 @@ std::string FileText(const fs::path &path) {
 RunResult RunProgram(const fs::path &work, const fs::path &scratch,
                      const std::vector<std::string> &arguments, const RunEnvironment &env,
                      const std::string &argv0) {
+  return FinishProgram(StartProgram(work, scratch, arguments, env, argv0), scratch);
+}
+
+pid_t StartProgram(const fs::path &work, const fs::path &scratch,
+                   const std::vector<std::string> &arguments, const RunEnvironment &env,
+                   const std::string &argv0) {
   const fs::path out = scratch / "run.out", err = scratch / "run.err";
   std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -46,13 +52,17 @@ RunResult RunProgram(const fs::path &work, const fs::path &scratch,
     execv(ZOLK_PROGRAM, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+RunResult FinishProgram(pid_t pid, const fs::path &scratch) {
+  RunResult run;
   int status = 0;
   struct rusage usage = {};
-  wait4(pid, &status, 0, &usage);
-  RunResult run;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = FileText(out);
-  run.err = FileText(err);
+  run.out = FileText(scratch / "run.out");
+  run.err = FileText(scratch / "run.err");
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return run;
 }

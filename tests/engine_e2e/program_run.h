@@ -3,6 +3,8 @@
 // status and peak resident memory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -29,6 +31,14 @@ using RunEnvironment = std::map<std::string, std::string>;
 RunResult RunProgram(const std::filesystem::path &work, const std::filesystem::path &scratch,
                      const std::vector<std::string> &arguments, const RunEnvironment &env,
                      const std::string &argv0 = "");
+
+// The same run started without waiting for it: the program's process id (-1 when it could not
+// be started).
+pid_t StartProgram(const std::filesystem::path &work, const std::filesystem::path &scratch,
+                   const std::vector<std::string> &arguments, const RunEnvironment &env,
+                   const std::string &argv0 = "");
+// Waits for the program StartProgram started with the same scratch and collects what it left.
+RunResult FinishProgram(pid_t pid, const std::filesystem::path &scratch);
 
 // The text of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path &path);

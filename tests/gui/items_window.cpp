@@ -11,6 +11,7 @@
 #include "desc/mube/mube.h"
 #include "engine/qvt_flag.h"
 #include "tests/engine/job_installation.h"
+#include "tests/gui/item_rows.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/desc_text_writer.h"
 #include "tools/fixtures/kebo_instrument_writer.h"
@@ -262,14 +263,6 @@ Att_form *ItemsWindow::OpenAttributes(int row) {
   return Attributes(row);
 }
 
-bool ItemsWindow::RowsNumbered() {
-  int row = 1;
-  for (const auto &item : job->getDataList())
-    if (item->getRow() != row++) return false;
-  row = 1;
-  for (const auto &gui : dialog->getGuiList())
-    if (gui->getRow() != row++) return false;
-  return dialog->getGuiList().size() == job->getDataList().size();
-}
+bool ItemsWindow::RowsNumbered() { return guitest::RowsNumbered(job->getDataList(), *dialog); }
 
 }  // namespace guitest

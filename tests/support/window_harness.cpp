@@ -287,18 +287,23 @@ void PressKey(Widget text, const char *keysym, const char *action) {
   XtCallActionProc(text, action, &event, nullptr, 0);
 }
 
-void CloseByWindowManager(Widget shell) {
-  Display *display = XtDisplay(shell);
+void SendWindowClose(Window window) {
+  Display *display = TheDisplay();
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
   event.xclient.display = display;
-  event.xclient.window = XtWindow(shell);
+  event.xclient.window = window;
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, XtWindow(shell), False, NoEventMask, &event);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void CloseByWindowManager(Widget shell) {
+  SendWindowClose(XtWindow(shell));
   Pump();
 }
 

@@ -82,6 +82,9 @@ void TypeKeys(Widget text, const char *characters);
 void PressKey(Widget text, const char *keysym, const char *action);
 // Asks the shell to close the way a window manager does (WM_DELETE_WINDOW) and pumps.
 void CloseByWindowManager(Widget shell);
+// Asks the top-level window window of any client on the display to close the way a window
+// manager does (a WM_DELETE_WINDOW client message), and flushes.
+void SendWindowClose(Window window);
 
 // How AnswerNextQuestion answers.
 enum class Answer {

@@ -34,9 +34,12 @@ struct FakeInstallation {
 
 FakeInstallation *installation = nullptr;
 
+// As the catalogue answers: a key that names no source leaves the last name found.
 const char *VirtualName(DataKey key) {
+  static std::string last;
   auto it = installation->names.find(key);
-  return it == installation->names.end() ? "" : it->second[4].c_str();
+  if (it != installation->names.end()) last = it->second[4];
+  return last.c_str();
 }
 
 int KeyToStrings(DataKey key, char *p, char *m, char *e, char *i, char *v) {
@@ -233,6 +236,16 @@ TEST_F(KeboCacheTest, AMissingFileNamesTheFileLookedFor) {
   EXPECT_GE(Load(2, &mark), 0);
   EXPECT_EQ(mark, 2);
   EXPECT_EQ(Load(0), KEBO_LOAD_NOT_FOUND);
+}
+
+TEST_F(KeboCacheTest, AnUnknownKeyNeverTakesTheLastKnownSourcesFile) {
+  Name(1, "A");
+  WriteHomeKebo("A", 1);
+  ASSERT_EQ(Load(1), 0);
+  KeboCacheReset();
+  std::string out;
+  EXPECT_EQ(LoadCapturing(3, &out), KEBO_LOAD_NOT_FOUND);
+  EXPECT_EQ(out, "ERROR - can not use this data key!\n");
 }
 
 TEST_F(KeboCacheTest, PromotesAnOffLineFileAndRetriesAFailedPromotion) {

@@ -1,0 +1,13 @@
+// The interactive program: the application, its "topLevelShell" and the main window, run until
+// the shell is destroyed or the user quits. Kept free of X headers, so that the program's entry
+// includes it without them.
+#pragma once
+
+// Opens the display named by DISPLAY (Xt ends the process with a message when it cannot) as the
+// application of class "ORMAK" (resources from its app-defaults and XENVIRONMENT), registers the
+// builder's converters and Motif's tear-off converter, makes the popup shell "topLevelShell"
+// titled "ZOLKtoPDS" whose destruction ends the process with exit status 0, builds the main
+// window "ZOLKtoPDS_form" in it, pops it up and runs the event loop. It never returns: the
+// process ends with exit status 0 when the shell is destroyed (a window manager's close) or
+// through File > Quit.
+[[noreturn]] void RunWindow(int argc, char **argv);

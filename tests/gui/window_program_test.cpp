@@ -1,0 +1,245 @@
+// The program started without arguments on the X server named by DISPLAY, over a fixture
+// installation (so that the configuration and the catalogue open), and seen from outside as
+// another X client sees it: its title read with xprop, a click on Time through XTEST and the
+// "Set Time" dialog found by its title with xdotool, exit status 0 after a window manager's
+// close and after File > Quit, and screenshots with import: the screen, and the main window
+// alone (written to this test's build folder; docs/main-window.png is such a screenshot).
+//
+// X windows carry no widget names: the buttons are found by their place in the window tree
+// that xwininfo lists (Time is the form's child 25 pixels from its left edge, File the menu
+// bar's child at 5,5, Quit the last entry of the pulldown of seven).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/dialogs/file_menu_window.h"
+#include "tests/engine_e2e/conversion_installation.h"
+#include "tests/support/window_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using WindowId = unsigned long;
+
+// Runs command through the shell; its standard output.
+std::string Shell(const std::string &command) {
+  std::string text;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+std::string Hex(WindowId id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
+
+// Polls condition until it holds or timeoutMs have passed; whether it held.
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 30000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The first viewable window xdotool finds with the search words (e.g. "--name '^Set Time$'"),
+// waiting for it with a bound; 0 when none shows.
+WindowId WaitForWindow(const std::string &search) {
+  const std::string found =
+      Shell("timeout 30 xdotool search --sync --onlyvisible " + search + " 2>/dev/null");
+  return found.empty() ? 0 : std::stoul(found);
+}
+
+// The value of a property as xprop prints it ("WM_NAME(STRING) = \"x\"" gives "\"x\"").
+std::string Property(WindowId window, const char *name) {
+  const std::string line = Shell("xprop -id " + Hex(window) + " " + name);
+  const size_t equals = line.find(" = ");
+  if (equals == std::string::npos) return "";
+  std::string value = line.substr(equals + 3);
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// One window of the tree xwininfo lists: its place in its parent, its size and its children.
+struct XWindow {
+  WindowId id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<XWindow> children;
+};
+
+// The window tree below window (xwininfo -tree; "-root" for the whole screen).
+XWindow Tree(const std::string &window) {
+  std::istringstream lines(Shell("xwininfo -tree " + window));
+  const std::regex entry(R"(^( *)(0x[0-9a-f]+) .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+) +\+-?\d+\+-?\d+$)");
+  XWindow top;
+  // The open windows by depth: the indent of their line and the window.
+  std::vector<std::pair<size_t, XWindow *>> open = {{0, &top}};
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, entry)) continue;
+    const size_t indent = m[1].length();
+    while (open.size() > 1 && open.back().first >= indent) open.pop_back();
+    XWindow w;
+    w.id = std::stoul(m[2], nullptr, 16);
+    w.width = std::stoi(m[3]);
+    w.height = std::stoi(m[4]);
+    w.x = std::stoi(m[5]);
+    w.y = std::stoi(m[6]);
+    open.back().second->children.push_back(w);
+    open.emplace_back(indent, &open.back().second->children.back());
+  }
+  return top;
+}
+
+// Every window of the tree for which match holds.
+void Find(const XWindow &tree, const std::function<bool(const XWindow &)> &match,
+          std::vector<XWindow> *found) {
+  for (const XWindow &child : tree.children) {
+    if (match(child)) found->push_back(child);
+    Find(child, match, found);
+  }
+}
+
+bool Viewable(WindowId window) {
+  return Shell("xwininfo -id " + Hex(window)).find("Map State: IsViewable") != std::string::npos;
+}
+
+// Presses mouse button 1 inside window, through XTEST.
+void Click(WindowId window) { Shell("xdotool mousemove --window " + Hex(window) + " 5 5 click 1"); }
+
+// The width and height a PNG file states; 0 0 when it is not a PNG.
+std::pair<int, int> PngSize(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char *>(head), sizeof head);
+  if (!in || std::string(reinterpret_cast<char *>(head) + 1, 3) != "PNG") return {0, 0};
+  auto word = [&](int at) {
+    return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+  };
+  return {word(16), word(20)};
+}
+
+class WindowProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The pointer away from where the window shows: it would give the window the focus (there is
+    // no window manager), and a button its focus frame in the screenshots.
+    Shell("xdotool mousemove 1200 1000");
+    program = installation.StartProgram({});
+    ASSERT_GT(program, 0);
+    mainWindow = WaitForWindow("--classname '^topLevelShell$'");
+    ASSERT_NE(mainWindow, 0u) << installation.FinishProgram(Stop()).err;
+  }
+  void TearDown() override {
+    if (program > 0) installation.FinishProgram(Stop());
+  }
+
+  // Kills the program (when it still runs); its pid.
+  pid_t Stop() {
+    kill(program, SIGKILL);
+    return std::exchange(program, -1);
+  }
+
+  // The program's exit status once it has ended (within a bound; killed otherwise: -1).
+  e2e::RunResult Ended() {
+    const bool ended = WaitUntil([&] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == program;
+    });
+    if (!ended) {
+      e2e::RunResult killed = installation.FinishProgram(Stop());
+      killed.status = -1;
+      return killed;
+    }
+    return installation.FinishProgram(std::exchange(program, -1));
+  }
+
+  // The child of the main window's tree at x, y in its parent.
+  WindowId ChildAt(int x, int y = -1) {
+    std::vector<XWindow> found;
+    Find(
+        Tree("-id " + Hex(mainWindow)),
+        [&](const XWindow &w) { return w.x == x && (y < 0 || w.y == y); }, &found);
+    EXPECT_EQ(found.size(), 1u) << "windows at " << x << "," << y;
+    return found.empty() ? 0 : found[0].id;
+  }
+
+  e2e::Installation installation;
+  pid_t program = -1;
+  WindowId mainWindow = 0;
+};
+
+TEST_F(WindowProgram, ShowsItsTitleOpensSetTimeAndEndsWhenTheWindowIsClosed) {
+  EXPECT_EQ(Property(mainWindow, "WM_NAME"),
+            "\"" + filemenu_test::ExpectedTitle("untitled.Z2P") + "\"");
+  EXPECT_EQ(Property(mainWindow, "WM_ICON_NAME"),
+            "\"" + filemenu_test::ExpectedTitle("untitled.Z2P") + "\"");
+  EXPECT_EQ(Property(mainWindow, "WM_CLASS"), "\"topLevelShell\", \"ORMAK\"");
+
+  Click(ChildAt(25));  // Time
+  const WindowId setTime = WaitForWindow("--name '^Set Time$'");
+  ASSERT_NE(setTime, 0u);
+  EXPECT_EQ(Property(setTime, "WM_CLASS"), "\"timeDialog\", \"ORMAK\"");
+
+  window_test::SendWindowClose(mainWindow);
+  const e2e::RunResult run = Ended();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(WindowProgram, LooksAsItShouldAndEndsAfterFileQuit) {
+  const fs::path screen = fs::path(ZOLK_SCREENSHOT_DIR) / "screen.png";
+  const fs::path window = fs::path(ZOLK_SCREENSHOT_DIR) / "main-window.png";
+  fs::remove(screen);
+  fs::remove(window);
+  Shell("import -window root " + screen.string());
+  Shell("import -window " + Hex(mainWindow) + " " + window.string());
+  EXPECT_NE(PngSize(screen).first, 0) << screen;
+  std::vector<XWindow> shown;
+  Find(
+      Tree("-root"), [&](const XWindow &w) { return w.id == mainWindow; }, &shown);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(PngSize(window), std::make_pair(shown[0].width, shown[0].height));
+
+  Click(ChildAt(5, 5));  // File
+  // The File pulldown: the window of seven entries that shows now.
+  std::vector<XWindow> pulldowns;
+  ASSERT_TRUE(WaitUntil([&] {
+    pulldowns.clear();
+    Find(
+        Tree("-root"), [](const XWindow &w) { return w.children.size() == 7 && Viewable(w.id); },
+        &pulldowns);
+    return pulldowns.size() == 1;
+  }));
+  const std::vector<XWindow> &entries = pulldowns[0].children;
+  const XWindow *quit = &entries[0];
+  for (const XWindow &entry : entries)
+    if (entry.y > quit->y) quit = &entry;
+  Click(quit->id);
+
+  const e2e::RunResult run = Ended();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 // from 2000 on (365 days a year), at sizes from a thousand to a million entries.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -295,7 +295,11 @@ void ZOLKtoPDS_form::OpenAdjust() {
   const int count = static_cast<int>(items.size());
   itemsDialog_->CreateMatchingGui(count);
   itemsDialog_->FixRowValues();
-  for (int row = 1; row <= count; ++row) itemsDialog_->ListAddNew(row);
+  // One row per item; the last is added as a new row, which selects it and brings the dialog's
+  // controls in step once (each check walks every item, so doing it per row would take the
+  // square of the item count).
+  for (int row = 1; row < count; ++row) itemsDialog_->ListAdd(row, true);
+  if (count > 0) itemsDialog_->ListAddNew(count);
 
   uint8_t flag = 0;
   if (items.empty() ||

@@ -149,10 +149,7 @@ int get_help(Widget, const char *topic) {
   if (!topic) return 0;
   State().last_error.clear();
   try {
-    std::string doc = topic;
-    if (BrowserSelected())
-      if (auto file = path_get_helppath(topic)) doc = *file;
-    return help_display(doc.c_str());
+    return help_display(topic);
   } catch (const std::bad_alloc &) {
     return Refuse("Error: malloc failed for doc.");
   }

@@ -24,10 +24,10 @@ typedef struct _WidgetRec *Widget;
 enum { kHelpViewerKindKey = 4 };
 enum { kHelpViewerServer = 1, kHelpViewerBrowser = 2 };
 
-// Shows topic (w is not used): with the browser kind, the file the help path finds for it
-// (or the topic itself when none is found), otherwise the topic as it stands, through
-// help_display. 0 when the topic was handed to a viewer or topic is null; -1 when refused
-// (no HOME, no process could be started, the control file could not be written, no memory).
+// Shows topic (w is not used) through help_display; the browser kind is started with the file
+// the help path finds for it (help_start_viewer). 0 when the topic was handed to a viewer or
+// topic is null; -1 when refused (no HOME, no process could be started, the control file could
+// not be written, no memory).
 int get_help(Widget w, const char *topic);
 
 // The reason of the last refused request; empty after a request that was not refused.

@@ -311,6 +311,29 @@ TEST_F(MainWindowTest, OpeningAJobFileRebuildsTheItemsDialogAndEnablesBothButton
   fs::remove_all(dir);
 }
 
+TEST_F(MainWindowTest, AJobFileOfManyItemsOpensWithOneRowEachAndTheLastSelected) {
+  JobFileDesc desc = TwoItemJob();
+  const int count = 3000;
+  desc.items.clear();
+  for (int i = 0; i < count; ++i) desc.items.push_back(JobSensorItem(i % 2));
+  OpenJob("many.Z2P", desc);
+  ASSERT_TRUE(guitest::TakeErrors().empty()) << job->fileProblem();
+
+  const Strings rows = ItemRows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(count));
+  EXPECT_EQ(rows.front(), "  Flux.e-");
+  EXPECT_EQ(rows.back(), "  Flux.p+");
+  EXPECT_TRUE(RowsNumbered());
+  Widget list = window->getDsrcDlg()->getDsrcList();
+  int *selected = nullptr;
+  int selectedCount = 0;
+  ASSERT_TRUE(XmListGetSelectedPos(list, &selected, &selectedCount));
+  EXPECT_EQ(std::vector<int>(selected, selected + selectedCount), std::vector<int>{count});
+  XtFree(reinterpret_cast<char *>(selected));
+  EXPECT_EQ(window->getDsrcDlg()->getQvtSrc(), 0);
+  EXPECT_TRUE(Sensitive("file_att_button"));
+}
+
 TEST_F(MainWindowTest, AJobFileWithoutItemsOrThatDoesNotReadChangesNothing) {
   const std::string good = OpenJob("good.Z2P", TwoItemJob());
   ASSERT_TRUE(guitest::TakeErrors().empty()) << job->fileProblem();

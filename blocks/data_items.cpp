@@ -12,6 +12,7 @@
 
 const char kDataNoString[] = "nostring";
 const char kFieldTableContinue[] = "CONTINUE";
+static const char kBlockEnd[] = "END";
 
 void DataArrayInit(Data *items, int n) {
   for (int i = 0; i < n; ++i) {
@@ -29,6 +30,13 @@ void DataArraySave(const Data *items, const FieldRow *table, FILE *stream, int i
     if (std::strcmp(row->keyword, kFieldTableContinue) == 0) break;
     DataSave(&items[row->offset], stream, indent, row->keyword);
   }
+}
+
+void DataBlockSave(const char *header, const Data *items, const FieldRow *table, FILE *stream,
+                   int indent) {
+  std::fprintf(stream, "%*s%s\n", indent, "", header);
+  DataArraySave(items, table, stream, indent + 3);
+  std::fprintf(stream, "%*s%s\n", indent, "", kBlockEnd);
 }
 
 void DataSave(const Data *item, FILE *stream, int indent, const char *keyword) {

@@ -35,6 +35,11 @@ void DataSetText(Data *item, const char *text);
 // with each row's keyword and item).
 void DataArraySave(const Data *items, const FieldRow *table, FILE *stream, int indent);
 
+// Writes a whole block: the header line at indent blanks, the item lines of table at
+// indent + 3 (DataArraySave) and the "END" line at indent.
+void DataBlockSave(const char *header, const Data *items, const FieldRow *table, FILE *stream,
+                   int indent);
+
 // Writes one item line: indent blanks, the keyword, a blank, the text (a trailing newline
 // left out; an empty text as "nostring"), a blank and the value. An unset item writes nothing.
 void DataSave(const Data *item, FILE *stream, int indent, const char *keyword);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 #include "desc/kebo/kebo_cache.h"
 #include "desc/kebo/kebo_read.h"
@@ -25,7 +26,7 @@ enum {
   kBadCalSensorList = -556  // "Cal Numbers"
 };
 
-// Room for a text at the first read; a text that fills it is read again with twice the room.
+// Room for a text at the first read; a text that fills it is read again with twice its room.
 constexpr size_t kFirstTextRoom = 64;
 
 constexpr int kNoNumber = -1;  // a record number or sub-number the query does not need
@@ -79,19 +80,29 @@ class KeboQuery {
                     values->size() * sizeof(T));
   }
 
-  // count whole texts of a text-list answer.
+  // count whole texts of a text-list answer. Only the slots whose texts filled them are read
+  // again with twice their room, so the storage stays near the texts' own length however
+  // many slots the count asks for.
   int Texts(int dataType, int number, int what, int count, std::vector<std::string> *texts) const {
     texts->clear();
     if (count == 0) return KEBO_OK;
-    for (size_t room = kFirstTextRoom;; room *= 2) {
-      std::vector<char> storage(count * room, '\0');
+    std::vector<size_t> rooms(count, kFirstTextRoom);
+    for (;;) {
+      std::vector<char> storage(std::accumulate(rooms.begin(), rooms.end(), size_t{0}), '\0');
       std::vector<KeboText> slots(count);
-      for (int i = 0; i < count; ++i) slots[i] = {&storage[i * room], room};
+      for (size_t i = 0, start = 0; i < slots.size(); start += rooms[i], ++i)
+        slots[i] = {&storage[start], rooms[i]};
       const int status = ReadKebo(key_, "", dataType, number, kNoNumber, what, slots.data(),
                                   slots.size() * sizeof(KeboText));
       if (status != KEBO_OK) return status;
-      if (std::none_of(slots.begin(), slots.end(),
-                       [room](const KeboText &slot) { return FillsRoom(slot.text, room); })) {
+      bool cut = false;
+      for (size_t i = 0; i < slots.size(); ++i) {
+        if (FillsRoom(slots[i].text, rooms[i])) {
+          rooms[i] *= 2;
+          cut = true;
+        }
+      }
+      if (!cut) {
         for (const KeboText &slot : slots) texts->emplace_back(slot.text);
         return KEBO_OK;
       }

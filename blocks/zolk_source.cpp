@@ -13,7 +13,6 @@ const FieldRow ZolkSourceFields[] = {
 };
 
 static const char kSourceHeader[] = "ZolkSource";
-static const char kBlockEnd[] = "END";
 
 ZolkSource *ZolkSourceCreate() {
   ZolkSource *source = new ZolkSource();
@@ -33,9 +32,7 @@ void ZolkSourceValidate(ZolkSource *source) {
 }
 
 void ZolkSourceSave(const ZolkSource *source, FILE *stream, int indent) {
-  std::fprintf(stream, "%*s%s\n", indent, "", kSourceHeader);
-  DataArraySave(source->items, ZolkSourceFields, stream, indent + 3);
-  std::fprintf(stream, "%*s%s\n", indent, "", kBlockEnd);
+  DataBlockSave(kSourceHeader, source->items, ZolkSourceFields, stream, indent);
 }
 
 void ZolkSourceRestore(FILE *stream, ZolkSource *source) {

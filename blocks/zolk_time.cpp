@@ -19,7 +19,6 @@ const FieldRow ZolkTimeFields[] = {
 namespace {
 
 const char kTimeHeader[] = "ZOLK_TIME";
-const char kBlockEnd[] = "END";
 const char *const kUnitNames[] = {"Nanoseconds", "Microseconds", "Milliseconds"};
 // Seconds of day from which a time item's value is taken from its text instead.
 const int32_t kFirstBadSeconds = 86401;
@@ -127,9 +126,7 @@ void ZolkTimeInitAt(ZolkTimeStruct *time, const std::tm &now) {
 }
 
 void ZolkTimeSave(FILE *stream, const ZolkTimeStruct *time, int indent) {
-  std::fprintf(stream, "%*s%s\n", indent, "", kTimeHeader);
-  DataArraySave(time->items, ZolkTimeFields, stream, indent + 3);
-  std::fprintf(stream, "%*s%s\n", indent, "", kBlockEnd);
+  DataBlockSave(kTimeHeader, time->items, ZolkTimeFields, stream, indent);
 }
 
 int ZolkTimeRestore(FILE *stream, ZolkTimeStruct *time) {

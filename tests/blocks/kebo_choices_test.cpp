@@ -1,6 +1,7 @@
 // KEBO choice lists by query kind: what each kind lists for a source's choices, lists and names
 // of any length, counts that the description cannot mean, and the failure messages.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <utility>
@@ -142,6 +143,23 @@ TEST_F(KeboChoicesTest, ListsAndNamesHaveNoFixedLimits) {
     EXPECT_EQ(choices[i].name, abd.group_names[i]);
     EXPECT_EQ(choices[i].number, i);
   }
+}
+
+TEST_F(KeboChoicesTest, ALongNameUnderALargeCountDoesNotSizeEveryName) {
+  // 20000 groups declared, one name of 20000 characters: a list that gave every slot the
+  // longest name's room would take over a gigabyte.
+  const int kCount = 20000;
+  KeboInstrumentDesc abd = Rich();
+  abd.group_names = {std::string(kCount, 'g')};
+  abd.num_groups = kCount;
+  sourcetree::WriteKebo(abd);
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  ASSERT_EQ(Get(KC_GROUPS), kCount);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(choices[0].name, abd.group_names[0]);
+  EXPECT_EQ(choices[kCount - 1].name, "");  // declared, not named
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KB more at the peak";
 }
 
 TEST_F(KeboChoicesTest, CountsTheDescriptionCannotMeanFailWithTheirMessage) {

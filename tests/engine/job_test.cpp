@@ -254,6 +254,12 @@ TEST_F(Job, FailedOpenLeavesTheJobAsItWas) {
   job.AttachOpenProc([](void *count) { ++*static_cast<int *>(count); }, &opens);
   EXPECT_EQ(job.Open(Path("absent.Z2P").c_str()), -1);
   EXPECT_NE(job.fileProblem().find("Cannot open the job file"), std::string::npos);
+  // A directory opens as a stream but does not read: that is no empty job file.
+  std::filesystem::create_directory(Path("folder.Z2P"));
+  EXPECT_EQ(job.Open(Path("folder.Z2P").c_str()), -1);
+  EXPECT_NE(job.fileProblem().find("line 1: the file cannot be read: Is a directory"),
+            std::string::npos)
+      << job.fileProblem();
 
   // A job file without items reads (batch mode then refuses the conversion), but is not opened:
   // the program could not save such a job either.

@@ -2,8 +2,8 @@
 // catalogue, the MUBE and the KEBO description, and a new item's attributes from the KEBO
 // description; the KEBO unit lists and sensor numbers the item attributes rest on.
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalogue/db/db.h"
 #include "desc/kebo/kebo_lists.h"

@@ -76,9 +76,10 @@ int ZOLKtoPDSdata::Save(const char *path) {
     fileProblem_ = std::string("The job has no data items to save in ") + path;
     return -1;
   }
-  const std::string names = ZolkSourceSaveProblem(zolkData_.get());
-  if (!names.empty()) {
-    fileProblem_ = std::string("Cannot save ") + path + ": " + names;
+  std::string problem = ZolkSourceSaveProblem(zolkData_.get());
+  if (problem.empty()) problem = fileAttData_->SaveProblem();
+  if (!problem.empty()) {
+    fileProblem_ = std::string("Cannot save ") + path + ": " + problem;
     return -1;
   }
   FILE *stream = std::fopen(path, "w");

@@ -55,8 +55,9 @@ class ZOLKtoPDSdata : public Document {
   int Open(const char *path) override;
   // Runs Document::Save first, then writes the job file at path: answers 1, and the file name
   // becomes path and the output base name is emptied. Answers -1, with fileProblem() saying
-  // why, when the job has no data key or no items, when a source name could not be read back
-  // unchanged, or when the file cannot be created, written or closed.
+  // why, when the job has no data key or no items, when a source name or a label text could
+  // not be read back (PDS_Data::SaveProblem), or when the file cannot be created, written or
+  // closed.
   int Save(const char *path) override;
 
   // Reads a job file body from stream (fileName names it in messages): the time block, the

@@ -42,14 +42,16 @@ bool JobFileReader::Fail(const std::string &what) {
 bool JobFileReader::NextLine() {
   if (atEnd_) return false;
   line_.clear();
-  int c = std::getc(stream_);
-  if (c == EOF) {
-    atEnd_ = true;
-    ++lineNumber_;
-    return false;
-  }
-  for (; c != EOF && c != '\n'; c = std::getc(stream_)) line_.push_back(static_cast<char>(c));
   ++lineNumber_;
+  int c = std::getc(stream_);
+  atEnd_ = c == EOF;
+  for (; c != EOF && c != '\n'; c = std::getc(stream_)) line_.push_back(static_cast<char>(c));
+  // A read that fails (a directory, a device error) is no end of the file.
+  if (std::ferror(stream_)) {
+    atEnd_ = true;
+    return Fail(std::string("the file cannot be read: ") + std::strerror(errno));
+  }
+  if (atEnd_) return false;
   // Lines may end in CR LF: a CR is part of the line end, never of its text.
   while (!line_.empty() && line_.back() == '\r') line_.pop_back();
   if (line_.find_first_of(std::string("\0\r", 2)) != std::string::npos)

@@ -42,7 +42,8 @@ class JobFileReader {
 
  private:
   // The next line into line_ without its line end (LF and the CRs before it); false at the
-  // end of the file or for a line holding a NUL byte or another CR (with the problem set).
+  // end of the file, or with the problem set when the file cannot be read there or the line
+  // holds a NUL byte or another CR.
   bool NextLine();
   // The next line must begin with keyword (after leading blanks) followed by a blank or the
   // end of the line; *rest receives what follows the keyword and its blank.

@@ -1,6 +1,7 @@
 // PDS label values: defaults, setters and the PDS_ATTRIBUTES block of a job file.
 #include "engine/pds_data.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -87,6 +88,9 @@ const LongTextLine kLongTexts[] = {
      &PDS_Data::setNote},
 };
 
+// The end marker's line as Write makes it with indent 0, which reading looks for.
+std::string EndLine(const LongTextLine &line) { return std::string(3, ' ') + line.endKeyword; }
+
 const char kBlockHeader[] = "PDS_ATTRIBUTES";
 const char kTargetTypeKeyword[] = "TARGET_TYPE";
 const char kBlockEnd[] = "END_PDS";
@@ -123,12 +127,40 @@ bool ReadNumber(PDS_Data &data, const NumberLine &line, JobFileReader &in) {
 bool ReadLongText(PDS_Data &data, const LongTextLine &line, JobFileReader &in) {
   long bytes = 0;
   std::string text;
-  const std::string endLine = std::string(3, ' ') + line.endKeyword;
   if (!in.ReadInteger(line.bytesKeyword, 1, INT32_MAX, &bytes) ||
-      !in.ReadLongText(line.keyword, endLine.c_str(), &text))
+      !in.ReadLongText(line.keyword, EndLine(line).c_str(), &text))
     return false;
   (data.*line.set)(text.c_str());
   return true;
+}
+
+// Why text cannot stand in the block as written: a line break in a one-line text (endLine
+// null), a carriage return inside one of its lines (those before the line end are part of the
+// line end), or a line behind the first that equals endLine. Null when the text reads back.
+const char *TextSaveProblem(const std::string &text, const char *endLine) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (end < text.size() && !endLine) return "holds a line break";
+    std::string line = text.substr(start, end - start);
+    line.erase(line.find_last_not_of('\r') + 1);
+    if (line.find('\r') != std::string::npos) return "holds a carriage return inside a line";
+    if (start > 0 && line == endLine) return "holds a line that ends it early";
+    if (end == text.size()) return nullptr;
+    start = end + 1;
+  }
+}
+
+std::string TextSaveMessage(const char *keyword, const char *problem) {
+  return std::string("the ") + keyword + " text " + problem + ", which a job file cannot keep";
+}
+
+// The problem of the first one-line text of lines that would not read back; empty when none.
+template <size_t N>
+std::string TextsSaveProblem(const PDS_Data &data, const TextLine (&lines)[N]) {
+  for (const TextLine &line : lines)
+    if (const char *problem = TextSaveProblem((data.*line.get)(), nullptr))
+      return TextSaveMessage(line.keyword, problem);
+  return "";
 }
 
 }  // namespace
@@ -231,4 +263,15 @@ bool PDS_Data::Read(JobFileReader &in) {
   for (const NumberLine &line : kReleaseLines)
     if (!ReadNumber(*this, line, in)) return false;
   return in.ExpectKeyword(kBlockEnd);
+}
+
+std::string PDS_Data::SaveProblem() const {
+  std::string problem = TextsSaveProblem(*this, kInstrumentLines);
+  if (problem.empty()) problem = TextsSaveProblem(*this, kProducerLines);
+  for (const LongTextLine &line : kLongTexts) {
+    if (!problem.empty()) return problem;
+    if (const char *found = TextSaveProblem((this->*line.get)(), EndLine(line).c_str()))
+      problem = TextSaveMessage(line.keyword, found);
+  }
+  return problem;
 }

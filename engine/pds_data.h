@@ -45,6 +45,11 @@ class PDS_Data {
   // list and the versions in 16 bits; texts are cut to their fields. False with the reader's
   // problem set on the first line that does not read; the values read so far are then set.
   bool Read(JobFileReader &in);
+  // Why the block Write makes would not read back: a one-line text holding a line break, a
+  // carriage return inside a line of any text, or a line of the description or note equal to
+  // its end marker. Answers the first such text's problem ("the <KEYWORD> text ..."), or the
+  // empty text when every value reads back.
+  std::string SaveProblem() const;
 
   // The product files of a conversion: the table and the label.
   enum ProductFile { PRODUCT_TABLE, PRODUCT_LABEL };

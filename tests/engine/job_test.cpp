@@ -210,6 +210,41 @@ TEST_F(Job, FailedSavesAnswerMinusOneAndKeepTheFileName) {
   EXPECT_FALSE(std::filesystem::exists(Path("colon.Z2P")));
 }
 
+TEST_F(Job, LabelTextsThatWouldNotReadBackAreNotSaved) {
+  struct Case {
+    void (PDS_Data::*set)(const char *);
+    const char *text;
+    const char *message;  // null: the job saves and opens again
+  } cases[] = {
+      {&PDS_Data::setTargetName, "Ma\nrs", "the TARGET_NAME text holds a line break"},
+      {&PDS_Data::setDataSetId, "DS\r", nullptr},
+      {&PDS_Data::setProdFullName, "Jane\rDoe", "the PRODUCER_FULL_NAME text holds a carriage"},
+      {&PDS_Data::setDescription, "One\n   END_DESCRIPTION\nmore",
+       "the DESCRIPTION text holds a line that ends it early"},
+      {&PDS_Data::setDescription, "One\n   END_DESCRIPTION\r\n", "ends it early"},
+      {&PDS_Data::setNote, "a\rb\n", "the NOTE text holds a carriage return inside a line"},
+      {&PDS_Data::setDescription, "   END_DESCRIPTION\nEND_DESCRIPTION\n   END_NOTE", nullptr},
+      {&PDS_Data::setNote, "Two\r\nlines\r\n", nullptr},
+  };
+  for (const Case &c : cases) {
+    ZOLKtoPDSdata job;
+    NameSource(job, "ABC");
+    AddItem(job, 0);
+    (job.getFileAttData()->*c.set)(c.text);
+    const std::string path = Path("label.Z2P");
+    std::filesystem::remove(path);
+    if (c.message) {
+      EXPECT_EQ(job.Save(path.c_str()), -1) << c.text;
+      EXPECT_NE(job.fileProblem().find(c.message), std::string::npos) << job.fileProblem();
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.text;
+    } else {
+      ASSERT_EQ(job.Save(path.c_str()), 1) << job.fileProblem();
+      ZOLKtoPDSdata opened;
+      EXPECT_EQ(opened.Open(path.c_str()), 1) << c.text << ": " << opened.fileProblem();
+    }
+  }
+}
+
 TEST_F(Job, FailedOpenLeavesTheJobAsItWas) {
   ZOLKtoPDSdata job;
   NameSource(job, "ABC");
@@ -219,6 +254,12 @@ TEST_F(Job, FailedOpenLeavesTheJobAsItWas) {
   job.AttachOpenProc([](void *count) { ++*static_cast<int *>(count); }, &opens);
   EXPECT_EQ(job.Open(Path("absent.Z2P").c_str()), -1);
   EXPECT_NE(job.fileProblem().find("Cannot open the job file"), std::string::npos);
+  // A directory opens as a stream but does not read: that is no empty job file.
+  std::filesystem::create_directory(Path("folder.Z2P"));
+  EXPECT_EQ(job.Open(Path("folder.Z2P").c_str()), -1);
+  EXPECT_NE(job.fileProblem().find("line 1: the file cannot be read: Is a directory"),
+            std::string::npos)
+      << job.fileProblem();
 
   // A job file without items reads (batch mode then refuses the conversion), but is not opened:
   // the program could not save such a job either.

@@ -115,6 +115,24 @@ TEST_F(CommandLine, AnAnswerFileIsRemovedAfterReadingAJobFileNever) {
   EXPECT_TRUE(fs::exists(installation_->Work() / "my.answers.Z2P"));
 }
 
+// A job or answer file that does not read ends the run with the reader's message and no
+// product; the answer file is removed all the same, the job file never.
+TEST_F(CommandLine, AFileThatDoesNotReadEndsTheRunNamingItsLine) {
+  const struct Case {
+    const char *argument, *file;
+    bool kept;
+  } cases[] = {{"bad", "bad.Z2P", true}, {"bad.ans", "bad.ans", false}};
+  for (const Case &c : cases) {
+    std::ofstream(installation_->Work() / c.file) << "PDS_ATTRIBUTES\n";
+    const RunResult run = installation_->RunProgram({"-FName", c.argument});
+    EXPECT_EQ(run.out,
+              std::string(c.file) + ", line 1: expected ZOLK_TIME, found \"PDS_ATTRIBUTES\"\n");
+    EXPECT_EQ(run.status, 255) << c.file;
+    EXPECT_EQ(fs::exists(installation_->Work() / c.file), c.kept) << c.file;
+    EXPECT_FALSE(fs::exists(installation_->Work() / "ABC20040050300E_FLUS01.CSV"));
+  }
+}
+
 TEST_F(CommandLine, TimeOverridesLimitTheRows) {
   const RunResult run = installation_->RunProgram(
       {"-FName", "job", "-BTime", "2004/005:03:01:00", "-ETime", "2004/005:03:01:00.25"});

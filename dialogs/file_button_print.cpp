@@ -15,6 +15,7 @@
 
 #include "ui/bx_support.h"
 #include "ui/message_dialogs.h"
+#include "ui/widget_helpers.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ void DestroyWatched(Widget &slot, bool withShell) {
   XtRemoveCallback(slot, XtNdestroyCallback, ForgetWidget, &slot);
   XtDestroyWidget(withShell ? XtParent(slot) : slot);
   slot = nullptr;
-}
-
-// The nearest shell at or above w.
-Widget ShellOf(Widget w) {
-  while (w && !XtIsShell(w)) w = XtParent(w);
-  return w;
 }
 
 void ShowError(Widget parent, const std::string &message) {
@@ -300,7 +295,7 @@ void FileButtonPrint::SetProgramName(const char *name) {
 }
 
 void FileButtonPrint::ChangeTitle() {
-  Widget shell = ShellOf(cascade);
+  Widget shell = XmeShellOf(cascade);
   if (!shell) return;
   const std::string title = FileMenuTitle(programName_, HostNodeName(), fileName_);
   XtVaSetValues(shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);

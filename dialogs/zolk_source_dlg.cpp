@@ -312,7 +312,8 @@ void ZolkSourceForm::Reset() {
     if (!lost) node = ZolkNextHier(node, item.text);
     lost = node == nullptr;
   }
-  ShowChoices(ZolkLevelListLabel(level), ZolkNextItems(node));
+  // A lost walk lists the projects, under their own label.
+  ShowChoices(ZolkLevelListLabel(lost ? ZL_PROJECT : level), ZolkNextItems(node));
   const Data &virtualItem = source->items[ZL_VIRTUAL];
   if (level != ZL_VIRTUAL || virtualItem.value == -1 || virtualItem.text[0] == '\0') return;
   if (!lost) XmeListSelectItem(allList, virtualItem.text);

@@ -53,7 +53,7 @@ class ZolkSourceForm : public UIComponent {
   // Shows the levels stored in the source block, from the project down to the first level that
   // is unset (value -1 or an empty name), and lists the choices below the last one shown. A
   // stored name the configuration lacks ends the walk in the hierarchy there: its row and the
-  // rows below still show the stored names and the list offers the projects.
+  // rows below still show the stored names and the list offers the projects, labelled so.
   void Reset();
   // Writes the chosen path into the source block: the selected node, or with nothing selected
   // the node whose children the list shows (none for the projects), gives the names and numbers

@@ -6,6 +6,7 @@
 #include <Xm/Separator.h>
 #include <Xm/Text.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

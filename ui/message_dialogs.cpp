@@ -4,6 +4,8 @@
 #include <X11/cursorfont.h>
 #include <Xm/MessageB.h>
 
+#include "ui/widget_helpers.h"
+
 namespace {
 
 // The answer cell of AskUser.
@@ -61,12 +63,6 @@ Widget CreateQuestionDialog(Widget parent) {
   return dialog;
 }
 
-// w itself when it is a shell, else its nearest shell ancestor.
-Widget NearestShell(Widget w) {
-  while (w && !XtIsShell(w)) w = XtParent(w);
-  return w;
-}
-
 // Makes the window's changes visible at once.
 void UpdateDisplay(Widget w) {
   XmUpdateDisplay(w);
@@ -88,7 +84,7 @@ Widget PostDialog(Widget parent, int dialogType, const char *message, const char
 
 int AskUser(Widget w, const char *question) {
   XtAppContext app = XtWidgetToApplicationContext(w);
-  Widget shell = NearestShell(w);
+  Widget shell = XmeShellOf(w);
   DispatchPending(app);
   if (shell && XtWindow(shell)) XMapWindow(XtDisplay(shell), XtWindow(shell));
 

@@ -1,4 +1,4 @@
-// List, option-menu and label helpers, and the resource read at the resource's real size.
+// List, option-menu, label and shell helpers, and the resource read at the resource's real size.
 #include "ui/widget_helpers.h"
 
 #include <Xm/List.h>
@@ -183,6 +183,11 @@ void XmeLabelSet(Widget label, const char *text) {
       XmStringCreateLtoR(const_cast<char *>(text), const_cast<char *>(XmSTRING_DEFAULT_CHARSET));
   XtVaSetValues(label, XmNlabelString, value, nullptr);
   XmStringFree(value);
+}
+
+Widget XmeShellOf(Widget w) {
+  while (w && !XtIsShell(w)) w = XtParent(w);
+  return w;
 }
 
 Widget XmeCreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,

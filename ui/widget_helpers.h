@@ -1,5 +1,5 @@
-// Thin helpers over Motif lists, option menus, labels and resource reads. List positions are
-// 1-based as in Motif; 0 means none or, when adding, the end.
+// Thin helpers over Motif lists, option menus, labels, shells and resource reads. List positions
+// are 1-based as in Motif; 0 means none or, when adding, the end.
 #pragma once
 #include <Xm/Xm.h>
 
@@ -52,6 +52,9 @@ int XmeOptionMenuPosition(Widget optionMenu);
 
 // Sets the label's text (a compound string in the default character set; newlines break).
 void XmeLabelSet(Widget label, const char *text);
+// w itself when it is a shell, else its nearest shell ancestor; null for a null w.
+Widget XmeShellOf(Widget w);
+
 // A managed child name of parent of widgetClass labelled text (SetConvertedLabel: a text that
 // does not convert leaves the widget's own label, its name).
 Widget XmeCreateLabelled(WidgetClass widgetClass, const char *name, Widget parent,

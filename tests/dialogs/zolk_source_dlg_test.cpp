@@ -225,6 +225,7 @@ TEST_F(ZolkSourceDlgTest, StoredNamesTheConfigurationLacksFallBackToTheProjects)
   Open();
   EXPECT_EQ(ShownRows(), (Strings{"SPACE", "M9", "E1", "INS", "ABC"}));
   EXPECT_EQ(window_test::ListItems(list), Strings{"SPACE"});
+  EXPECT_EQ(ListLabel(), "Projects:");
   EXPECT_EQ(Selected(), Strings{});
 
   Store({"SPACE", "M1", "E1", "", ""});

@@ -134,12 +134,14 @@ int Z2P_pback_zolk_data_pointers(ZOLKtoPDSdata *job, Time_Block *samples, Time_B
   }
   if (!record) return Z2P_PASS_NOT_WRITTEN;
   if (pass == 0) first.samples_first = first.samples;
+  // A sample after the stop ends the product, whatever its number of samples: a continued
+  // conversion would start after the stop.
+  if (stop.seconds >= 0 && Z2P_compare_times(Z2P_record_time(record->smp_begin), stop) > 0)
+    return Z2P_PASS_NOT_WRITTEN;
   if (first.samples != first.samples_first) {
     Z2P_continue_conversion(job, record->smp_begin);
     return Z2P_PASS_NOT_WRITTEN;
   }
-  if (stop.seconds >= 0 && Z2P_compare_times(Z2P_record_time(record->smp_begin), stop) > 0)
-    return Z2P_PASS_NOT_WRITTEN;
   SetBegin(samples, record->smp_begin);
   SetEnd(samples, record->smp_end);
   if (pass == 0 || advanced) SetBegin(sensorSet, record->set_begin);

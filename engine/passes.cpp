@@ -55,16 +55,6 @@ void ConvertRow(ZOLKtoPDSdata *job, const EX_INFO *source, int16_t version, tab_
   if (status != ZOLK_SUCCESS) job->processErrorCode(status, 1);
 }
 
-// The pitch-angle source's row count of ex set to 0, when it has one; ex current afterwards.
-void ClearPitchCount(EX_INFO *ex) {
-  if (ex->pitch_wanted && ex->pitch_info) {
-    const COMPANION_SOURCE &pitch = ex->pitch_info->src;
-    if (ir_locate_ex(pitch.data_key, pitch.exten, pitch.version, 0) == ZOLK_SUCCESS)
-      ginfo.cur_ex->tab_data_count = 0;
-  }
-  ir_locate_ex(ex->data_key, ex->exten, ex->version, 0);
-}
-
 }  // namespace
 
 void Z2P_zolk_pback(ZOLKtoPDSdata *job) {
@@ -247,7 +237,7 @@ int Z2P_pback_zolk_los_next_file(ZOLKtoPDSdata *job, int) {
                     stop.seconds, stop.nanoseconds);
   main->tab_data_count = count;
   main->mode_version = modeVersion;
-  ClearPitchCount(main);
+  Z2P_clear_pitch_count(main);
   if (status == POS_LOS || status == POS_NEXT_FILE) {
     Z2P_set_los_flag(job);
     main->positioned = 1;

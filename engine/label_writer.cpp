@@ -10,6 +10,7 @@
 #include "desc/mube/mube.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
+#include "engine/product_name.h"
 #include "engine/rows.h"
 #include "engine/tab_data.h"
 #include "engine/time_block.h"
@@ -428,5 +429,5 @@ void Z2P_create_PDS_label_file(ZOLKtoPDSdata *job, Time_Block *samples, int pass
   Z2P_ZOLK_data_to_PDS_label_file(job, &label, rows, 14 * n - 1,
                                   14 * n + (qualityColumn ? 181 : 167));
   label += "END\r\n";
-  WriteLabelFile(job, WithoutTableExtension(table) + ".LBL", label);
+  WriteLabelFile(job, Z2P_label_path(table), label);
 }

@@ -55,16 +55,6 @@ void ConvertRow(ZOLKtoPDSdata *job, const EX_INFO *source, int16_t version, tab_
   if (status != ZOLK_SUCCESS) job->processErrorCode(status, 1);
 }
 
-// The pitch-angle source's row count of ex set to 0, when it has one; ex current afterwards.
-void ClearPitchCount(EX_INFO *ex) {
-  if (ex->pitch_wanted && ex->pitch_info) {
-    const COMPANION_SOURCE &pitch = ex->pitch_info->src;
-    if (ir_locate_ex(pitch.data_key, pitch.exten, pitch.version, 0) == ZOLK_SUCCESS)
-      ginfo.cur_ex->tab_data_count = 0;
-  }
-  ir_locate_ex(ex->data_key, ex->exten, ex->version, 0);
-}
-
 }  // namespace
 
 void Z2P_zolk_pback(ZOLKtoPDSdata *job) {
@@ -134,12 +124,14 @@ int Z2P_pback_zolk_data_pointers(ZOLKtoPDSdata *job, Time_Block *samples, Time_B
   }
   if (!record) return Z2P_PASS_NOT_WRITTEN;
   if (pass == 0) first.samples_first = first.samples;
+  // A sample after the stop ends the product, whatever its number of samples: a continued
+  // conversion would start after the stop.
+  if (stop.seconds >= 0 && Z2P_compare_times(Z2P_record_time(record->smp_begin), stop) > 0)
+    return Z2P_PASS_NOT_WRITTEN;
   if (first.samples != first.samples_first) {
     Z2P_continue_conversion(job, record->smp_begin);
     return Z2P_PASS_NOT_WRITTEN;
   }
-  if (stop.seconds >= 0 && Z2P_compare_times(Z2P_record_time(record->smp_begin), stop) > 0)
-    return Z2P_PASS_NOT_WRITTEN;
   SetBegin(samples, record->smp_begin);
   SetEnd(samples, record->smp_end);
   if (pass == 0 || advanced) SetBegin(sensorSet, record->set_begin);
@@ -245,7 +237,7 @@ int Z2P_pback_zolk_los_next_file(ZOLKtoPDSdata *job, int) {
                     stop.seconds, stop.nanoseconds);
   main->tab_data_count = count;
   main->mode_version = modeVersion;
-  ClearPitchCount(main);
+  Z2P_clear_pitch_count(main);
   if (status == POS_LOS || status == POS_NEXT_FILE) {
     Z2P_set_los_flag(job);
     main->positioned = 1;

@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
-#include "desc/kebo/kebo_lists.h"
+#include "engine/kebo_answers.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/row_texts.h"
@@ -16,33 +15,29 @@
 
 namespace {
 
-// Most table applications of one unit (get_tbl_app_oper refuses more).
-const size_t kMostTableApplications = 127;
 const unsigned kRealTimeRetrySeconds = 4;
 
 // Sets up conv with the table applications of unit for the KEBO record (kind, record).
 void SetUpConversion(ZOLKtoPDSdata *job, DataKey key, const char *extension, int kind, int record,
                      int32_t unit, conv_unit_info *conv) {
-  char count = 0;
-  std::array<char, kMostTableApplications> tables{};
-  std::array<int, kMostTableApplications> operators{};
-  int status = get_tbl_app_oper(key, extension, kind, record, unit, &count, tables.data(),
-                                operators.data(), kMostTableApplications);
+  Z2P_table_applications apps;
+  int status = Z2P_read_table_applications(key, extension, kind, record, unit, &apps);
   if (status == 1)
-    status =
-        Z2P_set_units_structure(conv, static_cast<uint8_t>(count), tables.data(), operators.data());
+    status = Z2P_set_units_structure(conv, static_cast<uint8_t>(apps.count), apps.tables,
+                                     apps.operators);
   if (status != 1) job->processErrorCode(status, 1);
 }
 
-// Sets the pitch-angle source's row count of ex to 0, when it has one.
-void ClearPitchCount(const EX_INFO *ex) {
-  if (!ex->pitch_wanted || !ex->pitch_info) return;
-  const COMPANION_SOURCE &pitch = ex->pitch_info->src;
-  if (ir_locate_ex(pitch.data_key, pitch.exten, pitch.version, 0) == ZOLK_SUCCESS)
-    ginfo.cur_ex->tab_data_count = 0;
-}
-
 }  // namespace
+
+void Z2P_clear_pitch_count(const EX_INFO *ex) {
+  if (ex->pitch_wanted && ex->pitch_info) {
+    const COMPANION_SOURCE &pitch = ex->pitch_info->src;
+    if (ir_locate_ex(pitch.data_key, pitch.exten, pitch.version, 0) == ZOLK_SUCCESS)
+      ginfo.cur_ex->tab_data_count = 0;
+  }
+  ir_locate_ex(ex->data_key, ex->exten, ex->version, 0);
+}
 
 bool Z2P_value_room(tab_data *row, int count) {
   count = std::max(count, 1);
@@ -107,8 +102,8 @@ void Z2P_position_zolk_data(ZOLKtoPDSdata *job) {
     if (companion) companion->tab_data_count = companionCount;
     if (status < 0) job->processErrorCode(status, 1);
     if (status == ZOLK_SUCCESS) {
-      if (companion) ClearPitchCount(companion);
-      ClearPitchCount(main);
+      if (companion) Z2P_clear_pitch_count(companion);
+      Z2P_clear_pitch_count(main);
       Z2P_check_memory(job);
       Z2P_set_units_info(job, source->key, extension, main->version, main->version);
       if (companion)

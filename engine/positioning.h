@@ -25,6 +25,10 @@ void Z2P_position_zolk_data(ZOLKtoPDSdata *job);
 void Z2P_set_units_info(ZOLKtoPDSdata *job, DataKey key, const char *extension, int16_t version,
                         int16_t back);
 
+// Sets the row count of ex's pitch-angle source to 0 when ex has one (the reader's fine search
+// writes into it); ex is current afterwards.
+void Z2P_clear_pitch_count(const struct EX_INFO *ex);
+
 // Gives every row of the current source that has none a value buffer of count values (at least
 // one), all the fill value; memory running out ends the conversion with Z2P_NO_VALUE_MEMORY.
 void Z2P_last_sweep_values(ZOLKtoPDSdata *job, int count);

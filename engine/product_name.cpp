@@ -47,6 +47,12 @@ int Z2P_overwrite_file(ZOLKtoPDSdata *, const char *path) {
   return CurrentEngineReport().AskYesNo(std::string("Overwrite the file ") + path + "? ") ? 1 : 0;
 }
 
+std::string Z2P_label_path(std::string table) {
+  const size_t at = table.rfind(".CSV");
+  if (at == std::string::npos) return table + ".LBL";
+  return table.replace(at, 4, ".LBL");
+}
+
 std::string Z2P_clean_base_name(std::string base) {
   for (size_t i = 0; i + 1 < base.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(base[i]))) base[i] = '_';

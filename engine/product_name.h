@@ -24,6 +24,10 @@ void Z2P_format_filename(ZOLKtoPDSdata *job, std::string *base, int flag);
 // (a digit of the file version) that is not a letter or digit becomes "_", then all upper case.
 std::string Z2P_clean_base_name(std::string base);
 
+// The label of a product's table path: its last ".CSV" replaced by ".LBL" (".LBL" appended
+// when it holds none).
+std::string Z2P_label_path(std::string table);
+
 // Upper-cases the first length characters of text.
 void Z2P_PDS_upper_case_string(char *text, int length);
 

@@ -10,23 +10,16 @@
 #include "engine/child_process.h"
 #include "engine/engine_report.h"
 #include "engine/job.h"
+#include "engine/product_name.h"
 
 namespace {
 
 const char kTableExtension[] = ".CSV";
-const char kLabelExtension[] = ".LBL";
 
 // The home directory holds ".guest"; an unknown home directory is an ordinary installation.
 bool GuestInstallation() {
   const char *home = GetHomeDirectory();
   return home && access((std::string(home) + "/.guest").c_str(), F_OK) == 0;
-}
-
-// The label of a table path: its ".CSV" replaced by ".LBL".
-std::string LabelPath(std::string table) {
-  const size_t at = table.rfind(kTableExtension);
-  if (at != std::string::npos) table.replace(at, sizeof kTableExtension - 1, kLabelExtension);
-  return table;
 }
 
 // Queues an `at` job that unlinks path in 30 minutes; reports on standard error when `at` fails.
@@ -72,5 +65,5 @@ void Z2P_remove_file(ZOLKtoPDSdata *job, int final) {
     report.ShowMessage(ENGINE_PLAIN_MESSAGE, "User Beware",
                        "The file " + table + " is being scheduled for removal.");
   ScheduleUnlink(table);
-  ScheduleUnlink(LabelPath(table));
+  ScheduleUnlink(Z2P_label_path(table));
 }

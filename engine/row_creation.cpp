@@ -1,10 +1,8 @@
 // The row records of a conversion: made per item on the main source's record, MODE DATA rows on
 // the mode companion's; the check whether one SCAN row serves every selected sensor.
 #include <algorithm>
-#include <array>
 #include <vector>
 
-#include "desc/kebo/kebo_lists.h"
 #include "desc/mube/mube.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
@@ -17,24 +15,9 @@
 
 namespace {
 
-// KEBO statuses for a MUBE number outside the description's sensors, sets or modes ("KEBO:
-// Invalid Sensor Number", "KEBO: format error: Cal Numbers", "KEBO: format error: Mode Number").
-enum { BAD_MUBE_SENSOR = -557, BAD_MUBE_CAL_SET = -556, BAD_MUBE_MODE = -555 };
-
-// Most table applications of one unit (get_tbl_app_oper refuses more).
-const size_t kMostTableApplications = 127;
-
 // Hands a status other than success to processErrorCode.
 void Check(ZOLKtoPDSdata *job, int status) {
   if (status != 1) job->processErrorCode(status, 1);
-}
-
-int KeboNumber(ZOLKtoPDSdata *job, int dataType, int number, int what) {
-  const ZolkSource *source = job->getZolkData();
-  int value = 0;
-  Check(job, Z2P_kebo_number(source->key, source->extension.c_str(), dataType, number,
-                             KEBO_ANY_RECORD, what, &value));
-  return value;
 }
 
 // The sum of the calibration sets' scopes of a source.
@@ -49,7 +32,7 @@ int ScopeSum(const EX_INFO *ex) {
 void AddCalibrationRows(ZOLKtoPDSdata *job, const Z2P_time &end, Dsrc_Data *item, int last,
                         ZOX_DATA *zox, int mubeSets) {
   const ZolkSource *source = job->getZolkData();
-  const int keboSets = KeboNumber(job, KDT_CAL, KEBO_ANY_RECORD, KW_COUNT);
+  const int keboSets = Z2P_kebo_record_number(job, KDT_CAL, KEBO_ANY_RECORD, KW_COUNT);
   for (int set = 0; set < (keboSets > 0 ? keboSets : mubeSets); ++set) {
     if (keboSets > 0) {
       char flag = '\0';
@@ -93,15 +76,24 @@ void AddItemRows(ZOLKtoPDSdata *job, const Z2P_time &end, Dsrc_Data *item, int l
 // Where a MUBE number of a row kind must lie: below the count of its list, or the KEBO status
 // that names the mismatch.
 int CheckMubeNumber(const EX_INFO *ex, int kind, int number) {
-  if (kind == ROW_CALIBRATION) return number >= 0 && number < ex->n_cal_sets ? 1 : BAD_MUBE_CAL_SET;
-  if (kind == ROW_MODE_DATA) return number >= 0 && number < ex->n_status ? 1 : BAD_MUBE_MODE;
-  return number >= 0 && number < ex->n_sensors ? 1 : BAD_MUBE_SENSOR;
+  if (kind == ROW_CALIBRATION)
+    return number >= 0 && number < ex->n_cal_sets ? 1 : KEBO_BAD_MUBE_CAL_SET;
+  if (kind == ROW_MODE_DATA) return number >= 0 && number < ex->n_status ? 1 : KEBO_BAD_MUBE_MODE;
+  return number >= 0 && number < ex->n_sensors ? 1 : KEBO_BAD_MUBE_SENSOR;
 }
 
 }  // namespace
 
+int Z2P_kebo_record_number(ZOLKtoPDSdata *job, int dataType, int number, int what) {
+  const ZolkSource *source = job->getZolkData();
+  int value = 0;
+  Check(job, Z2P_kebo_number(source->key, source->extension.c_str(), dataType, number,
+                             KEBO_ANY_RECORD, what, &value));
+  return value;
+}
+
 int Z2P_kebo_data_type_mask(ZOLKtoPDSdata *job) {
-  return KeboNumber(job, KEBO_ANY_RECORD, KEBO_ANY_RECORD, KW_DATA_TYPE_MASK);
+  return Z2P_kebo_record_number(job, KEBO_ANY_RECORD, KEBO_ANY_RECORD, KW_DATA_TYPE_MASK);
 }
 
 bool Z2P_quality_column(const EX_INFO *main) {
@@ -139,11 +131,11 @@ void Z2P_alloc_zolk_data_item(ZOLKtoPDSdata *job, int16_t endYear, int16_t endDa
                               int number, int qualityColumn, int lastItem, ZOX_DATA *zox) {
   EX_INFO *ex = ginfo.cur_ex;
   const int mubeSensor =
-      KeboNumber(job, KDT_SENSOR, item->getAttData()->getKeboSensor(), KW_MUBE_NUM);
+      Z2P_kebo_record_number(job, KDT_SENSOR, item->getAttData()->getKeboSensor(), KW_MUBE_NUM);
   Check(job, CheckMubeNumber(ex, ROW_SENSOR, mubeSensor));
   int mubeNumber = mubeSensor;
   if (kind == ROW_CALIBRATION || kind == ROW_MODE_DATA) {
-    mubeNumber = KeboNumber(job, kind, number, KW_MUBE_NUM);
+    mubeNumber = Z2P_kebo_record_number(job, kind, number, KW_MUBE_NUM);
     Check(job, CheckMubeNumber(ex, kind, mubeNumber));
   }
   const bool first = tab_data_rows(ex) == 0;
@@ -176,15 +168,12 @@ int Z2P_same_scan(ZOLKtoPDSdata *job, Dsrc_Data *item, int sensor) {
 
   int32_t unit = 0;
   Z2P_get_data_type_unit(job, &unit, ROW_SCAN, sensor, item);
-  char count = 0;
-  std::array<char, kMostTableApplications> tables{};
-  std::array<int, kMostTableApplications> operators{};
-  Check(job, get_tbl_app_oper(source->key, extension, KDT_SWEEP, sensor, unit, &count,
-                              tables.data(), operators.data(), kMostTableApplications));
+  Z2P_table_applications apps;
+  Check(job, Z2P_read_table_applications(source->key, extension, KDT_SWEEP, sensor, unit, &apps));
   std::vector<int32_t> offsets(static_cast<size_t>(ex->n_sensors));
-  for (int t = 0; t < count; ++t) {
+  for (int t = 0; t < apps.count; ++t) {
     const int status = read_zox(source->key, extension, ex->version, offsets.data(), MUBE_TBL_OFF,
-                                tables[t], 0, ex->n_sensors);
+                                apps.tables[t], 0, ex->n_sensors);
     if (status < 0) job->processErrorCode(status, 1);
     for (int s = first + 1; s < selectable; ++s)
       if (ex->sensor_sel[s] && offsets[s] != offsets[first]) return 0;

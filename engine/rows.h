@@ -10,6 +10,10 @@ class ZOLKtoPDSdata;
 struct EX_INFO;
 struct ZOX_DATA;
 
+// One int field (what) of the KEBO record (dataType, number) of the job's source. A failing query
+// ends the conversion with its status.
+int Z2P_kebo_record_number(ZOLKtoPDSdata *job, int dataType, int number, int what);
+
 // The source's KEBO data type mask (KeboWhat 7): bit 0 the quality column, bit 1 mode data. A
 // failing query ends the conversion with its status.
 int Z2P_kebo_data_type_mask(ZOLKtoPDSdata *job);

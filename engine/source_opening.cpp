@@ -12,23 +12,15 @@
 
 namespace {
 
-// "KEBO: Invalid Sensor Number": a MUBE sensor outside the description's sensors.
-const int kBadMubeSensor = -557;
-
 // One number of a KEBO sensor record; a failing query ends the conversion.
 int SensorNumber(ZOLKtoPDSdata *job, int sensor, int what) {
-  const ZolkSource *source = job->getZolkData();
-  int value = 0;
-  const int status = Z2P_kebo_number(source->key, source->extension.c_str(), KDT_SENSOR, sensor,
-                                     KEBO_ANY_RECORD, what, &value);
-  if (status != KEBO_OK) job->processErrorCode(status, 1);
-  return value;
+  return Z2P_kebo_record_number(job, KDT_SENSOR, sensor, what);
 }
 
 // The MUBE sensor of a KEBO sensor, checked against the description's count.
 int MubeSensor(ZOLKtoPDSdata *job, int sensor, int count) {
   const int mube = SensorNumber(job, sensor, KW_MUBE_NUM);
-  if (mube < 0 || mube >= count) job->processErrorCode(kBadMubeSensor, 1);
+  if (mube < 0 || mube >= count) job->processErrorCode(KEBO_BAD_MUBE_SENSOR, 1);
   return mube;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/table_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/label_writer.h"
+#include "engine/product_name.h"
 #include "engine/row_writer.h"
 #include "engine/rows.h"
 #include "engine/tab_data.h"
@@ -105,6 +107,9 @@ void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *sample
     PDS_Data *label = job->getFileAttData();
     if (!label->CreateProductFile(PDS_Data::PRODUCT_TABLE, path))
       job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+    // The label of an older product of this name describes a table that is gone now: it must
+    // not outlive a conversion that fails before writing its own.
+    std::remove(Z2P_label_path(path).c_str());
     label->setByear(samples->getByear());
     label->setBday(samples->getBday());
     label->setBsec(samples->getBsec());

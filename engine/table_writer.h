@@ -12,8 +12,9 @@ class Time_Block;
 class ZOLKtoPDSdata;
 
 // Writes one pass: on pass 0 first appends ".CSV" to the job's output base name, creates that
-// file as the product's table (failure: Z2P_TABLE_OPEN_FAILED) and keeps the begin of the
-// sample span as the product's begin; then the pass's rows (Z2P_ZOLK_data_to_PDS_format_file).
+// file as the product's table (failure: Z2P_TABLE_OPEN_FAILED), removes an older label of that
+// table and keeps the begin of the sample span as the product's begin; then the pass's rows
+// (Z2P_ZOLK_data_to_PDS_format_file).
 void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *samples,
                                           Time_Block *sensorSet, int pass);
 

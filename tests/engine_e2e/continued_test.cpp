@@ -85,6 +85,21 @@ TEST(ContinuedConversion, AChangeInALaterMinuteContinuesAtTheChangedRecord) {
   EXPECT_TRUE(AnswerFiles(installation).empty());
 }
 
+// A change after the stop time continues nothing: the record that changed begins after the
+// stop, so the product ends before it and no second run is made.
+TEST(ContinuedConversion, AChangeAfterTheStopTimeEndsTheProductWithoutASecondRun) {
+  Installation installation;
+  installation.Write(ChangingSource(Msec(3, 9, 5)));
+  const RunResult run = installation.Convert(
+      "stop.Z2P", Job("ABC", "2004005 03 07 30", 3 * 3600 + 7 * 60 + 30, "2004005 03 08 00",
+                      3 * 3600 + 8 * 60, {JobSensorItem(0)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "The file ABC20040050307E_FLUS01.CSV has been generated.\n");
+  EXPECT_EQ(Begins(installation.WorkFile("ABC20040050307E_FLUS01.CSV")).size(), 2u);
+  EXPECT_FALSE(fs::exists(installation.Work() / "ABC20040050309E_FLUS01.CSV"));
+  EXPECT_TRUE(AnswerFiles(installation).empty());
+}
+
 // The second run meets a broken record after the change and fails: its product is removed, the
 // first product stays complete, the failure is reported and the exit status is 4.
 TEST(ContinuedConversion, AFailedSecondRunIsReportedAndFailsTheBatchRun) {

@@ -209,6 +209,25 @@ TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
+// A product of the first record; then a run of the same name over the whole range that writes
+// passes and fails at the record cut short: the old table is overwritten and removed, and the
+// old label, which described it, goes with it.
+TEST(Failures, AFailedRunOverAnExistingProductLeavesNoOldLabel) {
+  Installation installation;
+  Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000, 1, 0);
+  source.files[0].files.AddDataBytes(std::string(12, '\x01'));
+  installation.Write(source);
+  const auto job = [](const std::string &stopText, long stopSeconds) {
+    return Job("ABC", "2004005 03 00 00", 3 * 3600, stopText, stopSeconds, {JobSensorItem(0)});
+  };
+  const RunResult first = installation.Convert("old.Z2P", job("2004005 03 00 30", 3 * 3600 + 30));
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  ASSERT_EQ(ProductFiles(installation), 2);
+  const RunResult run = installation.Convert("old.Z2P", job("2004005 04 00 00", 4 * 3600));
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_EQ(ProductFiles(installation), 0);
+}
+
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
 // sensor whose MUBE sensor the description lacks: a clear error, nothing written.
 TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {

@@ -2,9 +2,11 @@
 // breaker that keeps its lines within 77 characters.
 #include "engine/label_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "desc/mube/mube.h"
@@ -292,30 +294,42 @@ void ProductLines(ZOLKtoPDSdata *job, std::string *label, long rows, const Time_
 
 void Z2P_PDS_label_string_breakup(ZOLKtoPDSdata *, std::string *label, const char *text, int length,
                                   int flag) {
-  std::string rest(text, length > 0 ? static_cast<size_t>(length) : 0);
-  const std::string indent(flag == 0 ? 8 : 4, ' ');
+  // The rest still to write is pad blanks (a continuation line's indent) followed by tail: the
+  // text is only looked at in place, so that its length alone sets the time it takes.
+  const size_t indent = flag == 0 ? 8 : 4;
+  std::string_view tail(text, length > 0 ? static_cast<size_t>(length) : 0);
+  size_t pad = 0;
+  // Appends the rest up to its position end (past the pad) and CR LF; the rest goes on behind
+  // position next of the tail, after an indent.
+  const auto breakLine = [&](size_t end, size_t next) {
+    label->append(pad, ' ').append(tail.substr(0, end - pad)).append("\r\n");
+    tail.remove_prefix(next);
+    pad = indent;
+  };
   if (flag == 0) {
-    const size_t equals = rest.find('=');
-    if (equals != std::string::npos) {
+    const size_t equals = tail.find('=');
+    if (equals != std::string_view::npos) {
       size_t split = equals + 2;
-      if (split < rest.size() && rest[split] != '(') split = equals + 3;
-      split = std::min(split, rest.size());
-      *label += rest.substr(0, split) + "\r\n";
-      rest = indent + rest.substr(split);
+      if (split < tail.size() && tail[split] != '(') split = equals + 3;
+      split = std::min(split, tail.size());
+      breakLine(split, split);
     }
   }
-  while (rest.size() > kLongestLine) {
-    const size_t words = rest.find_first_not_of(" \r\n");
-    if (words == std::string::npos) break;
-    size_t blank = rest.rfind(' ', kLongestLine);
-    if (blank == std::string::npos || blank <= words) {
-      blank = rest.find(' ', words);  // one word longer than a line: alone on its line
-      if (blank == std::string::npos) break;
+  while (pad + tail.size() > kLongestLine) {
+    const size_t word = tail.find_first_not_of(" \r\n");
+    if (word == std::string_view::npos) break;
+    const size_t words = pad + word;
+    // The last blank within the line's 78 characters; one in the pad lies before the words.
+    size_t blank = tail.rfind(' ', kLongestLine - pad);
+    blank = blank == std::string_view::npos ? 0 : pad + blank;
+    if (blank <= words) {
+      blank = tail.find(' ', word);  // one word longer than a line: alone on its line
+      if (blank == std::string_view::npos) break;
+      blank += pad;
     }
-    *label += rest.substr(0, blank) + "\r\n";
-    rest = indent + rest.substr(blank + 1);
+    breakLine(blank, blank - pad + 1);
   }
-  *label += rest;
+  label->append(pad, ' ').append(tail);
 }
 
 void Z2P_PDS_label_note(ZOLKtoPDSdata *job, std::string *label, Time_Block *samples) {

@@ -40,7 +40,7 @@ unset ORMAK_CONFIG ORMAK_DATA
 echo "Converting the job $sample/work/$job.Z2P (ORMAK_HOME=$sample):"
 cd "$sample/work"
 set +e
-"$build/engine/ZOLKtoPDS" -FName "$job" | tee "$sample/run.out"
+"$build/app/ZOLKtoPDS" -FName "$job" | tee "$sample/run.out"
 status=${PIPESTATUS[0]}
 set -e
 products=$(sed -n 's/^The file \(.*\)\.CSV has been generated\.$/\1/p' "$sample/run.out")

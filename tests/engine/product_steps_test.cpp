@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,64 @@ TEST(LabelBreakup, AnyTextEndsWithinTheLineLimit) {
       const bool oneWord = first == std::string::npos || line.find(' ', first) == std::string::npos;
       EXPECT_TRUE(line.size() <= 77 || oneWord) << line;
     }
+  }
+}
+
+// The breaking rule written plainly, each rest copied afresh for its next line: the breaker
+// must give the same bytes.
+std::string PlainBreakup(std::string rest, int flag) {
+  const std::string indent(flag == 0 ? 8 : 4, ' ');
+  std::string label;
+  if (flag == 0 && rest.find('=') != std::string::npos) {
+    const size_t equals = rest.find('=');
+    size_t split = equals + 2;
+    if (split < rest.size() && rest[split] != '(') split = equals + 3;
+    split = std::min(split, rest.size());
+    label += rest.substr(0, split) + "\r\n";
+    rest = indent + rest.substr(split);
+  }
+  while (rest.size() > 77) {
+    const size_t words = rest.find_first_not_of(" \r\n");
+    if (words == std::string::npos) break;
+    size_t blank = rest.rfind(' ', 77);
+    if (blank == std::string::npos || blank <= words) blank = rest.find(' ', words);
+    if (blank == std::string::npos) break;
+    label += rest.substr(0, blank) + "\r\n";
+    rest = indent + rest.substr(blank + 1);
+  }
+  return label + rest;
+}
+
+// Random texts of every shape the label meets and some it should not: keyword lines with and
+// without "=" and "(", blank runs, words longer than a line, CR and LF inside, long texts.
+TEST(LabelBreakup, BreaksEveryTextAsThePlainRuleDoes) {
+  std::mt19937 random(1077);
+  const char *starts[] = {"", "KEYWORD = \"", "KEYWORD = (", "K =", "K=", "=", "\r\n    ", "  "};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = starts[random() % 8];
+    const size_t length = round % 100 == 0 ? 8000 : random() % 400;
+    while (text.size() < length) {
+      switch (random() % 8) {
+        case 0:
+          text += std::string(1 + random() % 120, 'w');
+          break;
+        case 1:
+          text += std::string(1 + random() % 90, ' ');
+          break;
+        case 2:
+          text += random() % 2 ? "\r\n" : "\n";
+          break;
+        case 3:
+          text += '=';
+          break;
+        default:
+          text += std::string(1 + random() % 10, 'a') + ' ';
+          break;
+      }
+    }
+    if (random() % 2) text += "\"\r\n";
+    const int flag = static_cast<int>(random() % 2);
+    ASSERT_EQ(Breakup(text, flag), PlainBreakup(text, flag)) << "flag " << flag << ": " << text;
   }
 }
 

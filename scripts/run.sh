@@ -1,41 +1,57 @@
 #!/usr/bin/env bash
 # Builds the program, writes the bundled sample installation afresh in build/sample and converts
-# one of its jobs in batch mode, then prints where the products are.
+# one of its jobs in batch mode, then prints where the products are; or opens the program's
+# window on the sample.
 #   scripts/run.sh [job]     job: elec (the default), ions or pitch
-# ORMAK_DB_TYPE=SQLite converts over the sample's SQLite catalogue instead of its dBase files.
+#   scripts/run.sh window    the window, on the X display DISPLAY names, in the sample's work/
+# ORMAK_DB_TYPE=SQLite uses the sample's SQLite catalogue instead of its dBase files.
 # ZOLK_JOBS sets the number of parallel build jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 job=${1:-elec}
+if [ "$job" = window ] && [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: the window needs an X display: set DISPLAY (for example DISPLAY=:0)" >&2
+  exit 2
+fi
 "$root/scripts/setup.sh"
 
 build="$root/build/release"
 echo "Building ZOLKtoPDS in $build ..."
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLK_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j"${ZOLK_JOBS:-$(nproc)}" \
-    --target ZOLKtoPDS zolk_make_sample Gulvane Ostrel >"$build/build.log" 2>&1; then
+    --target ZOLKtoPDS zolk_make_sample Gulvane Ostrel Tamsry >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   echo "run.sh: the build failed; the whole log is $build/build.log" >&2
   exit 1
 fi
 
 # The sample installation: configuration, catalogues, descriptions, data files, the store of
-# the off-line files, and the jobs in work/. The fetch programs it names are the stand-ins.
+# the off-line files, and the jobs in work/. The fetch programs it names and the status display
+# of the window's conversions ($ORMAK_HOME/bin/Tamsry) are the stand-ins; the catalogue fetch
+# program answers only what the store holds.
 sample="$root/build/sample"
 rm -rf "$sample"
 "$build/tools/fixtures/zolk_make_sample" "$sample"
-if [ ! -f "$sample/work/$job.Z2P" ]; then
+if [ "$job" != window ] && [ ! -f "$sample/work/$job.Z2P" ]; then
   echo "run.sh: there is no bundled job '$job'; the jobs are:" \
-    $(cd "$sample/work" && ls *.Z2P | sed 's/\.Z2P$//') >&2
+    $(cd "$sample/work" && ls *.Z2P | sed 's/\.Z2P$//') "(or window)" >&2
   exit 2
 fi
 mkdir -p "$sample/bin"
-ln -s "$build/tools/standins/Gulvane" "$build/tools/standins/Ostrel" "$sample/bin/"
+ln -s "$build/tools/standins/Gulvane" "$build/tools/standins/Ostrel" \
+  "$build/tools/standins/Tamsry" "$sample/bin/"
 
 export ORMAK_HOME="$sample"
 export GULVANE_STORE="$sample/store"
+export OSTREL_STORE_CATALOGUE="$sample/store/catalogue"
 export PATH="$sample/bin:$PATH"
 unset ORMAK_CONFIG ORMAK_DATA
+
+if [ "$job" = window ]; then
+  echo "Opening the window on $DISPLAY in $sample/work (ORMAK_HOME=$sample):"
+  cd "$sample/work"
+  exec "$build/engine/ZOLKtoPDS"
+fi
 
 echo "Converting the job $sample/work/$job.Z2P (ORMAK_HOME=$sample):"
 cd "$sample/work"

@@ -1,10 +1,11 @@
-// The two look-ups of the core that read the SQL catalogue tables whatever the back end:
-// the hierarchy names of a key and the first description time of a source. The dBase back
-// end runs no SQL, so with it both find nothing.
+// Two look-ups of the core that read the SQL catalogue tables: the hierarchy names of a key
+// and the first description time of a source. The dBase back end runs no SQL: with it the
+// hierarchy names are empty, and the first description time comes from its description index.
 #include <cstdio>
 #include <cstdlib>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/vexor.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ const char *dbHierarchyString(DataKey key) {
 }
 
 int get_first_mube_times(DataKey key, short *year, short *day, int *msec) {
+  if (dbIsVexor()) return Vexor_get_first_mube_times(key, year, day, msec);
   char sql[128];
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec FROM m_entries WHERE data_key=%lu LIMIT 1;",

@@ -70,5 +70,9 @@ int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int 
 // searching its open index: 1 found (the earlier of two covering neighbours), 0 not.
 int find_entry(int table, int index, const char *virtualName, int beginYear, int beginDay,
                int beginMsec, int endYear, int endDay, int endMsec, int nearest);
+// The begin of the first description entry of key's virtual instrument, in the order of the
+// instrument's description index ("<stem>.I.DBF/.NDX"): 1 with the time, or -1 when the key
+// names no source, the catalogue does not open or holds no description of the source.
+int Vexor_get_first_mube_times(DataKey key, short *year, short *day, int *msec);
 // Frees the texts of a null-terminated array and the array.
 void Vexor_dbFreeList(char **list);

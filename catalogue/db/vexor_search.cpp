@@ -1,5 +1,6 @@
-// The dBase back end's file look-up: finds the catalogue entry of a virtual instrument that
-// covers a time span in the instrument's catalogue table and builds the path of its file.
+// The dBase back end's look-ups: finds the catalogue entry of a virtual instrument that covers a
+// time span in the instrument's catalogue table and builds the path of its file, and finds the
+// begin of a virtual instrument's first description entry.
 #include <fcntl.h>
 
 #include <cstdio>
@@ -87,6 +88,17 @@ int close_catalogue(int table, int index, int status) {
   if (index > 0) CloseNdx(table, index);
   CloseDbf(table);
   return status;
+}
+
+// Opens the catalogue table "<stem>.<kind>.DBF" and its index "<stem>.<kind>.NDX" for reading;
+// false (nothing left open, the reason in dbf_msg) when either does not open.
+bool open_catalogue(const std::string &stem, const char *kind, int *table, int *index) {
+  const std::string tablePath = stem + "." + kind + ".DBF";
+  const std::string indexPath = stem + "." + kind + ".NDX";
+  if (!OpenDbf(table, tablePath.c_str(), O_RDONLY)) return false;
+  if (OpenNdx(*table, indexPath.c_str(), index)) return true;
+  CloseDbf(*table);  // closing a table opened for reading keeps the index's reason
+  return false;
 }
 
 int path_too_long() {
@@ -186,27 +198,49 @@ int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int 
   }
   if (begin.year == -1 || begin.year == -2) return real_time_file_name(node, type, path);
 
-  const char *stemPath = DbfFile(node);
-  if (!stemPath) {
+  const char *stem = DbfFile(node);
+  if (!stem) {
     vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
     return DB_NO_PATH;
   }
-  const std::string stem = stemPath;
-  const char *kind = type == _I_ ? "I" : "HD";
-  const std::string tablePath = stem + "." + kind + ".DBF";
-  const std::string indexPath = stem + "." + kind + ".NDX";
   int table = 0, index = 0;
-  if (!OpenDbf(&table, tablePath.c_str(), O_RDONLY)) {
+  if (!open_catalogue(stem, type == _I_ ? "I" : "HD", &table, &index)) {
     vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
     return DB_OPEN_FAILED;
-  }
-  if (!OpenNdx(table, indexPath.c_str(), &index)) {
-    vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: %s", dbf_msg());
-    return close_catalogue(table, 0, DB_OPEN_FAILED);
   }
   const Span span = {begin.year, begin.day, begin.msec, endYear, endDay, endMsec};
   int status = archive_file_name(table, index, node, span, type, extension, path);
   return close_catalogue(table, index, status);
+}
+
+int Vexor_get_first_mube_times(DataKey key, short *year, short *day, int *msec) {
+  StrHierNode *node = vexor_node_of_key(key);
+  const char *stem = node ? DbfFile(node) : nullptr;
+  int table = 0, index = 0;
+  if (!stem || !open_catalogue(stem, "I", &table, &index)) return -1;
+  // A key of the name followed by a byte below every character of a time sorts before all of
+  // the name's entries: the search stops next to the first of them.
+  char indexKey[64];
+  std::snprintf(indexKey, sizeof indexKey, "%-8s\x01", node->name);
+  CatalogueEntry entry;
+  bool found = false;
+  switch (dbFind(table, index, indexKey, 1)) {
+    case DBF_NEAREST_ABOVE:
+      found = read_entry(table, &entry);
+      break;
+    case DBF_NEAREST_BELOW:
+      found = Skip(table, index, 1) && read_entry(table, &entry);
+      break;
+    default:
+      break;
+  }
+  found = found && std::strcmp(entry.name, node->name) == 0;
+  if (found) {
+    *year = static_cast<short>(entry.beginYear);
+    *day = static_cast<short>(entry.beginDay);
+    *msec = entry.beginMsec;
+  }
+  return close_catalogue(table, index, found ? 1 : -1);
 }
 
 int Vexor_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,

@@ -3,7 +3,8 @@
 // MariaDB test server's catalogue "zolk" (written here: this test holds zolk_mariadb_local).
 // Every job gives byte-identical products on the three (creation time masked), converts its
 // whole day with the off-line files fetched through Gulvane and removed afterwards, and its
-// products pass the third-party readers.
+// products pass the third-party readers. A range without data finds nothing through the
+// catalogue fetch program Ostrel, which answers only what the store holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ class SampleConversions : public ::testing::Test {
     const SqlCatalogue catalogue = WriteSampleInstallation(Home());
     fs::create_directories(scratch_->path() / "bin");
     fs::create_symlink(ZOLK_GULVANE, scratch_->path() / "bin" / "Gulvane");
+    fs::create_symlink(ZOLK_OSTREL, scratch_->path() / "bin" / "Ostrel");
     std::string problem;
     MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
     if (connection == nullptr) {
@@ -71,16 +73,21 @@ class SampleConversions : public ::testing::Test {
   static fs::path Home() { return scratch_->path() / "sample"; }
   static fs::path Work() { return Home() / "work"; }
 
-  // Converts a job of the sample with the back end, as scripts/run.sh does.
-  static RunResult Convert(const std::string &job, const std::string &backEnd) {
+  // Converts a job of the sample with the back end, as scripts/run.sh does; extra arguments
+  // follow the job's name.
+  static RunResult Convert(const std::string &job, const std::string &backEnd,
+                           const std::vector<std::string> &extra = {}) {
     for (const auto &entry : fs::directory_iterator(Work()))
       if (entry.path().extension() != ".Z2P") fs::remove(entry);
-    return RunProgram(Work(), scratch_->path(), {"-FName", job},
+    std::vector<std::string> arguments = {"-FName", job};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunProgram(Work(), scratch_->path(), arguments,
                       {{"ORMAK_HOME", Home().string()},
                        {"ORMAK_CONFIG", ""},
                        {"ORMAK_DATA", ""},
                        {"ORMAK_DB_TYPE", backEnd},
                        {"GULVANE_STORE", SampleStore(Home()).string()},
+                       {"OSTREL_STORE_CATALOGUE", SampleStoreCatalogue(Home()).string()},
                        {"HOME", Home().string()},
                        {"PATH", (scratch_->path() / "bin").string() + ":" + std::getenv("PATH")}});
   }
@@ -140,6 +147,26 @@ TEST_F(SampleConversions, EveryJobGivesTheSameProductsOnEveryCatalogue) {
       EXPECT_TRUE(table == firstTable) << "the table differs from the dBase catalogue's";
       EXPECT_EQ(label, firstLabel);
     }
+  }
+}
+
+// A day the sample holds no data of: the catalogue fetch program finds nothing in the store and
+// adds nothing, so the conversion ends with the catalogue's answer of no data (never with a
+// failed promotion of a file that does not exist), and the catalogue stays as it was.
+TEST_F(SampleConversions, ARangeWithoutDataFindsNoneAndLeavesTheCatalogueAlone) {
+  const fs::path catalogue =
+      Home() / "data" / "catalogue" / "DEMO" / "ORBITER" / "PLASMA" / "Database" / "ESA.HD.DBF";
+  const std::string before = FileText(catalogue);
+  ASSERT_FALSE(before.empty());
+  for (const char *backEnd : {"", "SQLite"}) {
+    SCOPED_TRACE(*backEnd ? backEnd : "dBase");
+    const RunResult run =
+        Convert("elec", backEnd, {"-BTime", "2004/010:00:00:00", "-ETime", "2004/010:01:00:00"});
+    EXPECT_NE(run.out.find("Database code : No data found in database."), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(run.out.find("promotion"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(Work() / "ELEC20040100000E_FLUS01.CSV"));
+    EXPECT_EQ(FileText(catalogue), before);
   }
 }
 

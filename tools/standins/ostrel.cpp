@@ -4,7 +4,9 @@
 // fails (exit 1) for a server listed in OSTREL_FAIL_SERVERS, and otherwise adds to the
 // catalogue (the back end ORMAK_DB_TYPE names) one header/data row and one description row of
 // the virtual instrument spanning begin to end. With OSTREL_ROWS=none it adds nothing and
-// still succeeds.
+// still succeeds. With OSTREL_STORE_CATALOGUE naming the stem of a dBase catalogue pair of what
+// the fetch server's store holds, it adds only that catalogue's rows of the virtual instrument
+// that overlap begin to end (none, and still success, when there are none).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "catalogue/db/db.h"
 #include "catalogue/db/vexor.h"
 #include "catalogue/dbf/dbf.h"
+#include "catalogue/util/timecmp.h"
 #include "tools/fixtures/dbf_writer.h"
 #include "tools/fixtures/test_installation_writer.h"
 #include "tools/standins/standin_log.h"
@@ -85,6 +88,32 @@ zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const Catal
   return row;
 }
 
+// A row overlaps the span when it begins no later than the span ends and ends no earlier than
+// the span begins.
+bool Overlaps(const zolk::fixtures::CatalogueEntry &row, const CatalogueTime &begin,
+              const CatalogueTime &end) {
+  return compare_times(row.begin.year, row.begin.day, static_cast<int>(row.begin.msec), end.year,
+                       end.day, static_cast<int>(end.msec)) <= 0 &&
+         compare_times(row.end.year, row.end.day, static_cast<int>(row.end.msec), begin.year,
+                       begin.day, static_cast<int>(begin.msec)) >= 0;
+}
+
+// The rows of the store's catalogue (stem) of the virtual instrument name under key that
+// overlap begin to end.
+std::vector<zolk::fixtures::CatalogueEntry> StoreRows(const std::string &stem, DataKey key,
+                                                      const char *name, const CatalogueTime &begin,
+                                                      const CatalogueTime &end) {
+  std::vector<zolk::fixtures::CatalogueEntry> rows, found;
+  ReadRows(stem + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData, rows);
+  ReadRows(stem + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows);
+  for (zolk::fixtures::CatalogueEntry &row : rows) {
+    if (row.virtualName != name || !Overlaps(row, begin, end)) continue;
+    row.dataKey = key;
+    found.push_back(row);
+  }
+  return found;
+}
+
 int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &added) {
   const char *stem = dbFilename(key);
   if (!stem) {
@@ -146,5 +175,9 @@ int main(int argc, char **argv) {
   std::vector<zolk::fixtures::CatalogueEntry> added = {
       NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::HeaderAndData),
       NewRow(key, argv[8], begin, end, zolk::fixtures::CatalogueFileKind::Description)};
+  if (const char *store = std::getenv("OSTREL_STORE_CATALOGUE")) {
+    added = StoreRows(store, key, argv[8], begin, end);
+    if (added.empty()) return 0;
+  }
   return dbIsVexor() ? AddDbfRows(key, added) : AddSqlRows(added);
 }

@@ -2,7 +2,9 @@
 // ($TEMP/$USER.NamedPipe, TEMP defaulting to /tmp), listens on 127.0.0.1 at that port and
 // appends every line it receives, as it stands, to the file named by TAMSRY_LOG.
 // TAMSRY_PID_FILE (optional) receives its process id once it listens, so a test can wait for
-// it and end it; it ends by itself after TAMSRY_IDLE_SECONDS (default 30) without traffic.
+// it and end it; it ends by itself after TAMSRY_IDLE_SECONDS (default 30) without traffic,
+// removing the port file when that still names its port, so the next conversion starts a
+// display afresh instead of calling one that has gone.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,16 +29,21 @@ std::string PortFilePath() {
   return std::string(temp ? temp : "/tmp") + "/" + user + ".NamedPipe";
 }
 
+// The port the file names now; 0 when it names none.
+int PortInFile(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "r");
+  int port = 0;
+  if (f) {
+    if (std::fscanf(f, "%d", &port) != 1) port = 0;
+    std::fclose(f);
+  }
+  return port > 0 && port < 65536 ? port : 0;
+}
+
 int ReadPort(const std::string &path) {
   // The converter writes the port before it starts the display; allow it a moment anyway.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    FILE *f = std::fopen(path.c_str(), "r");
-    int port = 0;
-    if (f) {
-      if (std::fscanf(f, "%d", &port) != 1) port = 0;
-      std::fclose(f);
-    }
-    if (port > 0 && port < 65536) return port;
+    if (int port = PortInFile(path)) return port;
     usleep(100000);
   }
   return 0;
@@ -103,5 +110,6 @@ int main() {
   }
   for (const Client &c : clients) close(c.fd);
   close(server);
+  if (PortInFile(portFile) == port) unlink(portFile.c_str());
   return 0;
 }

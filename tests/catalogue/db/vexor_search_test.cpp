@@ -295,3 +295,53 @@ TEST_F(VexorSearch, LookUpBeforeInitialisationWarnsAndRuns) {
 }
 
 }  // namespace
+
+// The first description time of a virtual instrument: the first of its entries in index order,
+// whatever order the table rows have; never a neighbour's entry.
+TEST_F(VexorSearch, FirstDescriptionTimeInIndexOrder) {
+  testinst::WriteInsCatalogue({
+      Entry("ABD", 2004, 1, 0, 2004, 2, 0, true),
+      Entry("ABC", 2004, 8, Msec(1, 0), 2004, 9, 0, true),
+      Entry("ABC", 2004, 7, Msec(13, 0), 2004, 8, 0, true),
+      Entry("ABC", 2004, 7, Msec(12, 0), 2004, 7, Msec(13, 0), true),
+      Entry("ABC", 2004, 6, 0, 2004, 6, Msec(1, 0)),  // a data file, not a description
+  });
+  struct Case {
+    int virtualNumber;
+    int status;
+    short year, day;
+    int msec;
+  };
+  const Case cases[] = {
+      {ABC, 1, 2004, 7, static_cast<int>(Msec(12, 0))},
+      {ABD, 1, 2004, 1, 0},
+      {ABB, -1, 0, 0, 0},  // no description of its own, the neighbours have some
+  };
+  for (const Case &c : cases) {
+    short year = 0, day = 0;
+    int msec = 0;
+    EXPECT_EQ(get_first_mube_times(testinst::InsKey(c.virtualNumber), &year, &day, &msec), c.status)
+        << c.virtualNumber;
+    EXPECT_EQ(year, c.year) << c.virtualNumber;
+    EXPECT_EQ(day, c.day) << c.virtualNumber;
+    EXPECT_EQ(msec, c.msec) << c.virtualNumber;
+  }
+}
+
+// Without a description catalogue, or for a key that names no source, there is no time; the
+// look-up leaves no handle open.
+TEST_F(VexorSearch, FirstDescriptionTimeWithoutCatalogue) {
+  short year = 0, day = 0;
+  int msec = 0;
+  EXPECT_EQ(get_first_mube_times(testinst::InsKey(99), &year, &day, &msec), -1);
+  EXPECT_EQ(get_first_mube_times(testinst::BareKey(), &year, &day, &msec), -1);
+  std::remove((testinst::InsStem() + ".I.NDX").c_str());
+  EXPECT_EQ(get_first_mube_times(testinst::InsKey(ABC), &year, &day, &msec), -1);
+  testinst::RemoveInsCatalogue();
+  EXPECT_EQ(get_first_mube_times(testinst::InsKey(ABC), &year, &day, &msec), -1);
+  int table = 0;
+  testinst::WriteInsCatalogue(InsEntries());
+  ASSERT_EQ(OpenDbf(&table, (testinst::InsStem() + ".I.DBF").c_str(), O_RDONLY), 1);
+  EXPECT_EQ(table, 1);
+  CloseDbf(table);
+}

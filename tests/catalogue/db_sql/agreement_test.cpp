@@ -1,5 +1,6 @@
 // One entry list, three catalogues: the dBase files, the SQLite file and the MySQL database
-// written from it answer the same files for the same requests.
+// written from it answer the same files for the same requests, and the same first description
+// times.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,40 @@ TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFilesInEveryBackEnd) {
   EXPECT_EQ(dBase[0], "1 " + testinst::InsPostPath() + "/ABC20040071305H " +
                           testinst::InsPostPath() + "/ABC20040071305D");
   EXPECT_EQ(dBase[4], "1 /users/own/ABC20040080600HX /users/own/ABC20040080600DX");
+}
+
+// The first description time of every virtual instrument, as each back end answers it.
+std::vector<std::string> FirstDescriptionTimes() {
+  std::vector<std::string> answers;
+  for (int virtualNumber : {ABB, ABC, ABD}) {
+    short year = 0, day = 0;
+    int msec = 0;
+    const int status = get_first_mube_times(testinst::InsKey(virtualNumber), &year, &day, &msec);
+    answers.push_back(std::to_string(status) +
+                      (status == 1 ? " " + std::to_string(year) + " " + std::to_string(day) + " " +
+                                         std::to_string(msec)
+                                   : ""));
+  }
+  return answers;
+}
+
+TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFirstDescriptionTimes) {
+  sqltest::Install();
+  testinst::WriteInsCatalogue(Entries());
+  sqltest::UseDBase();
+  const std::vector<std::string> dBase = FirstDescriptionTimes();
+  const std::vector<std::string> expected = {"-1", "1 2004 7 " + std::to_string(Msec(13, 0)), "-1"};
+  EXPECT_EQ(dBase, expected);
+
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = Entries();
+  for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+    EXPECT_EQ(FirstDescriptionTimes(), dBase) << sqltest::EngineName(engine);
+  }
+  sqltest::UseDBase();
+  testinst::RemoveInsCatalogue();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The status display link: starting the display through the port service on 127.0.0.1 port
-// 11012, reusing a running display named by the port file, refusing port files that name no
-// port or are links, and surviving a display that has gone.
+// 11012, reusing a running display named by the port file, starting another once the display
+// ended idle and removed its port file, refusing port files that name no port or are links, and
+// surviving a display that has gone.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -96,6 +97,20 @@ TEST_F(StatusDisplay, WithoutThePortServiceTheDisplayTakesTheServicesPort) {
   EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
   EXPECT_EQ(std::vector<std::string>{std::to_string(kPortServicePort)},
             harness::ReadLines(PortFile()));
+}
+
+TEST_F(StatusDisplay, ADisplayThatEndsIdleRemovesItsPortFileAndTheNextJobStartsAnother) {
+  // Idle for longer than the pause before the job's first connection attempt.
+  setenv("TAMSRY_IDLE_SECONDS", "4", 1);
+  EXPECT_EQ(1, ReportEmptyJob());
+  ASSERT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
+  for (int wait = 0; wait < 200 && harness::Exists(PortFile()); ++wait) usleep(50000);
+  EXPECT_FALSE(harness::Exists(PortFile()));
+
+  // No port file: the next job starts a display afresh instead of calling the one that went.
+  fs::remove(DisplayLog());
+  EXPECT_EQ(1, ReportEmptyJob());
+  EXPECT_TRUE(harness::WaitForLine(DisplayLog(), "PercentSetup   0", 10));
 }
 
 TEST_F(StatusDisplay, APortFileThatNamesNoPortIsNotUsed) {

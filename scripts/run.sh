@@ -50,7 +50,7 @@ unset ORMAK_CONFIG ORMAK_DATA
 if [ "$job" = window ]; then
   echo "Opening the window on $DISPLAY in $sample/work (ORMAK_HOME=$sample):"
   cd "$sample/work"
-  exec "$build/engine/ZOLKtoPDS"
+  exec "$build/app/ZOLKtoPDS"
 fi
 
 echo "Converting the job $sample/work/$job.Z2P (ORMAK_HOME=$sample):"

@@ -80,11 +80,11 @@ const char *EngineTextOf(int16_t code) {
 }
 
 bool IsCatalogueCode(int code) { return code >= -1020 && code <= -1000; }
+bool IsReaderCode(int code) { return code >= -461 && code <= -1; }
+bool IsKeboCode(int code) { return code >= -612 && code <= -500; }
 
 // The catalogue's text of a catalogue code, whole: it names the file that failed.
 std::string CatalogueText(int code) { return std::string("DB_ERROR: ") + db_msgs(code) + "."; }
-bool IsReaderCode(int code) { return code >= -461 && code <= -1; }
-bool IsKeboCode(int code) { return code >= -612 && code <= -500; }
 
 }  // namespace
 

@@ -17,6 +17,7 @@ namespace {
 
 // KEBO codes of counts and group numbers the description gives but cannot mean.
 enum {
+  kNoKeboSensor = -589,     // "Can't find KEBO sensor number!"
   kBadGroupCount = -509,    // "Number of Groups"
   kBadSensorCount = -523,   // "Number of Sensors"
   kBadGroupNumber = -526,   // "Group Number"
@@ -438,4 +439,59 @@ int KeboGetError(int code) {
   char text[PATH_MAX + 256];  // the text and the KEBO file's path
   std::printf("%s\n", kebo_error_str(code, text, sizeof text));
   return code == 0 ? -999 : code;
+}
+
+void SetChoiceStr(char *buffer, char **names) {
+  for (int i = 0; i < kChoiceSlots; ++i) names[i] = buffer + kChoiceNameBytes * i;
+}
+
+namespace {
+
+// The one choice of a kind that answers one (kinds 3 and 4) into *choice: KEBO_OK or the
+// failure code KeboGet answered (already printed).
+int OneChoice(const ZolkSensorSource &source, int kind, KeboChoice *choice) {
+  KeboChoices choices;
+  const int count = KeboGet(&source, kind, &choices);
+  if (count < 0) return count;
+  if (choices.empty()) return KeboGetError(kNoKeboSensor);
+  *choice = choices.front();
+  return KEBO_OK;
+}
+
+void SetItem(Data *item, int value, const std::string &text) {
+  item->value = value;
+  DataSetText(item, text.c_str());
+}
+
+// SENSOR and QVT of the sensor that group and component name: KEBO_OK or the failure code.
+int ResolveSensor(ZolkSensorSource *source) {
+  KeboChoices sensors;
+  const int count = KeboGet(source, KC_GROUP_SENSORS, &sensors);
+  if (count < 0) return count;
+  const int component = ValueOf(*source, ZSS_SENSOR_COMPONENT);
+  if (component < 0 || component >= count) return KeboGetError(kNoKeboSensor);
+  SetItem(&source->items[ZSS_SENSOR], sensors[component].number, sensors[component].name);
+  KeboChoice qvt;
+  const int status = OneChoice(*source, KC_QVT, &qvt);
+  if (status == KEBO_OK) SetItem(&source->items[ZSS_QVT], qvt.number, qvt.name);
+  return status;
+}
+
+}  // namespace
+
+int ZolkSetTrueSensor(ZolkSensorSource *source) {
+  const int dataType = ValueOf(*source, ZSS_DATA_TYPE);
+  if (dataType != KDT_MODE) {
+    const int status = ResolveSensor(source);
+    if (status != KEBO_OK) return status;
+  }
+  if (dataType == KDT_CAL || dataType == KDT_MODE) {
+    int number = 0;
+    const int status = KeboQuery(source->source.key)
+                           .Scalar(dataType, ValueOf(*source, ZSS_CAL_SET), KW_MUBE_NUM, &number);
+    return status == KEBO_OK ? number : KeboGetError(status);
+  }
+  KeboChoice mube;
+  const int status = OneChoice(*source, KC_MUBE_SENSOR, &mube);
+  return status == KEBO_OK ? mube.number : status;
 }

@@ -57,3 +57,20 @@ int KeboGet(const ZolkSensorSource *source, int kind, KeboChoices *choices);
 // Prints the KEBO text of code (with the path of the KEBO file concerned) as a line on standard
 // output and answers code, or -999 when code is 0.
 int KeboGetError(int code);
+
+// The fixed choice buffers of the plain interface: kChoiceSlots names of kChoiceNameBytes
+// bytes each (a name of at most 99 characters) in one buffer of kChoiceSlots *
+// kChoiceNameBytes bytes.
+enum { kChoiceSlots = 255, kChoiceNameBytes = 100 };
+
+// Points names[i] at buffer + kChoiceNameBytes * i for i from 0 to kChoiceSlots - 1.
+void SetChoiceStr(char *buffer, char **names);
+
+// Resolves the choices made in source into what a conversion reads. Unless the data type
+// (DATA_TYPE) is mode data, SENSOR takes the KEBO sensor number and name of component
+// SENSOR_COMPONENT (its position from 0) of group SENSOR_GROUP (kind 2) and QVT the QVT flag
+// and file name of that sensor (kind 4). Answers the MUBE number of the choice: that of the
+// sensor (kind 3), or for calibration and mode data that of the chosen set or mode CAL_SET.
+// A KEBO failure, and a component the group does not have (-589), is printed as KeboGetError
+// prints it and answered as its negative code; the items set before it keep their values.
+int ZolkSetTrueSensor(ZolkSensorSource *source);

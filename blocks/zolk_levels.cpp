@@ -2,6 +2,8 @@
 // in.
 #include "blocks/zolk_levels.h"
 
+#include <cstdio>
+
 #include "desc/kebo/kebo_codes.h"
 
 namespace {
@@ -72,7 +74,10 @@ const char *ZolkLevelListLabel(int level) {
   return IsLevel(level) ? levelInfo[level].label : kNoLevelLabel;
 }
 
-const char *ZolkLevelItemLabel(int level) { return ZolkLevelListLabel(level); }
+const char *ZolkLevelItemLabel(int level) {
+  if (!IsLevel(level)) std::printf("level: %d\n", level);
+  return ZolkLevelListLabel(level);
+}
 
 Data *ZolkLevelData(ZolkSensorSource *source, int level) {
   static const ZolkSensorItem kSensorItemOfColumn[] = {ZSS_DATA_TYPE, ZSS_CAL_SET, ZSS_SENSOR_GROUP,
@@ -81,6 +86,19 @@ Data *ZolkLevelData(ZolkSensorSource *source, int level) {
   if (column < 0) return nullptr;
   if (column < ZS_ITEM_COUNT) return &source->source.items[column];
   return &source->items[kSensorItemOfColumn[column - ZS_ITEM_COUNT]];
+}
+
+int ZolkLevelOfData(ZolkSensorSource *source, const Data *item) {
+  // Levels 0 to 9 are the levels of the ten dialog columns, in column order.
+  for (int level = ZL_PROJECT; level <= ZL_ELEMENT; ++level)
+    if (ZolkLevelData(source, level) == item) return level;
+  return -1;
+}
+
+Data *ZolkNextData(ZolkSensorSource *source, const Data *item) {
+  const int level = ZolkLevelOfData(source, item);
+  if (level < 0) return nullptr;
+  return ZolkLevelData(source, ZolkNextLevel(level, source->items[ZSS_DATA_TYPE].value));
 }
 
 int DataTypeOf(const StrHierNode *node) {

@@ -49,12 +49,23 @@ int ZolkDlgLevelOf(int level);
 // The label of the list that shows a level's choices ("Projects:", "Satellites:", ...,
 // "Mode Name:"); "Item:" for a level outside 0 to 19.
 const char *ZolkLevelListLabel(int level);
-// The label of a level's button in the source dialog: the same text as ZolkLevelListLabel.
+// The label of a level's button in the source dialog: the same text as ZolkLevelListLabel;
+// for a level outside 0 to 19 it also prints "level: <level>" as a line on standard output.
 const char *ZolkLevelItemLabel(int level);
 
 // The item of source that holds the choice of level (see ZolkDlgLevelOf); null for a level
 // outside 0 to 19.
 Data *ZolkLevelData(ZolkSensorSource *source, int level);
+
+// The level whose choice item of source holds: 0 to 4 for the hierarchy items, 5 DATA_TYPE,
+// 6 CAL_SET, 7 SENSOR_GROUP, 8 SENSOR_COMPONENT, 9 ELEM_NUM; -1 for SENSOR, QVT and any item
+// that is not one of source's.
+int ZolkLevelOfData(ZolkSensorSource *source, const Data *item);
+
+// The item of the level that follows item's level for source's data type (the DATA_TYPE
+// value): after DATA_TYPE, SENSOR_GROUP for sensor, quality, scan and angle data and CAL_SET
+// for calibration and mode data. Null when no level follows or item holds no level.
+Data *ZolkNextData(ZolkSensorSource *source, const Data *item);
 
 // The data type of a node: the number of its ancestor at depth 5 (the data type node below a
 // virtual instrument), or the node's own number when it is no deeper than that; -1 for null.

@@ -13,6 +13,9 @@ const int kMonthEnd[12] = {31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 3
 
 const int kFirstYear = 1900;
 
+// The shortest range the dialog accepts within one second.
+const int64_t kNanosecondsPerMillisecond = 1000000;
+
 // Residual units per second, by unit code.
 const int kUnitsPerSecond[3] = {1000000000, 1000000, 1000};
 
@@ -29,7 +32,8 @@ bool IsIllegal(const DialogTime &t, int currentYear) {
          t.residual < 0 || t.residual > ResidualLimit(t.unit);
 }
 
-// The order checks: the codes 3 to 7, or 0 when the start lies before the stop.
+// The order checks: the codes 3 to 7, or 0 when the start lies before the stop. Within one
+// second the residuals are compared in nanoseconds, whatever units they were entered in.
 int OrderProblem(const DialogTime &start, const DialogTime &stop) {
   if (start.year != stop.year) return start.year > stop.year ? TIME_RANGE_YEAR_ORDER : 0;
   if (start.dayOfYear != stop.dayOfYear) {
@@ -40,8 +44,8 @@ int OrderProblem(const DialogTime &start, const DialogTime &stop) {
   }
   const int64_t first = Nanoseconds(start.residual, start.unit);
   const int64_t last = Nanoseconds(stop.residual, stop.unit);
-  if (first > last) return TIME_RANGE_RESIDUAL_ORDER;
-  return first == last ? TIME_RANGE_EQUAL : 0;
+  if (first >= last) return TIME_RANGE_RESIDUAL_ORDER;
+  return last - first < kNanosecondsPerMillisecond ? TIME_RANGE_EQUAL : 0;
 }
 
 }  // namespace
@@ -126,8 +130,12 @@ int StrToSec(const char *text) {
 void TimeToData(const char *text, Data *time, int32_t *year, int32_t *dayOfYear) {
   DataSetText(time, text);
   time->value = StrToSec(text);
+  DataToTime(time, year, dayOfYear);
+}
+
+void DataToTime(const Data *time, int32_t *year, int32_t *dayOfYear) {
   int y = 0, d = 0;
-  std::sscanf(text, "%4d%3d", &y, &d);
+  std::sscanf(time->text, "%4d%3d", &y, &d);
   *year = y;
   *dayOfYear = d;
 }

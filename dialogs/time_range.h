@@ -54,9 +54,9 @@ enum TimeRangeCode {
 // The first problem of a start and a stop time, or 0. A time whose fields do not show what
 // they hold is refused first (1 start, 2 stop), since the user does not see what would be
 // stored. Then the order: start year above stop year 4; same year, start day above 5; same
-// day, start second above 6; same second, the residuals compared in nanoseconds: start above
-// 7, equal 3. Then the ranges: IsIllegalTime or a residual outside 0..ResidualLimit of its
-// unit, start 1, stop 2.
+// day, start second above 6; same second, the residuals compared in nanoseconds: the start's
+// at or after the stop's 7, less than one millisecond before it 3. Then the ranges:
+// IsIllegalTime or a residual outside 0..ResidualLimit of its unit, start 1, stop 2.
 int TimeRangeProblem(const DialogTime &start, const DialogTime &stop, int currentYear);
 
 // The error message of a TimeRangeProblem code 1..7 ("Invalid start time!" and so on); null
@@ -72,6 +72,10 @@ int StrToSec(const char *text);
 // as the item's value, and the year and day of year from its first seven digits ("%04d%03d";
 // a part that does not read stores 0).
 void TimeToData(const char *text, Data *time, int32_t *year, int32_t *dayOfYear);
+
+// The reverse of TimeToData: the year and day of year of the time item's text ("%04d%03d" of
+// its first seven digits; a part that does not read gives 0). The item is not changed.
+void DataToTime(const Data *time, int32_t *year, int32_t *dayOfYear);
 
 // Stores the date and time of day of t into the time block as TimeToData does, composed as
 // "%04d%03d %02d %02d %02d" from year, day of year, hour, minute and second.

@@ -19,6 +19,10 @@ void ZolkTimeDlgShow(TimeDialog *dialog, int) {
   if (dialog) dialog->manage();
 }
 
+void ZolkTimeDlgHide(TimeDialog *dialog) {
+  if (dialog) dialog->unmanage();
+}
+
 void ZolkTimeDlgReset(TimeDialog *dialog, ZolkTimeStruct *record) {
   if (dialog) dialog->Reset(record);
 }

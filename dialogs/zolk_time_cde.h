@@ -13,6 +13,9 @@ class TimeDialog;
 TimeDialog *ZolkTimeDlgCreate(Widget parent, ZolkTimeStruct *record);
 // Shows the dialog as the user left it (the fields are not reloaded); the int is not used.
 void ZolkTimeDlgShow(TimeDialog *dialog, int);
+// Hides the dialog without checking or storing anything, as Cancel does; the fields keep what
+// the user typed for the next Show.
+void ZolkTimeDlgHide(TimeDialog *dialog);
 // Remembers record and loads both of its times into the fields.
 void ZolkTimeDlgReset(TimeDialog *dialog, ZolkTimeStruct *record);
 // Adds proc to what runs on every press of Ok, after the dialog's own check and store.

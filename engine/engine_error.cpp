@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "catalogue/db/db.h"
 #include "desc/kebo/kebo_codes.h"
@@ -82,6 +83,9 @@ bool IsCatalogueCode(int code) { return code >= -1020 && code <= -1000; }
 bool IsReaderCode(int code) { return code >= -461 && code <= -1; }
 bool IsKeboCode(int code) { return code >= -612 && code <= -500; }
 
+// The catalogue's text of a catalogue code, whole: it names the file that failed.
+std::string CatalogueText(int code) { return std::string("DB_ERROR: ") + db_msgs(code) + "."; }
+
 }  // namespace
 
 ZOLKtoPDSerror::ZOLKtoPDSerror(int16_t code, const char *jobPath) : errorCode_(code) {
@@ -90,7 +94,7 @@ ZOLKtoPDSerror::ZOLKtoPDSerror(int16_t code, const char *jobPath) : errorCode_(c
 
 int ZOLKtoPDSerror::get_error_str(int16_t code, char *text, size_t size) {
   if (IsCatalogueCode(code)) {
-    if (size > 0) std::snprintf(text, size, "DB_ERROR: %s.", db_msgs(code));
+    if (size > 0) std::snprintf(text, size, "%s", CatalogueText(code).c_str());
   } else if (IsReaderCode(code)) {
     zolk_error_message_str(code, text, size);
   } else if (IsKeboCode(code)) {
@@ -107,7 +111,9 @@ void ZOLKtoPDSerror::retrieveErrorStr(const char *jobPath) {
   const char *slash = std::strrchr(path, '/');
   std::string text;
   char ownerText[kOwnerTextSize];
-  if (get_error_str(errorCode_, ownerText, sizeof ownerText)) {
+  if (IsCatalogueCode(errorCode_)) {
+    text = CatalogueText(errorCode_);
+  } else if (get_error_str(errorCode_, ownerText, sizeof ownerText)) {
     text = ownerText;
   } else if (const char *engineText = EngineTextOf(errorCode_)) {
     text = engineText;

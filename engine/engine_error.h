@@ -64,8 +64,9 @@ class ZOLKtoPDSerror {
 
   // Builds the status and the message of the code for the job file at jobPath: its base name
   // (the text behind the last '/', the whole path without one), two blanks, the owner's text
-  // (cut to 299 characters) or the engine's, two newlines. The message has no length limit,
-  // whatever the length of the path.
+  // (cut to 299 characters, but the catalogue's whole, since it names the file that failed) or
+  // the engine's, two newlines. The message has no length limit, whatever the length of the
+  // path.
   void retrieveErrorStr(const char *jobPath);
 
   // The text of an owner other than the engine into text (size bytes, cut to size - 1

@@ -114,6 +114,9 @@ class Dsrc_form : public UIComponent {
 
   // Deletes every companion with its attributes dialog.
   void purgeZOLKGuis() { guis_.clear(); }
+  // Starts the companion list afresh, empty. The dialog owns the companions, so those it held
+  // are deleted with their attributes dialogs (purgeZOLKGuis); the job's items stay.
+  void InitializeGuiList() { purgeZOLKGuis(); }
   // Appends n companions numbered 0 .. n-1; the caller numbers them with FixRowValues.
   void CreateMatchingGui(int n);
   // The first item / companion whose row number is row; null when none.

@@ -27,14 +27,15 @@ int set_up_potential(const request_time &begin, const request_time &end, POTENTI
   return ir_companion_open(&po->src, begin, end, POTENTIAL_NON_SCALAR);
 }
 
-// Takes the record into the sum of sample g (companion current). Only real potential values
-// are averaged: a record without a value adds nothing, so that the replace value stands only
-// for a sample no value covers.
+// Takes the record into the sum of sample g (companion current), weighted by the part of the
+// sample it covers. A record without a potential value (unfilled, or holding a missing value)
+// contributes the replace value instead; a replace value that is itself missing adds nothing.
 int process_potential_data(void *info, int32_t g, int c) {
   POTENTIAL_INFO *po = static_cast<POTENTIAL_INFO *>(info);
   float v = ZOLK_FILL_VALUE;
   const int status = ir_companion_value(po->src, c, &v);
   if (status != ZOLK_SUCCESS) return status;
+  if (ir_missing_value(v)) v = po->replace_value;
   const float f = ir_companion_time_frac(&po->src, g, c);
   if (f > 1) return POTENTIAL_FRACTION_ABOVE_ONE;
   if (f < 0 || ir_missing_value(v)) return ZOLK_SUCCESS;
@@ -49,7 +50,7 @@ int process_potential_data(void *info, int32_t g, int c) {
 }
 
 // The averaged potential of sample g (companion current); a sample that begins where sample 0
-// does takes sample 0's average, and one that no value covers the replace value.
+// does takes sample 0's average, and one that no record covers the replace value.
 int acquire_potential_data(void *info, int32_t g) {
   POTENTIAL_INFO *po = static_cast<POTENTIAL_INFO *>(info);
   if (po->src.all_equal && g != 0) {

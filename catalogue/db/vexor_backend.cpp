@@ -4,19 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/backend.h"
 #include "catalogue/db/source_names.h"
 #include "catalogue/db/vexor.h"
 #include "catalogue/db/vexor_state.h"
+#include "catalogue/util/textutil.h"
 
 namespace {
 
 bool initialised = false;
-char errorText[512];
+std::string errorText;  // whole, file paths included
 
 const char kNotFound[] = "not found";
+
+// Records the text of a level code -145 to -149 (server_error_string).
+void vexor_record_level_error(int code) {
+  char text[64];
+  server_error_string(code, text);
+  errorText = text;
+}
 
 }  // namespace
 
@@ -25,7 +34,7 @@ bool vexor_initialised() { return initialised; }
 void vexor_record_error(const char *format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(errorText, sizeof errorText, format, arguments);
+  errorText = FormatText(format, arguments);
   va_end(arguments);
 }
 
@@ -42,7 +51,7 @@ StrHierNode *vexor_node_of_key(DataKey key) {
 
 void Vexor_dbInitialize() {
   initialised = true;
-  errorText[0] = '\0';
+  errorText.clear();
 }
 
 int Vexor_dbInitializeMsg() {
@@ -60,7 +69,7 @@ DataKey Vexor_dbGetDataKey(const char *project, const char *mission, const char 
   int status =
       Vexor_get_data_key(project, mission, experiment, instrument, virtualInstrument, &key);
   if (status == 1) return key;
-  server_error_string(status, errorText);
+  vexor_record_level_error(status);
   return 0;
 }
 
@@ -70,7 +79,7 @@ int Vexor_dbKeyToStrings(DataKey key, char *project, char *mission, char *experi
   key_to_fields(key, &fields);
   int status = KeysToStr(&fields, project, mission, experiment, instrument, virtualInstrument);
   if (status == 1) return 1;
-  server_error_string(status, errorText);
+  vexor_record_level_error(status);
   return 0;
 }
 
@@ -83,7 +92,7 @@ const char *Vexor_dbVirtualName(DataKey key) {
   return name;
 }
 
-const char *Vexor_dbErrorMsg() { return errorText; }
+const char *Vexor_dbErrorMsg() { return errorText.c_str(); }
 DbResult Vexor_dbQuery(const char *) { return nullptr; }
 DbResult Vexor_dbQueryStore(const char *) { return nullptr; }
 int Vexor_dbBadQuery() { return 0; }

@@ -6,7 +6,7 @@
 
 // True once Vexor_dbInitialize ran and until Vexor_dbClose.
 bool vexor_initialised();
-// Records the text of the back end's last failure (printf form; cut to the buffer).
+// Records the text of the back end's last failure (printf form), whole.
 void vexor_record_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The configuration node of the virtual instrument a key names; null when a level number is 0
 // or the hierarchy lacks it.

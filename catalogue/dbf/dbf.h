@@ -141,8 +141,8 @@ NdxHandle *GetOldNdxHandle(int table, int index);
 DbfHandle *GetNewDbfHandle(int *number);
 NdxHandle *GetNewNdxHandle(int table, int *number);
 
-// "<text of the code>, <detail>", at most 127 characters, in a buffer owned by the library
-// (valid until the next call); clears the error code and detail.
+// "<text of the code>, <detail>", the detail whole (file paths of any length), in a buffer
+// owned by the library (valid until the next call); clears the error code and detail.
 char *dbf_msg();
 // The text of the current error code.
 const char *_dbf_msg();

@@ -1,20 +1,18 @@
 // Process-wide error state of the dBase library and its message texts.
 #include "catalogue/dbf/dbf_internal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "catalogue/util/textutil.h"
 
 namespace {
 
-const size_t kDetailSize = 128;
-const size_t kMessageSize = 128;
-
+// The detail and the message hold whole file paths, however long.
 int errorCode = 0;
-char errorDetail[kDetailSize] = "";
+std::string errorDetail;
 
 struct CodeText {
   int code;
@@ -50,7 +48,7 @@ void dbfSetError(int code, const char *format, ...) {
   errorCode = code;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(errorDetail, sizeof errorDetail, format, args);
+  errorDetail = FormatText(format, args);
   va_end(args);
 }
 
@@ -65,16 +63,13 @@ const char *_dbf_msg() {
 }
 
 char *dbf_msg() {
-  static char message[kMessageSize];
-  std::string text = std::string(_dbf_msg()) + ", " + errorDetail;
-  size_t length = std::min(text.size(), sizeof message - 1);
-  std::memcpy(message, text.data(), length);
-  message[length] = '\0';
+  static std::string message;
+  message = std::string(_dbf_msg()) + ", " + errorDetail;
   errorCode = 0;
-  errorDetail[0] = '\0';
-  return message;
+  errorDetail.clear();
+  return &message[0];
 }
 
 int dbf_error_code() { return errorCode; }
 
-const char *dbf_error_detail() { return errorDetail; }
+const char *dbf_error_detail() { return errorDetail.c_str(); }

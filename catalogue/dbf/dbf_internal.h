@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-// Records a failure: the code and a printf-style detail text (cut to the detail's size).
+// Records a failure: the code and a printf-style detail text, kept whole.
 void dbfSetError(int code, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Records the current errno as the code with the file name in single quotes as detail.
 void dbfSetSystemError(const std::string &fileName);

@@ -12,7 +12,7 @@
 namespace {
 
 const char kRemoteDatabase[] = "zolk";
-// The description rows first, then the header/data rows, whose count is the answer.
+// The description rows first, then the header/data rows, whose count decides the answer.
 const char *const kDescriptionTable = "m_entries";
 const char *const kHeaderDataTable = "hd_entries";
 
@@ -93,9 +93,11 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
   mirror_->BeginTransaction();
   DBPromoteStatus status;
   try {
-    int descriptions = CopyTable(*mirror_, kDescriptionTable, key, names, begin_, end_);
-    int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, begin_, end_);
-    status = pairs != 0 ? META_COPIED : descriptions != 0 ? META_NO_ROWS : META_NOT_COPIED;
+    CopyTable(*mirror_, kDescriptionTable, key, names, begin_, end_);
+    const int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, begin_, end_);
+    // The remote catalogue answered for the span: without header/data rows there is
+    // nothing more to fetch, which counts as success too.
+    status = pairs != 0 ? META_COPIED : META_NO_ROWS;
   } catch (const MirrorError &error) {
     std::fprintf(stderr, "PromoteMetaForSource_MySQL() Error: %s\n", error.what());
     mirror_->RemoteFreeResult();

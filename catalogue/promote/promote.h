@@ -24,8 +24,10 @@ class MirrorDatabase;
 // 1: report fetching progress to the status display.
 typedef int XFileStatusType;
 
-// Answer of the remote catalogue copy: header/data rows copied; description rows only;
-// nothing copied (the remote is down or refused, or has no rows of the source).
+// Answer of the remote catalogue copy: header/data rows copied; no header/data rows in the
+// span (description rows may have been copied), which counts as success too; nothing copied
+// (the source has no names or key, or the remote is down or refused), so the meta fetch
+// program is tried next.
 typedef int DBPromoteStatus;
 enum { META_COPIED = 0, META_NO_ROWS = 1, META_NOT_COPIED = 2 };
 

@@ -61,3 +61,14 @@ char *mfgets(char *buffer, int size, FILE *stream) {
   if (length > 0 && buffer[length - 1] == '\n') buffer[length - 1] = '\0';
   return buffer;
 }
+
+std::string FormatText(const char *format, va_list args) {
+  va_list measuring;
+  va_copy(measuring, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(length), '\0');
+  std::vsnprintf(&text[0], text.size() + 1, format, args);
+  return text;
+}

@@ -1,7 +1,9 @@
 // Small text helpers: base names, last characters, white space, strtok repair, trailing
 // numbers and line reading.
 #pragma once
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 // Pointer behind the last '/' of path; path itself when it has none; null for null.
 const char *BasenameOf(const char *path);
@@ -23,3 +25,5 @@ char *untok(char *text);
 char *TrimEndNumber(char *text);
 // fgets that removes a trailing newline; null at end of file.
 char *mfgets(char *buffer, int size, FILE *stream);
+// The text printf makes of format and args, whole however long (args is used up).
+std::string FormatText(const char *format, va_list args);

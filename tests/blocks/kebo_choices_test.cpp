@@ -187,6 +187,120 @@ TEST_F(KeboChoicesTest, CountsTheDescriptionCannotMeanFailWithTheirMessage) {
   EXPECT_EQ(printed.rfind("KEBO: format error: Group Number --> ", 0), 0u) << printed;
 }
 
+// ABD with its sensors' KEBO numbers equal to their record numbers, as the conversion reads
+// them: group 0 holds sensors 1 and 2 (sensor 2 a QVT sensor), group 1 sensors 0 and 3; two
+// calibration sets and two modes.
+KeboInstrumentDesc Resolvable() {
+  KeboInstrumentDesc abd;
+  abd.vinst = "ABD";
+  abd.group_names = {"Electrons", "Ions"};
+  const struct {
+    const char *name;
+    int group;
+    char source;
+  } sensors[] = {{"I-low", 1, 'V'}, {"E-low", 0, 'V'}, {"E-high", 0, 'S'}, {"I-high", 1, 's'}};
+  for (int n = 0; n < 4; ++n) {
+    KeboSensorDesc sensor;
+    sensor.name = sensors[n].name;
+    sensor.component = std::string(sensors[n].name).substr(0, 1) + std::to_string(n);
+    sensor.group = sensors[n].group;
+    sensor.kebo_num = n;
+    sensor.mube_num = 20 + n;
+    sensor.source = sensors[n].source;
+    sensor.qvt_filename = std::string(sensors[n].name) + ".qvt";
+    abd.sensors.push_back(sensor);
+  }
+  for (int n = 0; n < 2; ++n) {
+    KeboItemDesc set;
+    set.name = "Set" + std::to_string(n);
+    set.kebo_num = n;
+    set.mube_num = 40 + n;
+    abd.cal_sets.push_back(set);
+    KeboItemDesc mode;
+    mode.name = "Mode" + std::to_string(n);
+    mode.kebo_num = n;
+    mode.mube_num = 50 + n;
+    abd.modes.push_back(mode);
+  }
+  return abd;
+}
+
+TEST_F(KeboChoicesTest, TrueSensorOfTheChoices) {
+  sourcetree::WriteKebo(Resolvable());
+  struct Case {
+    const char *what;
+    int dataType, group, component, set;
+    int answer;
+    int sensor;
+    const char *sensorName;
+    int qvt;
+    const char *qvtFile;
+  };
+  const Case cases[] = {
+      {"sensor data", 1, 0, 1, -1, 22, 2, "E-high", 1, "E-high.qvt"},
+      {"a sensor of no QVT file", 1, 0, 0, -1, 21, 1, "E-low", -1, ""},
+      {"lower-case QVT flag", 5, 1, 1, -1, 23, 3, "I-high", 1, "I-high.qvt"},
+      {"calibration data: the set's number", 3, 1, 0, 1, 41, 0, "I-low", -1, ""},
+      {"mode data: the mode's number only", 4, -1, -1, 1, 51, -1, "", -1, ""},
+  };
+  for (const Case &c : cases) {
+    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
+    Choose(ZSS_DATA_TYPE, c.dataType);
+    Choose(ZSS_SENSOR_GROUP, c.group);
+    Choose(ZSS_SENSOR_COMPONENT, c.component);
+    Choose(ZSS_CAL_SET, c.set);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZolkSetTrueSensor(source.get()), c.answer) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+    EXPECT_EQ(source->items[ZSS_SENSOR].value, c.sensor) << c.what;
+    EXPECT_STREQ(source->items[ZSS_SENSOR].text, c.sensorName) << c.what;
+    EXPECT_EQ(source->items[ZSS_QVT].value, c.qvt) << c.what;
+    EXPECT_STREQ(source->items[ZSS_QVT].text, c.qvtFile) << c.what;
+    EXPECT_EQ(source->items[ZSS_SENSOR_GROUP].value, c.group) << c.what;
+    EXPECT_EQ(source->items[ZSS_CAL_SET].value, c.set) << c.what;
+  }
+}
+
+TEST_F(KeboChoicesTest, TrueSensorFailuresPrintAndAnswerTheCode) {
+  struct Case {
+    const char *what;
+    bool written;
+    int dataType, group, component, set;
+    int answer;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"no KEBO file", false, 1, 0, 0, -1, -588, "KEBO: Can't find KEBO file!"},
+      {"a component beyond the group", true, 1, 0, 2, -1, -589,
+       "KEBO: Can't find KEBO sensor number!"},
+      {"no component chosen", true, 1, 0, -1, -1, -589, "KEBO: Can't find KEBO sensor number!"},
+      {"a calibration set the file lacks", true, 3, 0, 0, 7, -590, "KEBO: Can't find MUBE number!"},
+  };
+  for (const Case &c : cases) {
+    if (c.written) sourcetree::WriteKebo(Resolvable());
+    sourcetree::Fresh();
+    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
+    Choose(ZSS_DATA_TYPE, c.dataType);
+    Choose(ZSS_SENSOR_GROUP, c.group);
+    Choose(ZSS_SENSOR_COMPONENT, c.component);
+    Choose(ZSS_CAL_SET, c.set);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZolkSetTrueSensor(source.get()), c.answer) << c.what;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind(c.text, 0), 0u) << c.what << ": " << printed;
+  }
+}
+
+TEST(KeboChoiceBuffers, SetChoiceStrCutsOneBufferIntoNameSlots) {
+  std::vector<char> buffer(kChoiceSlots * kChoiceNameBytes);
+  std::vector<char *> names(kChoiceSlots + 1, nullptr);
+  SetChoiceStr(buffer.data(), names.data());
+  for (int i = 0; i < kChoiceSlots; ++i) ASSERT_EQ(names[i], buffer.data() + 100 * i) << i;
+  EXPECT_EQ(names[kChoiceSlots], nullptr) << "one slot too many";
+  // The last slot ends with the buffer.
+  EXPECT_EQ(names[kChoiceSlots - 1] + kChoiceNameBytes, buffer.data() + buffer.size());
+}
+
 TEST_F(KeboChoicesTest, FailuresPrintTheKeboTextAndAnswerTheCode) {
   std::string printed;
   EXPECT_EQ(Get(KC_DATA_TYPES, &printed), -588);  // no KEBO file for ABD

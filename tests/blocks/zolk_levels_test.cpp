@@ -30,8 +30,14 @@ TEST(ZolkLevels, LabelsAndDialogColumns) {
   EXPECT_STREQ(ZolkLevelListLabel(-1), "Item:");
   EXPECT_STREQ(ZolkLevelItemLabel(1), "Satellites:");
   testing::internal::CaptureStdout();
-  EXPECT_STREQ(ZolkLevelItemLabel(20), "Item:");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no debug line
+  EXPECT_STREQ(ZolkLevelListLabel(20), "Item:");
+  EXPECT_STREQ(ZolkLevelItemLabel(19), "Mode Name:");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  for (int level : {20, -1}) {
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(ZolkLevelItemLabel(level), "Item:");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "level: " + std::to_string(level) + "\n");
+  }
 
   ZolkSensorSource *source = ZolkSensorSourceCreate();
   const struct {
@@ -56,6 +62,66 @@ TEST(ZolkLevels, LabelsAndDialogColumns) {
   EXPECT_EQ(ZolkDlgLevelOf(10), 7);
   EXPECT_EQ(ZolkDlgLevelOf(20), -1);
   ZolkSensorSourceDestroy(source);
+}
+
+// The level of each item of a sensor source, and the item that follows it for each data type.
+TEST(ZolkLevels, LevelsOfItemsAndTheItemsThatFollow) {
+  ZolkSensorSourcePtr owned(ZolkSensorSourceCreate());
+  ZolkSensorSource *source = owned.get();
+  Data *const project = &source->source.items[ZS_PROJECT];
+  Data *const virtualItem = &source->source.items[ZS_VIRTUAL_INSTRUMENT];
+  Data *const dataType = &source->items[ZSS_DATA_TYPE];
+  Data *const calSet = &source->items[ZSS_CAL_SET];
+  Data *const group = &source->items[ZSS_SENSOR_GROUP];
+  Data *const component = &source->items[ZSS_SENSOR_COMPONENT];
+  Data *const element = &source->items[ZSS_ELEM_NUM];
+  const struct {
+    const Data *item;
+    int level;
+  } levels[] = {
+      {project, 0},
+      {&source->source.items[ZS_SATELLITE], 1},
+      {&source->source.items[ZS_INSTRUMENT], 3},
+      {virtualItem, 4},
+      {dataType, 5},
+      {calSet, 6},
+      {group, 7},
+      {component, 8},
+      {element, 9},
+      {&source->items[ZSS_SENSOR], -1},
+      {&source->items[ZSS_QVT], -1},
+      {nullptr, -1},
+  };
+  for (const auto &c : levels) EXPECT_EQ(ZolkLevelOfData(source, c.item), c.level) << c.level;
+  Data elsewhere = {};
+  EXPECT_EQ(ZolkLevelOfData(source, &elsewhere), -1);
+
+  const struct {
+    int dataType;
+    const Data *item;
+    const Data *next;
+  } follows[] = {
+      {1, project, &source->source.items[ZS_SATELLITE]},
+      {1, virtualItem, dataType},
+      {1, dataType, group},   // sensor data: group, component
+      {5, dataType, group},   // quality data
+      {2, dataType, group},   // scan data
+      {6, dataType, group},   // pitch angles
+      {3, dataType, calSet},  // calibration data: set, group, component
+      {4, dataType, calSet},  // mode data: the mode name
+      {-1, dataType, group},  // no data type chosen
+      {3, calSet, group},
+      {1, group, component},
+      {1, component, nullptr},
+      {1, element, nullptr},
+      {1, &source->items[ZSS_SENSOR], nullptr},
+      {1, &elsewhere, nullptr},
+  };
+  for (const auto &c : follows) {
+    dataType->value = c.dataType;
+    EXPECT_EQ(ZolkNextData(source, c.item), c.next)
+        << "data type " << c.dataType << ", level " << ZolkLevelOfData(source, c.item);
+  }
 }
 
 // project / satellite / experiment / instrument (number 3) / virtual instrument / a data type

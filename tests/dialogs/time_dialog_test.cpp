@@ -243,26 +243,40 @@ TEST_F(TimeDialogTest, BadTimesShowAnErrorAndChangeNothing) {
 }
 
 TEST_F(TimeDialogTest, EqualAndCloseResiduals) {
-  // The stop equal to the start in every part, the residual in other units.
+  // The stop in the start's second (start residual 250 us), the residual in other units.
   Type("endTimeForm.eDOYForm.eDayOfYear", "61");
   Type("endTimeForm.eHour", "12");
   Type("endTimeForm.eMinute", "30");
   Type("endTimeForm.eSecond", "45");
   Choose("endTimeForm.eNanoMicroMilli", "eNano");
-  Type("endTimeForm.eResidual", "250000");
-  Ok();
-  EXPECT_EQ(TakeError(), "Times can not be equal!");
-  Type("endTimeForm.eResidual", "249999");
-  Ok();
-  EXPECT_EQ(TakeError(), "Beginning nano is greater than end nano!");
-  // 250 us before 500 us: accepted, though less than a millisecond apart.
+  struct Case {
+    const char *unit, *residual, *message;
+  };
+  const Case cases[] = {
+      {"eNano", "250000", "Beginning nano is greater than end nano!"},  // equal
+      {"eNano", "249999", "Beginning nano is greater than end nano!"},
+      {"eNano", "1249999", "Times can not be equal!"},  // one nanosecond short of 1 ms
+      {"eMicro", "500", "Times can not be equal!"},
+      {"eMilli", "1", "Times can not be equal!"},
+  };
+  for (const Case &c : cases) {
+    Choose("endTimeForm.eNanoMicroMilli", c.unit);
+    Type("endTimeForm.eResidual", c.residual);
+    okHooks = 0;
+    Ok();
+    EXPECT_EQ(TakeError(), c.message) << c.residual << " " << c.unit;
+    EXPECT_TRUE(DialogShown()) << c.residual << " " << c.unit;
+    EXPECT_EQ(okHooks, 1);
+    EXPECT_STREQ(record->items[ZT_STOP_TIME].text, "2004062 01 02 03");
+  }
+  // One millisecond after the start: accepted.
   Choose("endTimeForm.eNanoMicroMilli", "eMicro");
-  Type("endTimeForm.eResidual", "500");
+  Type("endTimeForm.eResidual", "1250");
   Ok();
   EXPECT_EQ(TakeError(), "");
   EXPECT_FALSE(DialogShown());
   EXPECT_STREQ(record->items[ZT_STOP_TIME].text, "2004061 12 30 45");
-  EXPECT_EQ(ZolkStopTimeNanosecond(record.get()), 500000);
+  EXPECT_EQ(ZolkStopTimeNanosecond(record.get()), 1250000);
 }
 
 TEST_F(TimeDialogTest, CancelThenShowKeepsTheEdits) {
@@ -281,6 +295,20 @@ TEST_F(TimeDialogTest, CancelThenShowKeepsTheEdits) {
   ZolkTimeDlgReset(dialog, record.get());
   EXPECT_EQ(Shown("startTimeForm.sHour"), "12");
   EXPECT_EQ(Chosen("startTimeForm.sNanoMicroMilli"), "Micro");
+}
+
+TEST_F(TimeDialogTest, HideThenShowKeepsTheEditsAndStoresNothing) {
+  Type("endTimeForm.eMinute", "40");
+  ZolkTimeDlgHide(dialog);
+  EXPECT_FALSE(DialogShown());
+  EXPECT_EQ(okHooks, 0);
+  EXPECT_EQ(TakeError(), "");
+  EXPECT_STREQ(record->items[ZT_STOP_TIME].text, "2004062 01 02 03");
+  ZolkTimeDlgHide(dialog);  // already hidden
+  EXPECT_FALSE(DialogShown());
+  ZolkTimeDlgShow(dialog, 1);
+  EXPECT_TRUE(window_test::PumpUntil([&] { return window_test::IsShown(dialogShell); }));
+  EXPECT_EQ(Shown("endTimeForm.eMinute"), "40");
 }
 
 TEST_F(TimeDialogTest, WindowManagerCloseThenShow) {
@@ -389,6 +417,7 @@ TEST_F(TimeDialogTest, DestroyTakesTheShell) {
   window_test::Pump();
   EXPECT_TRUE(window_test::ShellsByTitle("Set Time").empty());
   ZolkTimeDlgShow(nullptr, 1);
+  ZolkTimeDlgHide(nullptr);
   ZolkTimeDlgReset(nullptr, record.get());
   ZolkTimeDlgAddCallback(nullptr, CountOk, nullptr);
 }

@@ -104,19 +104,11 @@ TEST(TimeRangeTest, OrderAndRangeChecks) {
       {"start year 1899", At(1899, 10, 0, 0, 0), At(2004, 10, 0, 0, 0), 1},
       {"stop one year ahead", At(2004, 10, 0, 0, 0), At(now + 1, 10, 0, 0, 0), 2},
       {"stop this year", At(2004, 10, 0, 0, 0), At(now, 1, 0, 0, 0), 0},
-      {"equal in every part", At(2004, 10, 1, 2, 3, 7, US), At(2004, 10, 1, 2, 3, 7, US), 3},
-      {"equal in different units", At(2004, 10, 1, 2, 3, 1, MS), At(2004, 10, 1, 2, 3, 1000000, NS),
-       3},
       {"years reversed, both out of range", At(now + 2, 10, 0, 0, 0), At(now + 1, 300, 0, 0, 0), 4},
       {"years reversed", At(2005, 10, 0, 0, 0), At(2004, 300, 0, 0, 0), 4},
       {"days reversed", At(2004, 11, 0, 0, 0), At(2004, 10, 23, 0, 0), 5},
       {"days reversed, start day 366 of 2003", At(2003, 366, 0, 0, 0), At(2003, 365, 0, 0, 0), 5},
       {"seconds reversed", At(2004, 10, 1, 0, 0), At(2004, 10, 0, 59, 59), 6},
-      {"residuals reversed", At(2004, 10, 1, 0, 0, 600, NS), At(2004, 10, 1, 0, 0, 500, NS), 7},
-      {"residuals reversed across units", At(2004, 10, 1, 0, 0, 2, MS),
-       At(2004, 10, 1, 0, 0, 500, US), 7},
-      {"900 ns before 500 us", At(2004, 10, 1, 0, 0, 900, NS), At(2004, 10, 1, 0, 0, 500, US), 0},
-      {"500 ns before 600 ns", At(2004, 10, 1, 0, 0, 500, NS), At(2004, 10, 1, 0, 0, 600, NS), 0},
       {"start day 366 of 2003", At(2003, 366, 0, 0, 0), At(2004, 1, 0, 0, 0), 1},
       {"start day 366 of 2004", At(2004, 366, 0, 0, 0), At(2005, 1, 0, 0, 0), 0},
       {"stop day 366 of 2003", At(2003, 1, 0, 0, 0), At(2003, 366, 0, 0, 0), 2},
@@ -132,6 +124,44 @@ TEST(TimeRangeTest, OrderAndRangeChecks) {
   for (const Case &c : cases) {
     EXPECT_EQ(TimeRangeProblem(c.start, c.stop, now), c.code) << c.what;
   }
+}
+
+// Start and stop in one second: the residuals are compared in nanoseconds, and the stop must
+// lie at least one millisecond after the start.
+TEST(TimeRangeTest, ResidualsWithinOneSecond) {
+  const int now = ThisYear();
+  enum { NS = 0, US = 1, MS = 2 };
+  struct Case {
+    int startResidual, startUnit, stopResidual, stopUnit;
+    int code;
+  };
+  const Case cases[] = {
+      {500, NS, 600, NS, 3},           // 100 ns apart
+      {0, NS, 999999, NS, 3},          // one nanosecond short of a millisecond
+      {0, NS, 1000000, NS, 0},         // exactly one millisecond
+      {0, NS, 1, MS, 0},               //
+      {250, US, 500, US, 3},           // 250 us apart
+      {250, US, 1250, US, 0},          //
+      {900, NS, 500, US, 3},           // ordered in nanoseconds, though 900 > 500
+      {900, NS, 2, MS, 0},             //
+      {998, MS, 999, MS, 0},           // the last millisecond of the second
+      {999999, US, 999999999, NS, 3},  // both at the end of the second
+      {600, NS, 500, NS, 7},           // reversed
+      {2, MS, 500, US, 7},             // reversed across units
+      {7, US, 7, US, 7},               // equal in every part
+      {1, MS, 1000000, NS, 7},         // equal in different units
+      {0, NS, 0, MS, 7},               //
+      {999999999, NS, 999, MS, 7},     // 999,999,999 ns after 999,000,000 ns
+  };
+  for (const Case &c : cases) {
+    const DialogTime start = At(2004, 10, 1, 2, 3, c.startResidual, c.startUnit);
+    const DialogTime stop = At(2004, 10, 1, 2, 3, c.stopResidual, c.stopUnit);
+    EXPECT_EQ(TimeRangeProblem(start, stop, now), c.code)
+        << c.startResidual << " unit " << c.startUnit << " to " << c.stopResidual << " unit "
+        << c.stopUnit;
+  }
+  // A residual matters only within the same second.
+  EXPECT_EQ(TimeRangeProblem(At(2004, 10, 1, 2, 3, 999, MS), At(2004, 10, 1, 2, 4, 0, NS), now), 0);
 }
 
 TEST(TimeRangeTest, FieldsThatRefusedWhatWasTypedComeFirst) {
@@ -199,6 +229,34 @@ TEST(TimeRangeTest, TimeTexts) {
   EXPECT_EQ(time.value, 45045);
   EXPECT_EQ(year, 2004);
   EXPECT_EQ(day, 61);
+
+  // Read back from the item alone.
+  year = day = -1;
+  DataToTime(&time, &year, &day);
+  EXPECT_EQ(year, 2004);
+  EXPECT_EQ(day, 61);
+  EXPECT_STREQ(time.text, "2004061 12 30 45");
+  EXPECT_EQ(time.value, 45045);
+  struct Back {
+    const char *text;
+    int year, day;
+  };
+  const Back backs[] = {
+      {"1999365 23 59 59", 1999, 365},
+      {"2004", 2004, 0},       // no day
+      {"-1", -1, 0},           // a real-time marker
+      {"", 0, 0},              //
+      {"x2004061", 0, 0},      //
+      {"20040611", 2004, 61},  // only seven digits are read
+  };
+  for (const Back &b : backs) {
+    Data item = {};
+    DataSetText(&item, b.text);
+    year = day = -7;
+    DataToTime(&item, &year, &day);
+    EXPECT_EQ(year, b.year) << '"' << b.text << '"';
+    EXPECT_EQ(day, b.day) << '"' << b.text << '"';
+  }
 
   DialogTimeToData(At(1999, 5, 1, 2, 3), &time, &year, &day);
   EXPECT_STREQ(time.text, "1999005 01 02 03");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/vexor_state.h"
 #include "desc/kebo/kebo_codes.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
@@ -82,6 +83,16 @@ TEST(EngineErrorMessage, EveryRangeTakesItsOwnersTextBehindTheBaseName) {
   }
   EXPECT_EQ(KeboText(-612).rfind("KEBO: format error: variable scan upper band", 0), 0u);
   EXPECT_EQ(KeboText(-500).rfind("KEBO: Unknown error code -500", 0), 0u);
+}
+
+TEST(EngineErrorMessage, TheCatalogueTextIsWholeWhateverItsLength) {
+  const std::string path = "/archive/" + std::string(600, 'p') + "/Database/INS.HD.DBF";
+  vexor_record_error("ERROR - dbZOLKGetFile - Catalogue did not open: dbf: file open error, '%s'",
+                     path.c_str());
+  EXPECT_EQ(Message(DB_OPEN_FAILED),
+            "orbit12.Z2P  DB_ERROR: ERROR - dbZOLKGetFile - Catalogue did not open: dbf: file "
+            "open error, '" +
+                path + "'.\n\n");
 }
 
 TEST(EngineErrorMessage, OnlyMinus479IsAWarning) {

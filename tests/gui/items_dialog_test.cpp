@@ -165,6 +165,30 @@ TEST_F(ItemsDialog, DeletingRenumbersAndTheLastRowResetsTheControls) {
                                                     "a data source is selected from the list."}));
 }
 
+TEST_F(ItemsDialog, AFreshCompanionListDeletesTheCompanionsButKeepsTheItems) {
+  Open(guitest::Abc());
+  Load({{1, 1, guitest::H_PLUS, 1, 1}, {2, 1, guitest::ELECTRONS_NA, 1, 1}});
+  ASSERT_EQ(dialog->getGuiList().size(), 2u);
+  ASSERT_NE(OpenAttributes(2), nullptr);
+  ASSERT_EQ(window_test::ShellsByTitle("Data Attributes").size(), 1u);
+
+  dialog->InitializeGuiList();
+  window_test::Pump();
+  EXPECT_TRUE(dialog->getGuiList().empty());
+  EXPECT_EQ(dialog->FindGuiSource(2), nullptr);
+  EXPECT_TRUE(window_test::ShellsByTitle("Data Attributes").empty());
+  EXPECT_EQ(job->getDataList().size(), 2u);
+  dialog->InitializeGuiList();  // already empty
+  EXPECT_TRUE(dialog->getGuiList().empty());
+
+  // The rows get companions again as after reading a job file.
+  dialog->CreateMatchingGui(2);
+  dialog->FixRowValues();
+  EXPECT_TRUE(RowsNumbered());
+  EXPECT_EQ(Attributes(2), nullptr);
+  EXPECT_NE(OpenAttributes(2), nullptr);
+}
+
 TEST_F(ItemsDialog, RowsNameTheGroupAndTheComponentUnlessItIsNotAvailable) {
   Open(guitest::Abc());
   Load({{1, 1, guitest::H_PLUS, 1, 1},

@@ -115,15 +115,19 @@ float ExpectedPitch(int sensor, double a, double b) {
   return float(std::acos(-along_normal / magnitude) * 180.0 / M_PI);
 }
 
-// The potential over [a, b]: the average of the values that cover it, else the replace value.
+// The potential over [a, b]: the average of the records that cover it, weighted by the part
+// each covers, a record without a value counting as the replace value; the replace value when
+// no record covers it.
 float ExpectedPotential(double a, double b) {
   double weight = 0, sum = 0;
   for (double begin = compinst::FIRST_POTENTIAL; begin <= compinst::LAST_POTENTIAL;
        begin += compinst::POTENTIAL_RECORD_SECONDS) {
-    if (begin == compinst::POTENTIAL_MISSING || begin == compinst::UNFILLED_POTENTIAL) continue;
+    if (begin == compinst::POTENTIAL_MISSING) continue;
     const double f = Overlap(a, b, begin, begin + compinst::POTENTIAL_RECORD_SECONDS) / (b - a);
+    const double value = begin == compinst::UNFILLED_POTENTIAL ? compinst::REPLACE_VALUE
+                                                               : compinst::PotentialAt(begin);
     weight += f;
-    sum += f * compinst::PotentialAt(begin);
+    sum += f * value;
   }
   return weight > 0 ? float(sum / weight) : compinst::REPLACE_VALUE;
 }
@@ -270,7 +274,8 @@ TEST_F(CompanionSources, AnglesAndPotentialAveragedAcrossCompanionRecords) {
   EXPECT_EQ(ExpectedPitch(0, 112, 113), FILL);
   EXPECT_EQ(ExpectedPotential(107, 108), compinst::REPLACE_VALUE);
   EXPECT_EQ(ExpectedPotential(113, 114), compinst::REPLACE_VALUE);
-  EXPECT_EQ(ExpectedPotential(112, 113), float(compinst::PotentialAt(110.5)));  // half unfilled
+  // Half unfilled: the filled record's 22 and the replace value -99, half each.
+  EXPECT_EQ(ExpectedPotential(112, 113), -38.5f);
   EXPECT_NE(ExpectedPotential(102, 103), float(compinst::PotentialAt(100.5)));  // two records
 }
 

@@ -2,6 +2,7 @@
 #include "tests/catalogue/db/test_installation.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "catalogue/config/config_hierarchy.h"
@@ -47,7 +48,10 @@ zolk::fixtures::Installation Description() {
 void Install() {
   if (scratch) return;
   scratch = std::make_unique<zolk::fixtures::ScratchDir>();
-  root = scratch->path().string();
+  // Deep enough that every catalogue message naming a file carries a path longer than any
+  // fixed message buffer would hold.
+  root = (scratch->path() / ("deep-" + std::string(100, 'd'))).string();
+  std::filesystem::create_directories(root);
   zolk::fixtures::WriteInstallation(root, Description());
   environment = std::make_unique<zolk::fixtures::InstallationEnvironment>(root);
   CfgResetForTests();

@@ -16,7 +16,7 @@ namespace testinst {
 //   SPACE / M1 / E1 / BARE  virtual instrument XYZ: no items at all
 //   WIDE  / W1 .. W16       mission W16 does not fit the key; W1 / X1 / Y1 holds V001 .. V128,
 //                           and V128 does not fit the key
-// Made once per process in a fresh temporary directory.
+// Made once per process in a fresh temporary directory, below a directory of a long name.
 void Install();
 
 // The installation's directory.

@@ -199,9 +199,11 @@ TEST_F(VexorSearch, MissingItemsAndFiles) {
   EXPECT_EQ(dbZOLKGetFile(testinst::InsKey(ABC), 2004, 7, Msec(13, 30), 2004, 7, Msec(14, 0),
                           _H_AND_D_, "", path, dataPath),
             DB_OPEN_FAILED);
-  const std::string text = db_msgs(DB_OPEN_FAILED);
-  EXPECT_NE(text.find("Catalogue did not open: dbf: file open error"), std::string::npos) << text;
-  EXPECT_NE(text.find("INS.HD.DBF"), std::string::npos) << text;
+  // The message names the whole path, however long.
+  ASSERT_GT(testinst::InsStem().size(), 128u);
+  EXPECT_EQ(std::string(db_msgs(DB_OPEN_FAILED)),
+            "ERROR - dbZOLKGetFile - Catalogue did not open: dbf: file open error, '" +
+                testinst::InsStem() + ".HD.DBF'");
 }
 
 // A table whose index did not open is closed again: the look-ups leave no handle behind.
@@ -210,7 +212,11 @@ TEST_F(VexorSearch, MissingIndexLeavesNoHandle) {
   int status = 0;
   Look(ABC, 7, Msec(13, 30), 7, Msec(13, 40), &status);
   EXPECT_EQ(status, DB_OPEN_FAILED);
-  EXPECT_NE(std::string(db_msgs(status)).find("INS.HD.NDX"), std::string::npos);
+  const std::string text = db_msgs(status);
+  EXPECT_EQ(text.rfind("ERROR - dbZOLKGetFile - Catalogue did not open: ", 0), 0u) << text;
+  const std::string ending = "'" + testinst::InsStem() + ".HD.NDX'";
+  ASSERT_GE(text.size(), ending.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
   int table = 0;
   ASSERT_EQ(OpenDbf(&table, (testinst::InsStem() + ".HD.DBF").c_str(), O_RDONLY), 1);
   EXPECT_EQ(table, 1);

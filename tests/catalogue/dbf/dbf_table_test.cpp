@@ -181,13 +181,14 @@ TEST(DbfErrors, MessageOfAMissingFileAndNoHandleLeft) {
   EXPECT_EQ(CloseDbf(t), 1);
 }
 
-TEST(DbfErrors, MessagesAreBounded) {
-  std::string longPath = "/nonexistent/" + std::string(400, 'p') + ".DBF";
+TEST(DbfErrors, MessagesHoldTheWholePath) {
+  std::string longPath = "/nonexistent/" + std::string(200, 'p') + "/" + std::string(200, 'q') +
+                         "/" + std::string(3000, 'r') + ".DBF";
   int handle = 0;
   EXPECT_EQ(OpenDbf(&handle, longPath.c_str(), O_RDONLY), 0);
-  std::string message = dbf_msg();
-  EXPECT_LE(message.size(), 127u);
-  EXPECT_EQ(message.rfind("dbf: file open error, '/nonexistent/ppp", 0), 0u);
+  EXPECT_EQ(std::string(dbf_error_detail()), "'" + longPath + "'");
+  EXPECT_EQ(std::string(dbf_msg()), "dbf: file open error, '" + longPath + "'");
+  EXPECT_EQ(std::string(dbf_msg()), "dbf: unknown error or warning code, ") << "cleared";
 }
 
 TEST(DbfErrors, TextsByCode) {

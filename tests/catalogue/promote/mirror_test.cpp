@@ -179,14 +179,19 @@ TEST_P(MirrorEngines, RowsOfOneSourceAreCopiedThenListed) {
             Rows("SELECT (SELECT COUNT(*) FROM hd_entries), (SELECT COUNT(*) FROM m_entries)"));
 }
 
-TEST_P(MirrorEngines, AnEmptyRemoteLetsTheMetaFetchProgramRun) {
-  DataKey mc = Key("MIR", "MC");
-  Printed printed;
-  EXPECT_EQ((std::vector<std::string>{"MC20040050130H", "MC20040050130D"}),
-            Listed(mc, LIST_HEADER | LIST_DATA, &printed));
-  EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MC")}), harness::ReadCalls(CallLog()));
-  EXPECT_EQ("", printed.out);
-  EXPECT_EQ(std::string::npos, printed.err.find("Error")) << printed.err;
+// A remote catalogue that answers with no rows of the source in the span has told all there
+// is: the meta fetch program does not run for nothing.
+TEST_P(MirrorEngines, ARemoteWithoutRowsOfTheSpanIsTheAnswer) {
+  for (const char *vi : {"MC", "MB"}) {  // no rows at all; description rows only
+    Use(GetParam());
+    const DataKey key = Key("MIR", vi);
+    Printed printed;
+    EXPECT_TRUE(Listed(key, LIST_HEADER | LIST_DATA, &printed).empty()) << vi;
+    EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << vi << ": the meta fetch program ran";
+    EXPECT_EQ(std::string::npos, printed.err.find("Error")) << printed.err;
+    EXPECT_TRUE(LocalRows("hd_entries", key).empty()) << vi;
+    EXPECT_EQ(std::string(vi) == "MB" ? 1u : 0u, LocalRows("m_entries", key).size()) << vi;
+  }
 }
 
 TEST_P(MirrorEngines, ARemoteThatIsDownLetsTheMetaFetchProgramRunOnTheSameServer) {
@@ -235,7 +240,7 @@ TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
   } cases[] = {
       {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, META_COPIED, 2},
       {"description rows only", Key("MIR", "MB"), {}, META_NO_ROWS, 0},
-      {"no rows of the source", Key("MIR", "MC"), {}, META_NOT_COPIED, 0},
+      {"no rows of the source", Key("MIR", "MC"), {}, META_NO_ROWS, 0},
       {"a key without names", UnknownKey(), {}, META_NOT_COPIED, 0},
       {"names without a key", 0, {"SPACE", "M1", "E1", "MIR", "NOPE"}, META_NOT_COPIED, 0},
   };

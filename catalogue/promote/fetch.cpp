@@ -59,6 +59,19 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
     file->Forget();  // unmarked it could not be shared: this job fetches and removes it alone
     file.reset();
   }
+  const int result = FetchFromServers(index, entry, source);
+  if (result == 1) {
+    if (file && !keepFetched_ && file->Use())
+      shared_.push_back(std::move(file));
+    else
+      entry->SetFetched();
+  }
+  if (file) file->Forget();
+  WritePipeMessage(kPercentDecLine);
+  return result;
+}
+
+int Promote::FetchFromServers(int index, Entry *entry, int source) {
   CServer *servers = source >= 0 && static_cast<size_t>(source) < servers_.size()
                          ? servers_[source].get()
                          : nullptr;
@@ -77,14 +90,6 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
     if (result == 0) c = servers->NextAfterFailure(c);
     WritePipeMessage(done.c_str());
   }
-  if (result == 1) {
-    if (file && !keepFetched_ && file->Use())
-      shared_.push_back(std::move(file));
-    else
-      entry->SetFetched();
-  }
-  if (file) file->Forget();
-  WritePipeMessage(kPercentDecLine);
   return result;
 }
 

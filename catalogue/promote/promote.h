@@ -76,7 +76,8 @@ class Promote {
   // Fetches every listed entry in order: 1 when all were fetched (also for none), 0 at the
   // first that fails (the later ones are not tried).
   int PromoteList();
-  // Fetches one entry from the servers of source: 1 or 0.
+  // Fetches one entry from the servers of source: 1 or 0. A file that another run is fetching
+  // is waited for and then shared instead of being fetched again.
   int PromoteSingleEntry(int index, Entry *entry, int source);
   // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
   int PromoteHDI(Entry *entry, const char *server);
@@ -124,6 +125,9 @@ class Promote {
   typedef DbResult (*QueryFunction)(Promote *self, const char *table, int limit);
 
   void SetupDefaultServers(unsigned int index);
+  // Runs the data fetch program for entry, server after server of source, until one fetch
+  // succeeds, with the progress lines: 1 or 0.
+  int FetchFromServers(int index, Entry *entry, int source);
   void SetLastError(const std::string &text);
   // Takes entry into the list (first or last) for the current source when which selects its
   // status, else drops it; 1 when listed. An entry without a file name is reported and

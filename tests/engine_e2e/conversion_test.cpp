@@ -435,7 +435,8 @@ TEST(Rows, AFieldFileThatCannotBeReadEndsTheConversion) {
           {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
   EXPECT_NE(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("has been generated"), std::string::npos) << run.out;
-  EXPECT_NE((run.out + run.err).find("THE NO. OF BYTES READ DID NOT MATCH"), std::string::npos) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("THE NO. OF BYTES READ DID NOT MATCH"), std::string::npos)
+      << run.out << run.err;
 }
 
 // An item of a source with a spacecraft-potential companion (ABD): the reader opens and reads

@@ -21,7 +21,9 @@ void Z2P_check_zolk_file_status(ZOLKtoPDSdata *job);
 int Z2P_check_zolk_data_online(ZOLKtoPDSdata *job, DataKey key, int mode);
 
 // Opens the source for the range as instance `version`, asks for its pitch-angle source and
-// fetches that source's files when they are not on line; then releases the reader's records
+// fetches that source's files when they are not on line; when they are, lists them all the same,
+// so that files another conversion fetched stay on line while this one reads them (they are
+// shared through the job's promotion object). Then releases the reader's records
 // (the source is opened again later, on a fresh reader). A failing open (also 1200, nothing
 // catalogued) or status query ends the conversion with its status.
 void Z2P_promote_zolk_pa_data(ZOLKtoPDSdata *job, DataKey key, const char *extension,

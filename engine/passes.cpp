@@ -55,6 +55,26 @@ void ConvertRow(ZOLKtoPDSdata *job, const EX_INFO *source, int16_t version, tab_
   if (status != ZOLK_SUCCESS) job->processErrorCode(status, 1);
 }
 
+bool HasPitchAngleRows(const EX_INFO *source) {
+  const int32_t rows = tab_data_rows(source);
+  for (int32_t i = 0; i < rows; ++i)
+    if (source->tab_data_list[i].data_type == ROW_PITCH_ANGLE) return true;
+  return false;
+}
+
+// Ends the conversion when the source's PITCH ANGLE rows cannot get their angles because a file
+// of its pitch-angle source that the catalogue lists cannot be opened or read: the reader then
+// delivers no angles, and the rows would go empty in a product reported as generated. The
+// message names that source's file.
+void CheckPitchAngleFiles(ZOLKtoPDSdata *job, const EX_INFO *source) {
+  if (!source->pitch_wanted || !source->pitch_info) return;
+  const COMPANION_SOURCE &pitch = source->pitch_info->src;
+  const int status = pitch.status;
+  if (!zolk_file_failure(status) || !HasPitchAngleRows(source)) return;
+  ir_locate_ex(pitch.data_key, pitch.exten, pitch.version, 0);
+  job->processErrorCode(status, 1);
+}
+
 }  // namespace
 
 void Z2P_zolk_pback(ZOLKtoPDSdata *job) {
@@ -122,6 +142,7 @@ int Z2P_pback_zolk_data_pointers(ZOLKtoPDSdata *job, Time_Block *samples, Time_B
     row.read_status = static_cast<int16_t>(status);
     row.samples = static_cast<uint16_t>(record->filled ? record->num_sample : samplesBefore);
   }
+  CheckPitchAngleFiles(job, main);
   if (!record) return Z2P_PASS_NOT_WRITTEN;
   if (pass == 0) first.samples_first = first.samples;
   // A sample after the stop ends the product, whatever its number of samples: a continued

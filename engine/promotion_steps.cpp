@@ -65,7 +65,9 @@ void Z2P_promote_zolk_pa_data(ZOLKtoPDSdata *job, DataKey key, const char *exten
   uint32_t pitchKey = 0;
   status = pitch_angle_source_status(key, extension, version, &state, &pitchKey);
   if (status != ZOLK_SUCCESS) job->processErrorCode(status, 1);
-  if (state == 3) Z2P_check_zolk_data_online(job, pitchKey, 1);
+  // Usable (1) may mean on line because another conversion fetched the files: listing takes
+  // this job's share of them.
+  if (state == 3 || (state == 1 && pitchKey != 0)) Z2P_check_zolk_data_online(job, pitchKey, 1);
   free_experiment_info();
   init_zolk();
 }

@@ -1,5 +1,6 @@
 // The message of a reader status code: its text from the table, with the current source's
-// file name where the text names one, or the fallback line for a code without a text.
+// file name where the text names one, or the fallback line for a code without a text; and which
+// codes say that a file could not be opened or read.
 #include <algorithm>
 #include <cstdio>
 
@@ -33,5 +34,24 @@ void zolk_error_message_str(int code, char *buffer, size_t size) {
     std::snprintf(buffer, size, "%s", entry->text);
   } else {
     std::snprintf(buffer, size, entry->text, current_file_name(entry->file));
+  }
+}
+
+bool zolk_file_failure(int status) {
+  switch (status) {
+    case PLAYBACK_NO_HEADER_FILE:
+    case PLAYBACK_NO_DATA_FILE:
+    case FIRST_HEADER_READ_ERROR:
+    case SHORT_RECORD:
+    case POS_DATA_READ_ERROR:
+    case POS_HEADER_READ_ERROR:
+    case HEADER_READ_ERROR:
+    case DATA_READ_ERROR:
+    case SET_HEADER_READ_ERROR:
+    case TENSOR_DATA_READ_ERROR:
+    case TENSOR_HEADER_READ_ERROR:
+      return true;
+    default:
+      return false;
   }
 }

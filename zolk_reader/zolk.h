@@ -515,6 +515,10 @@ int pitch_angle_source_status(uint32_t key, const char *exten, int16_t version, 
 // "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.".
 void zolk_error_message_str(int code, char *buffer, size_t size);
 
+// Whether a status says that a header or data file could not be opened or read: a file the
+// catalogue lists that is missing, unreadable or cut short, as opposed to data not being there.
+bool zolk_file_failure(int status);
+
 // ---------------------------------------------------------------------------------------------
 // Header and data files, positioning and record decoding.
 // ---------------------------------------------------------------------------------------------

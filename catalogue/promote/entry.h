@@ -56,7 +56,8 @@ class Entry {
   int GetRecNo() const { return recordNumber_; }
   shareFileStatusType GetShareStatus() const { return share_; }
   char GetPreProc() const { return preProcess_; }
-  // Whether this job's fetch brought the file on line (only such files are demoted).
+  // Whether this job's fetch brought the file on line without sharing it with other runs: the
+  // job then removes it itself when it demotes.
   void SetFetched() { fetched_ = true; }
   bool WasFetched() const { return fetched_; }
   char GetPostProc() const { return postProcess_; }

@@ -1,6 +1,8 @@
 // Fetching what a promotion job listed: the data fetch program per entry, server after
 // server, with progress lines to the status display; the meta fetch program for a source's
-// catalogue data; and the removal of the fetched files.
+// catalogue data; and the removal of the fetched files. A fetched file is shared with the other
+// runs of the installation that use it (SharedFile): fetched once, removed by the last user.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -44,6 +46,32 @@ int Promote::PromoteList() {
 }
 
 int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
+  std::unique_ptr<SharedFile> file;
+  if (entry->GetStatus() == FILE_OFFLINE && entry->GetFName())
+    file = SharedFile::Guard(entry->GetFName());
+  if (file && file->OnLine()) {
+    // Another run fetched it while this one waited for its guard.
+    ShareIfFetched(std::move(file));
+    WritePipeMessage(kPercentDecLine);
+    return 1;
+  }
+  if (file && !keepFetched_ && !file->MarkFetched()) {
+    file->Forget();  // unmarked it could not be shared: this job fetches and removes it alone
+    file.reset();
+  }
+  const int result = FetchFromServers(index, entry, source);
+  if (result == 1) {
+    if (file && !keepFetched_ && file->Use())
+      shared_.push_back(std::move(file));
+    else
+      entry->SetFetched();
+  }
+  if (file) file->Forget();
+  WritePipeMessage(kPercentDecLine);
+  return result;
+}
+
+int Promote::FetchFromServers(int index, Entry *entry, int source) {
   CServer *servers = source >= 0 && static_cast<size_t>(source) < servers_.size()
                          ? servers_[source].get()
                          : nullptr;
@@ -51,19 +79,17 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
   if (c == -1)
     SetLastError(std::string("Config files do not have a server defined for ") + entry->GetVInst() +
                  "!");
-  const char *file = BasenameOf(entry->GetFName());
+  const char *name = BasenameOf(entry->GetFName());
   int result = 0;
   while (result == 0 && c != -1) {
     const char *server = servers->GetServerIPFromID(c);
-    WritePipeMessage(ListLine('+', getpid(), index, 'P', file, server).c_str());
-    std::printf("Promoting %s from %s...\n", file, server);
+    WritePipeMessage(ListLine('+', getpid(), index, 'P', name, server).c_str());
+    std::printf("Promoting %s from %s...\n", name, server);
     result = PromoteHDI(entry, server);
-    std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', file, server);
+    std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', name, server);
     if (result == 0) c = servers->NextAfterFailure(c);
     WritePipeMessage(done.c_str());
   }
-  if (result == 1) entry->SetFetched();
-  WritePipeMessage(kPercentDecLine);
   return result;
 }
 
@@ -132,11 +158,14 @@ int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key) {
 }
 
 int Promote::DemoteAllData(ORMAK_BOOL all) {
-  int rc = 0;
-  for (size_t i = 0; i < entryList_.size() && rc != -1; ++i) {
-    Entry *entry = entryList_[i].get();
-    bool fetchedHere = entry->GetOldStatus() == FILE_OFFLINE && entry->WasFetched();
-    if (fetchedHere || all == 1) rc = unlink(entry->GetFName());
+  bool removed = true;
+  for (const std::unique_ptr<Entry> &entry : entryList_) {
+    const bool fetchedHere = entry->GetOldStatus() == FILE_OFFLINE && entry->WasFetched();
+    if ((fetchedHere || all == 1) && unlink(entry->GetFName()) != 0 && errno != ENOENT)
+      removed = false;
   }
-  return rc == 0 ? 1 : 0;
+  for (const std::unique_ptr<SharedFile> &file : shared_)
+    if (file->Release() != 0) removed = false;
+  shared_.clear();
+  return removed ? 1 : 0;
 }

@@ -8,8 +8,10 @@ namespace {
 Promote *AsPromote(void *handle) { return static_cast<Promote *>(handle); }
 
 // Lists the files of flags for one source that are not on line and fetches them, with a job
-// of its own that reports to no display: 1 when something was listed and fetched.
+// of its own that reports to no display; what it fetches stays on line. 1 when something was
+// listed and fetched.
 int PromoteOneSource(Promote &job, DataKey key, int flags) {
+  job.SetKeepFetched(true);
   job.AddSource(key);
   job.SetXStatus(0);
   return job.BuildDBList(flags, FILE_OFFLINE, 1000) > 0 ? job.PromoteList() : 0;

@@ -72,7 +72,28 @@ Entry *Promote::GetEntry(unsigned int index) {
 
 int Promote::AutoGetMeta(DataKey key) { return autoMeta_ == 1 ? PromoteMetaForSource(key, 0) : 0; }
 
+void Promote::ShareIfFetched(std::unique_ptr<SharedFile> file) {
+  if (file->FetchedByARun() && file->Use())
+    shared_.push_back(std::move(file));
+  else
+    file->Forget();  // on line before any run: never removed
+}
+
+void Promote::ShareOnLineFile(Entry &entry) {
+  std::unique_ptr<SharedFile> file = SharedFile::Guard(entry.GetFName());
+  if (!file) return;
+  if (file->OnLine()) {
+    ShareIfFetched(std::move(file));
+    return;
+  }
+  // The last run that used it removed it since it was looked at: it is to be fetched again.
+  entry.GetStatus() = FILE_OFFLINE;
+  entry.GetOldStatus() = FILE_OFFLINE;
+  file->Forget();
+}
+
 int Promote::KeepEntry(std::unique_ptr<Entry> entry, FileStatusType which, bool atFront) {
+  if (entry->GetStatus() == FILE_ONLINE && entry->GetFName()) ShareOnLineFile(*entry);
   if (which != FILE_ANY && which != entry->GetStatus()) return 0;
   if (!entry->GetFName()) {
     // Nothing could be fetched to, nor removed from, an unnamed place.

@@ -13,6 +13,7 @@
 #include "catalogue/db/db.h"
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/entry.h"
+#include "catalogue/promote/shared_file.h"
 #include "catalogue/promote/time_obj.h"
 #include "catalogue/util/ormak_types.h"
 
@@ -56,6 +57,10 @@ class Promote {
   // 1: a source without catalogue rows gets its catalogue data fetched once, then is
   // searched again.
   void SetAutoPromoteMeta(ORMAK_BOOL on) { autoMeta_ = on; }
+  // true: the files this job fetches stay on line for good, like files on line before any
+  // run (DemoteAllData(0) still removes them when asked); false (the default): they are shared
+  // with the other runs that use them and removed when the last of them ends.
+  void SetKeepFetched(bool keep) { keepFetched_ = keep; }
 
   // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
   // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
@@ -73,7 +78,8 @@ class Promote {
   // Fetches every listed entry in order: 1 when all were fetched (also for none), 0 at the
   // first that fails (the later ones are not tried).
   int PromoteList();
-  // Fetches one entry from the servers of source: 1 or 0.
+  // Fetches one entry from the servers of source: 1 or 0. A file that another run is fetching
+  // is waited for and then shared instead of being fetched again.
   int PromoteSingleEntry(int index, Entry *entry, int source);
   // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
   int PromoteHDI(Entry *entry, const char *server);
@@ -94,8 +100,10 @@ class Promote {
   DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key, const char *project,
                                              const char *mission, const char *experiment,
                                              const char *instrument, const char *virtualInstrument);
-  // Removes the fetched files (every listed file when all is 1): 1 when every removal
-  // succeeded or none was needed; 0 at the first failure (the later files stay).
+  // Ends this job's use of the files it fetched or found fetched by another run, removing
+  // each one that no other run uses; with all 1 every listed file is removed as well. 1 when
+  // every removal succeeded or none was needed (a file already gone counts as removed); 0
+  // when one failed, the others being removed all the same.
   int DemoteAllData(ORMAK_BOOL all);
 
   // Status display link: connect and announce count entries (when the display flag is 1),
@@ -119,11 +127,20 @@ class Promote {
   typedef DbResult (*QueryFunction)(Promote *self, const char *table, int limit);
 
   void SetupDefaultServers(unsigned int index);
+  // Runs the data fetch program for entry, server after server of source, until one fetch
+  // succeeds, with the progress lines: 1 or 0.
+  int FetchFromServers(int index, Entry *entry, int source);
   void SetLastError(const std::string &text);
   // Takes entry into the list (first or last) for the current source when which selects its
   // status, else drops it; 1 when listed. An entry without a file name is reported and
   // dropped: nothing could be fetched to or removed from it.
   int KeepEntry(std::unique_ptr<Entry> entry, FileStatusType which, bool atFront);
+  // For a file found on line: shares it when another run fetched it (it then stays on line
+  // until this job ends); turns the entry off line when that run removed it meanwhile.
+  void ShareOnLineFile(Entry &entry);
+  // Takes the use of a file on line whose guard file holds when a run fetched it; else lets
+  // the guard go.
+  void ShareIfFetched(std::unique_ptr<SharedFile> file);
   // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
   int ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which);
   // KeepEntry for the current source's KEBO file.
@@ -171,4 +188,6 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
+  bool keepFetched_ = false;
+  std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

@@ -415,6 +415,30 @@ TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
   EXPECT_EQ(pitch, expected) << table;
 }
 
+// A field file that the catalogue lists but that cannot be read to its end (here cut short) ends
+// the conversion with the reader's message, instead of PITCH ANGLE rows left empty in a
+// product reported as generated.
+TEST(Rows, AFieldFileThatCannotBeReadEndsTheConversion) {
+  Installation installation;
+  SourceOptions options;
+  options.pitch = true;
+  installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
+  installation.Write(CompanionSource("PAS", {0, 0, 10}, Msec(2, 59, 50), 40));
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(installation.Archive())) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("PAS", 0) == 0 && name.back() == 'D')
+      std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) / 2);
+  }
+  const RunResult run = installation.Convert(
+      "pitch.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+          {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
+  EXPECT_NE(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("has been generated"), std::string::npos) << run.out;
+  EXPECT_NE((run.out + run.err).find("THE NO. OF BYTES READ DID NOT MATCH"), std::string::npos)
+      << run.out << run.err;
+}
+
 // An item of a source with a spacecraft-potential companion (ABD): the reader opens and reads
 // the companion alongside, and the item's rows are written as without it.
 TEST(Rows, ASourceWithAPotentialCompanionConverts) {

@@ -6,10 +6,14 @@
 // header "H", data "D" and description "V" / "V.v3" files under the source's PostTimePath,
 // the KEBO file "P" under its KeboPath. The file is copied from the directory GULVANE_STORE
 // when that is set (exit 3 when the store lacks it); otherwise a small text file is written.
+// The file is written under a name private to this process and then renamed into place, so
+// that runs fetching the same file at once never write through one name and a reader never
+// sees half a file.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "tools/standins/standin_log.h"
@@ -45,10 +49,16 @@ std::string FileName(const Request &r) {
   return r.names[4] + std::string(time) + suffix;
 }
 
+// The private name the file is written under before it is renamed to target.
+fs::path PartialName(const fs::path &target) {
+  return target.parent_path() /
+         ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part");
+}
+
 int Place(const fs::path &target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  fs::path partial = target.string() + ".part";
+  const fs::path partial = PartialName(target);
   if (const char *store = std::getenv("GULVANE_STORE")) {
     fs::path source = fs::path(store) / target.filename();
     if (!fs::exists(source)) {
@@ -60,8 +70,9 @@ int Place(const fs::path &target) {
     std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
     std::fclose(f);
   }
-  fs::rename(partial, target, error);
+  if (!error) fs::rename(partial, target, error);
   if (error) {
+    fs::remove(partial, error);
     std::fprintf(stderr, "Gulvane: cannot write %s\n", target.c_str());
     return kExitFailed;
   }

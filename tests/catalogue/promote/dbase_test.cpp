@@ -308,7 +308,8 @@ TEST_F(DbasePromotion, DemotionRemovesOnlyWhatThisJobFetched) {
   EXPECT_TRUE(harness::Exists(onLine));
   EXPECT_TRUE(harness::Exists(notOurs));
 
-  // A failed removal answers 0.
+  // A file already gone counts as removed, and a removal that fails stops nothing: the files
+  // after it are removed all the same, and the answer is 0.
   auto again = Job({abc});
   fs::remove(notOurs);
   fs::remove(onLine);
@@ -317,8 +318,11 @@ TEST_F(DbasePromotion, DemotionRemovesOnlyWhatThisJobFetched) {
   unsetenv("GULVANE_STORE");
   EXPECT_EQ(1, again->PromoteList());
   fs::remove(Archive() + "/ABC20040050100H");
+  fs::remove(onLine);
+  fs::create_directories(onLine + "/in the way");
   EXPECT_EQ(0, again->DemoteAllData(0));
-  EXPECT_TRUE(harness::Exists(Archive() + "/ABC20040050135H"));  // the removal stopped there
+  EXPECT_TRUE(fs::is_directory(onLine));
+  EXPECT_FALSE(harness::Exists(notOurs));
 }
 
 TEST_F(DbasePromotion, PlainFunctionInterface) {

@@ -28,7 +28,7 @@ mkdir -p "$sample/bin"
 ln -s "$build/tools/standins/Gulvane" "$build/tools/standins/Ostrel" "$sample/bin/"
 export ORMAK_HOME="$sample" GULVANE_STORE="$sample/store" PATH="$sample/bin:$PATH"
 unset ORMAK_CONFIG ORMAK_DATA ORMAK_DB_TYPE
-program="$build/engine/ZOLKtoPDS"
+program="$build/app/ZOLKtoPDS"
 
 # The jobs: "<sample job> <start> <stop>", an empty range keeping the whole day.
 variants=(

@@ -53,6 +53,16 @@ int64_t DescStore::LeadingEmptyCells(const char *key) const {
   return found->second.front().bits;
 }
 
+int64_t DescStore::EmptyCells(const char *key) const {
+  auto found = keys_.find(key);
+  if (found == keys_.end()) return 0;
+  int64_t empty = 0;
+  for (const Cell &cell : found->second) {
+    if (IsRun(cell)) empty += cell.bits;
+  }
+  return empty;
+}
+
 void DescStore::clear() {
   keys_.clear();
   texts_.clear();

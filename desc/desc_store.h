@@ -35,6 +35,9 @@ class DescStore {
   // The number of empty cells the key's cells begin with (an array's unfilled leading
   // elements); 0 for an absent key.
   int64_t LeadingEmptyCells(const char *key) const;
+  // The number of empty cells the key holds in all (more than the leading ones only when the
+  // key was declared more than once); 0 for an absent key.
+  int64_t EmptyCells(const char *key) const;
 
   // Calls visit(key, cell, kind, repeat) for every cell, keys in order, cells in stored order;
   // a run of empty cells is one call with its length as repeat, every other cell has repeat 1.

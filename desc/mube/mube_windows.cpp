@@ -53,16 +53,18 @@ int PerElement(DescStore *store, void *out, int field, int count_field, Absent a
   return 1;
 }
 
-// The first `total` elements of an array field: the unfilled leading elements (all 0) are
-// counted in *leading, the elements after them read into values in the field's width
-// (*stored of them).
-int ReadArray(DescStore *store, int field, short index, int64_t total, std::vector<char> *values,
-              int64_t *leading, int *stored) {
+// The elements [from, to) of an array field: the unfilled leading elements among them (all 0)
+// are counted in *leading, the ones after them read into values in the field's width (*stored
+// of them, from element from + *leading on). Only the elements asked for are listed.
+int ReadArray(DescStore *store, int field, short index, int64_t from, int64_t to,
+              std::vector<char> *values, int64_t *leading, int *stored) {
   std::string key;
   MubeFieldKey(field, index, &key);
-  *leading = std::min(store->LeadingEmptyCells(key.c_str()), total);
+  *leading = std::clamp<int64_t>(store->LeadingEmptyCells(key.c_str()) - from, 0, to - from);
   DescValueNode *list = nullptr;
-  if (!store->AppendCells(key.c_str(), &list, total - *leading, *leading)) return MUBE_NOT_FOUND;
+  if (!store->AppendCells(key.c_str(), &list, to - from - *leading, from + *leading)) {
+    return MUBE_NOT_FOUND;
+  }
   const int width = MubeAnswerWidth(MubeFieldAnswer(field));
   *stored = MubeListLength(list);
   values->assign(static_cast<size_t>(*stored) * width + 1, 0);
@@ -71,14 +73,14 @@ int ReadArray(DescStore *store, int field, short index, int64_t total, std::vect
   return status;
 }
 
-// Copies the window of an array of total elements: `leading` zeros, then `stored` elements in
-// values, then zeros.
-void CopyWindow(const char *values, int64_t leading, int stored, int width, int total, int start,
+// Copies the window of an array of total elements whose elements first to first + stored - 1
+// are in values; all others are 0.
+void CopyWindow(const char *values, int64_t first, int stored, int width, int total, int start,
                 short count, void *out) {
   Window window = Clamp(total, start, count);
   char *to = static_cast<char *>(out);
   for (int64_t element = window.start; element < window.end; ++element, to += width) {
-    const int64_t held = element - leading;
+    const int64_t held = element - first;
     if (held >= 0 && held < stored) {
       std::memcpy(to, values + held * width, static_cast<size_t>(width));
     } else {
@@ -95,12 +97,12 @@ int WholeArray(DescStore *store, void *out, int field, short index, int total, i
   std::vector<char> values;
   int64_t leading = 0;
   int stored = 0;
-  // Only the elements up to the window's end are read: a declared size costs nothing.
-  int status =
-      ReadArray(store, field, index, Clamp(total, start, count).end, &values, &leading, &stored);
+  // Only the window's elements are read: a declared size costs nothing.
+  const Window window = Clamp(total, start, count);
+  int status = ReadArray(store, field, index, window.start, window.end, &values, &leading, &stored);
   if (status != 1) return status;
-  CopyWindow(values.data(), leading, stored, MubeAnswerWidth(MubeFieldAnswer(field)), total, start,
-             count, out);
+  CopyWindow(values.data(), window.start + leading, stored, MubeAnswerWidth(MubeFieldAnswer(field)),
+             total, start, count, out);
   return 1;
 }
 
@@ -199,14 +201,23 @@ int HandleTBL(DescStore *store, void *out, short index, int start, short count) 
     if (status != 1) return status;
     // A table of no cells (a size of 0 or below) has no window to copy.
     if (total <= 0) return 1;
+    // A table declared more than once may hold empty cells between its values: its windows
+    // are read as they are asked, never the whole table.
+    std::string key;
+    MubeFieldKey(MUBE_TBL, index, &key);
+    if (store->EmptyCells(key.c_str()) > store->LeadingEmptyCells(key.c_str())) {
+      return WholeArray(store, out, MUBE_TBL, index, total, start, count);
+    }
     std::vector<char> bytes;
     int64_t leading = 0;
     int stored = 0;
-    status = ReadArray(store, MUBE_TBL, index, total, &bytes, &leading, &stored);
+    status = ReadArray(store, MUBE_TBL, index, 0, total, &bytes, &leading, &stored);
     if (status != 1) return status;
     CacheValue values;
     values.table = new CachedTable{leading, std::vector<int32_t>(static_cast<size_t>(stored))};
-    std::memcpy(values.table->values.data(), bytes.data(), static_cast<size_t>(stored) * 4);
+    if (stored > 0) {
+      std::memcpy(values.table->values.data(), bytes.data(), static_cast<size_t>(stored) * 4);
+    }
     CacheValue element_count;
     element_count.count = total;
     mube_table_cache.Add(store, MUBE_TBL, index, values, true);

@@ -3,6 +3,7 @@
 #include "desc/desc_language.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,23 @@ const DescTraits kMubeTraits = {
 const char kTooBig[] = "WARNING: array size does not match the number of elements (too big)!";
 const char kTooSmall[] = "WARNING: array size does not match the number of elements (too small)!";
 
-// 64-bit integer to 32 bits: values that fit 32 bits (signed or unsigned, so "0xFFFFFFFF"
-// is all bits set) keep their low 32 bits; larger ones saturate.
-int32_t ToInt32(long long value) {
-  if (value > 0xFFFFFFFFLL) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
+const char kTooLarge[] = "number too large";
+
+// The text of an integer number in 32 bits: values that fit 32 bits (signed or unsigned, so
+// "0xFFFFFFFF" is all bits set) keep their low 32 bits; false for a larger one.
+bool ToInt32(const char *text, int base, int32_t *out) {
+  errno = 0;
+  long long value = std::strtoll(text, nullptr, base);
+  if (errno == ERANGE || value > 0xFFFFFFFFLL || value < INT32_MIN) return false;
+  *out = static_cast<int32_t>(static_cast<uint32_t>(value));
+  return true;
+}
+
+// The text of a number as a 32-bit float; false for one beyond the float range.
+bool ToFloat(const char *text, float *out) {
+  errno = 0;
+  *out = std::strtof(text, nullptr);
+  return !(errno == ERANGE && std::isinf(*out));
 }
 
 // A float to a 32-bit integer, truncated toward zero and saturated (NaN gives 0).
@@ -74,18 +86,6 @@ DescValue CellFor(DescNodeType type, const DescScalar &value) {
   }
 }
 
-// The cell an unfilled array element holds.
-DescValue EmptyCell(DescNodeType type) {
-  switch (type) {
-    case DESC_FLOAT:
-      return DescFloatValue(0.0f);
-    case DESC_STRING:
-      return DescStringValue("");
-    default:
-      return DescIntValue(0);
-  }
-}
-
 int32_t ElementSize(DescNodeType type) {
   switch (type) {
     case DESC_CHAR:
@@ -116,30 +116,35 @@ void desc_begin_file(DescLanguage &lang, const char *name) {
   lang.element_size = 4;
   lang.remaining = 0;
   lang.cells.clear();
+  lang.error_line = 0;
+  lang.error_message.clear();
   lang.file_name = name;
 }
 
 DescNumberToken desc_scan_number(DescLanguage &lang, const char *text, DescScalar *out) {
   *out = DescScalar{DescScalar::INTEGER, 0, 0.0f, nullptr};
   bool as_float = IsFloatForm(text);
+  int base = IsHexForm(text) ? 16 : 10;
   if (lang.traits->numbers_typed_by_keyword) {
     if (lang.number_type == DESC_NUMBER_NONE) {
       desc_report(lang, text);
       return DESC_NUMBER_DROPPED;
     }
     as_float = lang.number_type == DESC_NUMBER_FLOAT;
-    if (!as_float) {
-      out->integer = ToInt32(std::strtoll(text, nullptr, 0));
-      return DESC_NUMBER_INTEGER;
-    }
+    base = 0;  // KEBO integers detect their base: "0x" hexadecimal, a leading "0" octal
   }
+  bool fits;
   if (as_float) {
     out->form = DescScalar::REAL;
-    out->real = std::strtof(text, nullptr);
-    return DESC_NUMBER_REAL;
+    fits = ToFloat(text, &out->real);
+  } else {
+    fits = ToInt32(text, base, &out->integer);
   }
-  out->integer = ToInt32(std::strtoll(text, nullptr, IsHexForm(text) ? 16 : 10));
-  return DESC_NUMBER_INTEGER;
+  if (!fits) {
+    desc_fail(lang, kTooLarge);
+    return DESC_NUMBER_TOO_LARGE;
+  }
+  return as_float ? DESC_NUMBER_REAL : DESC_NUMBER_INTEGER;
 }
 
 void desc_note_number_keyword(DescLanguage &lang, DescNumberType type) {
@@ -177,8 +182,16 @@ int desc_report(DescLanguage &lang, const char *message) {
   return -1;
 }
 
-int k_error(const char *message) { return desc_report(k_state, message); }
-int m_error(const char *message) { return desc_report(m_state, message); }
+int desc_fail(DescLanguage &lang, const char *message) {
+  if (lang.error_line == 0) {
+    lang.error_line = lang.line;
+    lang.error_message = message;
+  }
+  return desc_report(lang, message);
+}
+
+int k_error(const char *message) { return desc_fail(k_state, message); }
+int m_error(const char *message) { return desc_fail(m_state, message); }
 
 void desc_set_base_type(DescLanguage &lang, DescNodeType type) {
   lang.base_type = type;
@@ -195,14 +208,14 @@ DescNode *desc_make_leaf(DescLanguage &lang) {
 
 void desc_begin_array(DescLanguage &lang, int32_t size) {
   lang.cells.clear();
-  // A negative size (also one written above 2^31, which wraps) stores nothing, like one above
-  // the limit; the counter then starts at 0 and never wraps.
-  if (size > kDescMaxArraySize || size < 0) {
+  // A negative size (also one written between 2^31 and 2^32, which reads negative) stores
+  // nothing; the counter then starts at 0 and never wraps. Any other size is taken as written:
+  // only the values listed are held, never a cell per declared element.
+  if (size < 0) {
     desc_report(lang, kTooBig);
     size = 0;
   }
   lang.remaining = size;
-  if (lang.base_type != DESC_CHAR) lang.cells.reserve(static_cast<size_t>(size));
 }
 
 // The value list arrives from its last value backwards: cells collects them in that order, and
@@ -220,10 +233,9 @@ void desc_store_array_value(DescLanguage &lang, DescScalar *value) {
 
 DescNode *desc_finish_array(DescLanguage &lang, DescNode *leaf, char *name, int32_t size) {
   leaf->name = TakeText(name);
-  leaf->count = size > 0 && size <= kDescMaxArraySize ? size : 0;
-  // The values written fill the last cells; the cells before them stay empty.
-  if (leaf->count > 0 && leaf->type != DESC_CHAR)
-    lang.cells.resize(static_cast<size_t>(leaf->count), EmptyCell(leaf->type));
+  leaf->count = size > 0 ? size : 0;
+  // The values written are the last cells; the cells before them are left to the store,
+  // which holds them as one run of empty cells.
   std::reverse(lang.cells.begin(), lang.cells.end());
   leaf->values = std::move(lang.cells);
   lang.cells.clear();

@@ -49,6 +49,12 @@ struct DescLanguage {
   int32_t remaining = 0;         // elements of the array being parsed still to be stored
   std::vector<DescValue> cells;  // values of the array being parsed, the last one first
 
+  // Failure state: the first error of the file being parsed (line 0: none yet), and the
+  // failure of the last parse that failed.
+  int error_line = 0;
+  std::string error_message;
+  DescParseFailure last_failure;
+
   // Reporter state.
   std::string file_name;      // file being parsed
   std::string reported_file;  // file of the last printed report
@@ -58,10 +64,17 @@ struct DescLanguage {
 extern DescLanguage k_state;
 extern DescLanguage m_state;
 
-// Outcome of scanning a number: dropped (KEBO number before any number keyword), or a token.
-enum DescNumberToken { DESC_NUMBER_DROPPED, DESC_NUMBER_INTEGER, DESC_NUMBER_REAL };
+// Outcome of scanning a number: dropped (KEBO number before any number keyword), a token, or
+// too large for 32 bits (an integer beyond 32 bits, a float beyond the float range).
+enum DescNumberToken {
+  DESC_NUMBER_DROPPED,
+  DESC_NUMBER_INTEGER,
+  DESC_NUMBER_REAL,
+  DESC_NUMBER_TOO_LARGE
+};
 
-// Converts the text of a number by the language's rules into out; reports a dropped number.
+// Converts the text of a number by the language's rules into out; reports a dropped number
+// and fails the parse on one too large.
 DescNumberToken desc_scan_number(DescLanguage &lang, const char *text, DescScalar *out);
 
 // A keyword of the language: notes "int"/"float" as the KEBO number type.
@@ -73,9 +86,12 @@ bool desc_is_block_keyword(const DescLanguage &lang, const char *word);
 // Owned copy of the text of a quoted string token (without its quotes or closing newline).
 char *desc_quoted_text(const char *token, int length);
 
-// Reporter behind k_error / m_error: reports message at the current token, at most once per
-// file; returns -1.
+// Reports message at the current token, at most once per file; returns -1.
 int desc_report(DescLanguage &lang, const char *message);
+
+// An error that ends the parse (behind k_error / m_error, and a number too large): notes the
+// first one of the file with its line, then reports it; returns -1.
+int desc_fail(DescLanguage &lang, const char *message);
 
 // Parser actions (one per grammar rule that builds something).
 void desc_set_base_type(DescLanguage &lang, DescNodeType type);

@@ -32,6 +32,7 @@ int DescParseStream(DescLanguageId language, FILE *input, const char *name, Desc
   state.root = nullptr;
   state.cells.clear();
   if (result != 0) {
+    state.last_failure = {state.file_name, state.error_line, state.error_message};
     // A block followed by anything but the end of input was built before the error.
     free_list(root);
     *tree = nullptr;
@@ -39,4 +40,8 @@ int DescParseStream(DescLanguageId language, FILE *input, const char *name, Desc
   }
   *tree = root;
   return DESC_PARSE_OK;
+}
+
+const DescParseFailure &DescLastParseFailure(DescLanguageId language) {
+  return ParserOf(language).state->last_failure;
 }

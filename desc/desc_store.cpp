@@ -1,7 +1,9 @@
 // The keyed store of a parsed description file and the MUBE entry points over it.
 #include "desc/desc_store.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,16 +21,46 @@ void DescStore::Add(const std::string &key, const DescValue &value) {
   keys_[key].push_back(Stored(value));
 }
 
-bool DescStore::AppendCells(const char *key, DescValueNode **list) const {
+void DescStore::AddEmpty(const std::string &key, uint32_t empties, DescKind kind) {
+  if (empties == 0) return;
+  keys_[key].push_back(Cell{empties, kRun + kind});
+}
+
+bool DescStore::AppendCells(const char *key, DescValueNode **list, int64_t limit,
+                            int64_t skip) const {
   auto found = keys_.find(key);
   if (found == keys_.end() || found->second.empty()) return false;
   DescValueNode **tail = list;
   while (*tail != nullptr) tail = &(*tail)->next;
+  int64_t left = limit < 0 ? INT64_MAX : limit;
   for (const Cell &cell : found->second) {
-    *tail = new DescValueNode{CellValue(cell), cell.kind, nullptr};
-    tail = &(*tail)->next;
+    int64_t n = IsRun(cell) ? cell.bits : 1;
+    const int64_t skipped = std::min(n, skip);
+    n -= skipped;
+    skip -= skipped;
+    const DescCell value = CellValue(cell);
+    for (; n > 0 && left > 0; --n, --left) {
+      *tail = new DescValueNode{value, KindOf(cell), nullptr};
+      tail = &(*tail)->next;
+    }
   }
   return true;
+}
+
+int64_t DescStore::LeadingEmptyCells(const char *key) const {
+  auto found = keys_.find(key);
+  if (found == keys_.end() || found->second.empty() || !IsRun(found->second.front())) return 0;
+  return found->second.front().bits;
+}
+
+int64_t DescStore::EmptyCells(const char *key) const {
+  auto found = keys_.find(key);
+  if (found == keys_.end()) return 0;
+  int64_t empty = 0;
+  for (const Cell &cell : found->second) {
+    if (IsRun(cell)) empty += cell.bits;
+  }
+  return empty;
 }
 
 void DescStore::clear() {
@@ -55,6 +87,11 @@ DescStore::Cell DescStore::Stored(const DescValue &value) {
 
 DescCell DescStore::CellValue(const Cell &cell) const {
   DescCell value{};
+  if (IsRun(cell)) {
+    // Empty cells: 0, 0.0 (all bits clear) or the empty text.
+    if (KindOf(cell) == DESC_KIND_STRING) value.text = "";
+    return value;
+  }
   switch (cell.kind) {
     case DESC_KIND_STRING:
       value.text = texts_[cell.bits].c_str();
@@ -69,6 +106,22 @@ DescCell DescStore::CellValue(const Cell &cell) const {
   return value;
 }
 
+namespace {
+
+// The leading elements of an array that were given no value.
+uint32_t UnfilledCells(const DescNode &node) {
+  const int64_t values = static_cast<int64_t>(node.values.size());
+  return node.count > values ? static_cast<uint32_t>(node.count - values) : 0;
+}
+
+// The kind of an unfilled element of a leaf: texts for strings, floats for floats, else ints.
+DescKind EmptyKind(const DescNode &node) {
+  if (node.type == DESC_STRING) return DESC_KIND_STRING;
+  return node.type == DESC_FLOAT ? DESC_KIND_FLOAT : DESC_KIND_INT;
+}
+
+}  // namespace
+
 void WalkMUBETree(DescStore *store, const DescNode *node, const std::string &prefix) {
   for (; node != nullptr; node = node->next) {
     switch (node->type) {
@@ -78,15 +131,19 @@ void WalkMUBETree(DescStore *store, const DescNode *node, const std::string &pre
       case DESC_STRUCT:
         WalkMUBETree(store, node->members, prefix + "." + node->name);
         break;
-      default:
-        store->Add(prefix + "." + node->name, node->values);
+      default: {
+        const std::string key = prefix + "." + node->name;
+        if (node->type != DESC_CHAR) store->AddEmpty(key, UnfilledCells(*node), EmptyKind(*node));
+        store->Add(key, node->values);
         break;
+      }
     }
   }
 }
 
-DescValueNode *FindNameinMUBE(const DescStore *store, const char *key, DescValueNode **list) {
-  return store->AppendCells(key, list) ? *list : nullptr;
+DescValueNode *FindNameinMUBE(const DescStore *store, const char *key, DescValueNode **list,
+                              int64_t limit, int64_t skip) {
+  return store->AppendCells(key, list, limit, skip) ? *list : nullptr;
 }
 
 DescValueNode *AddMUBEVal(DescValueNode **list, int kind, DescCell value) {
@@ -146,6 +203,7 @@ int ParseMUBE(DescStore **out, const char *path) {
   DescNode *tree = nullptr;
   int status = DescParseStream(DESC_LANGUAGE_MUBE, file, path, &tree);
   if (std::fclose(file) != 0) std::perror("ParseMUBE: ERROR - closing MUBE");
+  if (status == DESC_PARSE_FAILED) return DESC_MUBE_NOT_PARSED;
   if (status != DESC_PARSE_OK) return status;
   DescStore *store = new DescStore;
   WalkMUBETree(store, tree, "");

@@ -8,12 +8,15 @@
 
 #include "catalogue/db/db.h"
 #include "desc/kebo/kebo_codes.h"
+#include "desc/mube/mube_codes.h"
+#include "desc/mube/mube_errors.h"
 #include "zolk_reader/zolk.h"
 
 namespace {
 
-// Longest owner's text taken into a message, with its terminator.
-const size_t kOwnerTextSize = 300;
+// Longest owner's text taken into a message, with its terminator: room for a file path of the
+// longest kind the description readers name, and the words around it.
+const size_t kOwnerTextSize = 4400;
 
 struct EngineText {
   int code;
@@ -99,6 +102,8 @@ int ZOLKtoPDSerror::get_error_str(int16_t code, char *text, size_t size) {
     zolk_error_message_str(code, text, size);
   } else if (IsKeboCode(code)) {
     kebo_error_str(code, text, size);
+  } else if (code == MUBE_NOT_PARSED) {
+    mube_error_str(code, text, size);
   } else {
     return 0;
   }

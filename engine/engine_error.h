@@ -64,13 +64,14 @@ class ZOLKtoPDSerror {
 
   // Builds the status and the message of the code for the job file at jobPath: its base name
   // (the text behind the last '/', the whole path without one), two blanks, the owner's text
-  // (cut to 299 characters, but the catalogue's whole, since it names the file that failed) or
+  // (cut to 4399 characters, but the catalogue's whole, since it names the file that failed) or
   // the engine's, two newlines. The message has no length limit, whatever the length of the
   // path.
   void retrieveErrorStr(const char *jobPath);
 
   // The text of an owner other than the engine into text (size bytes, cut to size - 1
-  // characters, terminated when size > 0): 1, or 0 when no owner's range holds the code.
+  // characters, terminated when size > 0): 1, or 0 when no owner's range holds the code
+  // (the MUBE reader owns only its status for a description that does not parse).
   static int get_error_str(int16_t code, char *text, size_t size);
 
  private:

@@ -152,15 +152,16 @@ class KeboPrinter {
     return " = " + *value;
   }
 
-  // "[<count>] = {<values>}" of an array whose cells match its count (a char array keeps
-  // none). The size is a number, so it needs the int number type, which a float array never
-  // has; and the parser takes sizes up to kDescMaxArraySize.
+  // "[<count>] = {<values>}" of an array: the declared size and the values the array holds
+  // (one unset value for a char array, which holds none), which the parser puts back into the
+  // last cells again. The size is a number, so it needs the int number type, which a float
+  // array never has.
   std::optional<std::string> ArrayValue(const DescNode &node, size_t stack) const {
     if (number_type_ != NumberType::INT || node.type == DESC_FLOAT) return std::nullopt;
     size_t count = node.count > 0 ? static_cast<size_t>(node.count) : 0;
-    size_t cells_held = node.type == DESC_CHAR ? 0 : count;
-    if (count > kDescMaxArraySize || node.values.size() != cells_held) return std::nullopt;
-    std::vector<DescValue> cells = ListedCells(node, count, stack);
+    std::vector<DescValue> cells = node.values;
+    if (cells.size() > count) return std::nullopt;
+    if (cells.empty()) cells.push_back(UnsetCell(node.type));
     if (!ListFits(cells.size(), stack)) return std::nullopt;
     std::string list;
     for (const DescValue &cell : cells) {
@@ -177,31 +178,10 @@ class KeboPrinter {
     return 1 + stack + 7 + 2 * n - 1 < static_cast<size_t>(kDescParserStackDepth);
   }
 
-  // The cells an array lists: all of them (unset ones for a char array), at least one as the
-  // grammar has no empty list. A list too long for the parser leaves out its leading unset
-  // cells, which the parser fills in again; a parsed array then never lists more values than
-  // its file gave.
-  static std::vector<DescValue> ListedCells(const DescNode &node, size_t count, size_t stack) {
-    std::vector<DescValue> cells = node.values;
-    if (node.type == DESC_CHAR) cells.assign(count, UnsetCell(DESC_CHAR));
-    if (!ListFits(cells.size(), stack)) {
-      size_t first = 0;
-      while (first + 1 < cells.size() && IsUnset(cells[first])) ++first;
-      cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(first));
-    }
-    if (cells.empty()) cells.push_back(UnsetCell(node.type));
-    return cells;
-  }
-
   // The cell the parser leaves in an array element that was given no value.
   static DescValue UnsetCell(DescNodeType type) {
     if (type == DESC_STRING) return DescStringValue("");
     return type == DESC_CHAR ? DescCharValue(0) : DescIntValue(0);
-  }
-
-  static bool IsUnset(const DescValue &cell) {
-    if (cell.kind == DESC_KIND_STRING) return cell.Text()[0] == '\0';
-    return cell.kind == DESC_KIND_CHAR ? cell.number.c == 0 : cell.number.i == 0;
   }
 
   // One int, char or string element (floats are scalars only, see FloatValue).

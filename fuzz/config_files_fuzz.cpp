@@ -1,28 +1,26 @@
 // Feeds arbitrary bytes to the configuration readers: the name/value parser with descriptors
 // of every type, the hierarchy reader over the same table, DB.cfg items over that hierarchy,
-// ormak.cfg, and the field-block reader.
-#include <unistd.h>
-
+// ormak.cfg, and the field-block reader. The readers' messages on standard error (one or more
+// per malformed input) are silenced; the fuzzer's own output and reports stay.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/util/environment.h"
 #include "catalogue/util/parsefields.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
-std::string WriteInput(const uint8_t *data, size_t size) {
-  static std::string path = "/tmp/zolk-fuzz-" + std::to_string(getpid()) + ".cfg";
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file) {
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
-  return path;
+// The input as a file, in a scratch place removed at exit.
+const std::string &WriteInput(const uint8_t *data, size_t size) {
+  static const FuzzScratchFile scratch("input.cfg");
+  return scratch.Write(data, size);
 }
 
 void ParseEveryType(ConfigSymbolTable *table) {
@@ -58,8 +56,23 @@ struct Record {
 
 }  // namespace
 
+// Adds -close_fd_mask=2 to the fuzzer's flags unless one is given: the readers' standard error
+// goes to /dev/null, while the fuzzer's output and the sanitizers' reports keep the original.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  static std::vector<char *> arguments(*argv, *argv + *argc);
+  for (char *argument : arguments) {
+    if (std::strncmp(argument, "-close_fd_mask=", 15) == 0) return 0;
+  }
+  static char quiet[] = "-close_fd_mask=2";
+  arguments.insert(arguments.begin() + 1, quiet);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size()) - 1;
+  *argv = arguments.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string path = WriteInput(data, size);
+  const std::string &path = WriteInput(data, size);
 
   if (ConfigSymbolTable *table = open_config(path.c_str(), 0)) {
     ParseEveryType(table);

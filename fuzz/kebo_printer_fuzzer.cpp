@@ -20,12 +20,13 @@ DescNode *Parse(const void *data, size_t size) {
   return tree;
 }
 
-// The flattened cells of a tree, one "key, kind, value" line per cell; floats by their bits.
+// The flattened cells of a tree, one "key, kind, value, repeat" line per cell or run of empty
+// cells; floats by their bits.
 std::vector<std::string> Cells(const DescNode *tree) {
   DescStore store;
   WalkMUBETree(&store, tree, "");
   std::vector<std::string> cells;
-  store.ForEach([&cells](const std::string &key, DescCell value, int kind) {
+  store.ForEachRun([&cells](const std::string &key, DescCell value, int kind, uint32_t repeat) {
     std::string cell = key + ", " + std::to_string(kind) + ", ";
     switch (kind) {
       case DESC_KIND_STRING:
@@ -40,7 +41,7 @@ std::vector<std::string> Cells(const DescNode *tree) {
         cell += std::to_string(bits);
       }
     }
-    cells.push_back(std::move(cell));
+    cells.push_back(std::move(cell) + ", " + std::to_string(repeat));
   });
   return cells;
 }

@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes to the binary ("V2.1") MUBE loader and, when a file loads, asks every
 // field code with a few windows, reading every text answer as a C string.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,17 +9,14 @@
 
 #include "desc/mube/mube_binary.h"
 #include "desc/mube/mube_fields.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
-std::string WriteInput(const uint8_t *data, size_t size) {
-  static std::string path = "/tmp/zolk-fuzz-mube-" + std::to_string(getpid());
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file) {
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
-  return path;
+// The input as a file, in a scratch place removed at exit.
+const std::string &WriteInput(const uint8_t *data, size_t size) {
+  static const FuzzScratchFile scratch("input.mube");
+  return scratch.Write(data, size);
 }
 
 void AskEveryField(OldMubeStruct *image, size_t file_size) {
@@ -59,7 +54,7 @@ void AskEveryField(OldMubeStruct *image, size_t file_size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string path = WriteInput(data, size);
+  const std::string &path = WriteInput(data, size);
   OldMubeStruct image;
   if (ParseOldMUBE(&image, path.c_str()) == 1) AskEveryField(&image, size);
   return 0;

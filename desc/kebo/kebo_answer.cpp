@@ -129,6 +129,21 @@ int ConvertToCharPtrs(const DescValueNode *list, void *out, size_t size) {
   return KEBO_OK;
 }
 
+int64_t KeboAnswerCells(int what, size_t size) {
+  const KeboWhatRow *row = KeboWhatRowOf(what);
+  if (row == nullptr) return 1;
+  switch (row->answer) {
+    case KA_INT_LIST:
+      return static_cast<int64_t>(size / sizeof(int32_t));
+    case KA_CHAR_LIST:
+      return static_cast<int64_t>(size);
+    case KA_TEXT_LIST:
+      return static_cast<int64_t>(size / sizeof(KeboText));
+    default:
+      return 1;
+  }
+}
+
 int CheckReturnType(int what, const DescValueNode *list, void *out, size_t size) {
   const KeboWhatRow *row = KeboWhatRowOf(what);
   if (row == nullptr || list == nullptr) return KEBO_ERR_UNKNOWN_WHAT;

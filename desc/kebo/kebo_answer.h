@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "desc/desc_value.h"
 #include "desc/kebo/kebo_what_table.h"
@@ -21,6 +22,10 @@ enum { KEBO_ANSWER_UNFIT = 0 };
 // first character. Answers 1, KEBO_ANSWER_UNFIT (nothing written) or -549 (no row for what, or
 // no room for a scalar).
 int CheckReturnType(int what, const DescValueNode *list, void *out, size_t size);
+
+// The most values CheckReturnType takes for what into a buffer of size bytes: 1 for a scalar
+// or text answer (also for an unknown what), as many as the buffer holds for a list.
+int64_t KeboAnswerCells(int what, size_t size);
 
 // The copies behind CheckReturnType, one per answer type; same contract.
 int ConvertToFloat(const DescValueNode *list, void *out, size_t size);

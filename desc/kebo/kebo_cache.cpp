@@ -221,9 +221,9 @@ void WalkKeboTree(int slot, const DescNode *node, const std::string &prefix) {
   if (IsSlot(slot)) WalkMUBETree(&Cache().slots[slot].store, node, prefix);
 }
 
-DescValueNode *Find_Name(int slot, const char *key, DescValueNode **list) {
+DescValueNode *Find_Name(int slot, const char *key, DescValueNode **list, int64_t limit) {
   if (!IsSlot(slot)) return nullptr;
-  return FindNameinMUBE(&Cache().slots[slot].store, key, list);
+  return FindNameinMUBE(&Cache().slots[slot].store, key, list, limit);
 }
 
 DescValueNode *AddKeboVal(DescValueNode **list, int kind, DescCell value) {

@@ -16,7 +16,7 @@ constexpr int kKeboSlots = 5;
 
 // Failures of loading a key's KEBO file.
 enum KeboLoadStatus {
-  KEBO_LOAD_PARSE_FAILED = -500,  // the file has a syntax error or overflows the parser
+  KEBO_LOAD_PARSE_FAILED = -500,  // the file does not parse (its text names the file and line)
   KEBO_LOAD_OPEN_FAILED = -501,   // the file was found but cannot be opened
   KEBO_LOAD_NOT_FOUND = -588,     // no KEBO file in any place, or the key names no source
 };
@@ -35,8 +35,8 @@ int KeyIsLoaded(DataKey key);
 
 // Parses the KEBO file at path into the current slot's store (which the caller has cleared)
 // and marks it loaded. Answers 1; -1 after "ParseKebo: ERROR - opening KEBO <path>: <reason>"
-// on standard error; -2 when the file has a syntax error or overflows the parser (reported on
-// standard output; the slot stays empty and not loaded).
+// on standard error; -2 when the file does not parse (reported on standard output, and kept by
+// DescLastParseFailure(KEBO); the slot stays empty and not loaded).
 int ParseKebo(const char *path);
 
 // 1 when the file is unchanged, 0 when its modification time grew past the one recorded for
@@ -68,9 +68,10 @@ void SetKeboFile(const char *path);
 // Flattens a tree level into slot's store (see WalkMUBETree).
 void WalkKeboTree(int slot, const DescNode *node, const std::string &prefix);
 
-// Appends the cells stored under exactly key in slot to *list; the list head, or null (list
-// unchanged) when the key is absent or slot is no slot index.
-DescValueNode *Find_Name(int slot, const char *key, DescValueNode **list);
+// Appends the cells stored under exactly key in slot to *list (at most limit of them when limit
+// is 0 or more); the list head, or null (list unchanged) when the key is absent or slot is no
+// slot index.
+DescValueNode *Find_Name(int slot, const char *key, DescValueNode **list, int64_t limit = -1);
 
 // Appends a node holding value to *list (texts shared); answers it.
 DescValueNode *AddKeboVal(DescValueNode **list, int kind, DescCell value);

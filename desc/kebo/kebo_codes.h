@@ -145,13 +145,14 @@ struct KeboText {
   size_t size;
 };
 
-// The text of a KEBO status code (-612 to -501) or of a catalogue name code (-149 to -145), as
+// The text of a KEBO status code (-612 to -500) or of a catalogue name code (-149 to -145), as
 // the table holds it (a "%s" in it stands for the system's text of the current error number);
-// null for a code the table has no text for (-587 to -585, -500, any other code).
+// null for a code the table has no text for (-587 to -585, any other code).
 const char *KeboErrorText(int code);
 
 // Writes into buffer (size bytes, cut to fit, always terminated when size > 0) the text of
 // code, "%s" replaced by the system's text of the current error number, then " --> " and the
-// path of the current KEBO cache slot. A code without a table text gets "KEBO: Unknown error
-// code <code>". Answers buffer.
+// path of the current KEBO cache slot. -500 (a file that did not parse) adds ": <message> at
+// line <n>" when that slot's file is the last KEBO file that failed to parse. A code without a
+// table text gets "KEBO: Unknown error code <code>". Answers buffer.
 char *kebo_error_str(int code, char *buffer, size_t size);

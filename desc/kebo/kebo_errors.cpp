@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "desc/desc_parse.h"
 #include "desc/kebo/kebo_cache.h"
 
 namespace {
@@ -126,12 +127,21 @@ const ErrorText kErrorTexts[] = {
     {-503, "KEBO: format error: Institute"},
     {-502, "KEBO: calloc %s."},
     {-501, "KEBO: open %s."},
+    {-500, "KEBO: the file did not parse"},
     {-149, "server: Invalid virtual instrument!"},
     {-148, "server: Invalid instrument!"},
     {-147, "server: Invalid experiment!"},
     {-146, "server: Invalid mission!"},
     {-145, "server: Invalid project!"},
 };
+
+// Where the current slot's file failed to parse ("" when the last failure was another file's):
+// ": <message> at line <n>".
+std::string ParseFailureDetail(const char *path) {
+  const DescParseFailure &failure = DescLastParseFailure(DESC_LANGUAGE_KEBO);
+  if (path == nullptr || failure.line == 0 || failure.file != path) return "";
+  return ": " + failure.message + " at line " + std::to_string(failure.line);
+}
 
 }  // namespace
 
@@ -145,15 +155,16 @@ const char *KeboErrorText(int code) {
 char *kebo_error_str(int code, char *buffer, size_t size) {
   const std::string system_text = std::strerror(errno);
   if (buffer == nullptr || size == 0) return buffer;
+  const char *path = KeboCurrentPath();
   std::string text;
   if (const char *table_text = KeboErrorText(code)) {
     text = table_text;
     size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, system_text);
+    if (code == KEBO_LOAD_PARSE_FAILED) text += ParseFailureDetail(path);
   } else {
     text = "KEBO: Unknown error code " + std::to_string(code);
   }
-  const char *path = KeboCurrentPath();
   text += " --> ";
   text += path != nullptr ? path : "";
   std::snprintf(buffer, size, "%s", text.c_str());

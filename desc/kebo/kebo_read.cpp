@@ -35,7 +35,10 @@ int ReadNewKebo(DataKey key, const char * /*ext*/, int dataType, int number, int
   }
 
   DescValueNode *values = nullptr;
-  if (Find_Name(slot, field.c_str(), &values) == nullptr) return KEBO_Return_Code(what, dataType);
+  // Only the values the answer can take are listed: a declared array size costs nothing.
+  if (Find_Name(slot, field.c_str(), &values, KeboAnswerCells(what, size)) == nullptr) {
+    return KEBO_Return_Code(what, dataType);
+  }
   const int status = CheckReturnType(what, values, out, size);
   FreeKeboVals(&values);
   return status == KEBO_ANSWER_UNFIT ? KEBO_Return_Code(what, dataType) : status;

@@ -12,8 +12,8 @@
 // opening it through the catalogue when none of the open ones does (InitializeMUBE), then
 // answers the field from it. With key 0: answers from the current description. Times are
 // year, day of year, seconds of day and nanoseconds. Answers 1, a MubeError, the catalogue's
-// status when no description can be found (1200 when none covers the time), ParseMUBE's
-// status for a text description that cannot be parsed, or -1 after "ERROR - MUBE not
+// status when no description can be found (1200 when none covers the time),
+// MUBE_NOT_PARSED for a text description that does not parse, or -1 after "ERROR - MUBE not
 // initialized!" on standard error when key 0 finds no current description.
 int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
              short end_year, short end_day, int end_sec, int end_nsec, void *out, int field,
@@ -35,9 +35,9 @@ void CloseMUBE();
 // text-format file named like it with "V.v3" in place of its last "I" when that is readable,
 // else loads the catalogue's file as a binary description, reads its time span and appends it
 // as the current description. 1, or the catalogue's or the loader's status; a description
-// that fails to load or has no readable time span is not kept. A file is never opened twice:
-// when the file the catalogue names is open (or was just opened) but its own span does not
-// cover the request, the answer is DB_NO_DATA and the current description stays.
+// that fails to load or has no readable time span is not kept. The description the catalogue
+// names answers for the range even when its own span starts later than the range; a file
+// that is open already for key is made current and never parsed again.
 int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
                    short end_year, short end_day, int end_sec, int end_nsec);
 

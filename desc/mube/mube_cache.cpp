@@ -22,7 +22,7 @@ const CacheValue *CacheType::Find(const DescStore *store, int field, short index
 
 void CacheType::Remove(size_t position) {
   if (position >= entries_.size()) return;
-  if (entries_[position].owns) delete entries_[position].value.values;
+  if (entries_[position].owns) delete entries_[position].value.table;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 

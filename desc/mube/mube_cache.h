@@ -9,9 +9,15 @@
 
 #include "desc/desc_store.h"
 
-// The value of an entry: an owned array of values (field 66) or a count (field 53).
+// A table's values as cached: its unfilled leading elements (all 0) are counted, not held.
+struct CachedTable {
+  int64_t leading;              // elements before the values
+  std::vector<int32_t> values;  // the elements after them
+};
+
+// The value of an entry: an owned table of values (field 66) or a count (field 53).
 union CacheValue {
-  std::vector<int32_t> *values;
+  CachedTable *table;
   intptr_t count;
 };
 
@@ -23,7 +29,7 @@ class CacheType {
   // Frees every owned array.
   virtual ~CacheType();
 
-  // Appends an entry; owns: the cache frees value.values when the entry goes.
+  // Appends an entry; owns: the cache frees value.table when the entry goes.
   void Add(const DescStore *store, int field, short index, CacheValue value, bool owns);
 
   // The value of the first entry with these three keys, or null.

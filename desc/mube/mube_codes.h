@@ -137,8 +137,8 @@ enum MubeField {
   MUBE_FIELD_COUNT = 129
 };
 
-// Status codes of the MUBE reader (1 is success). They have no message texts; the ZOLK
-// reader reports them in its own words.
+// Status codes of the MUBE reader (1 is success). They have no message texts, the ZOLK reader
+// reports them in its own words; only MUBE_NOT_PARSED has one (mube_error_str).
 enum MubeError {
   MUBE_NO_IMAGE_MEMORY = -801,  // no memory for a binary description's image or data block
   MUBE_BAD_VERSION = -802,      // the binary file does not begin with "V2.1"
@@ -150,5 +150,6 @@ enum MubeError {
   MUBE_BAD_CONSTANT = -808,     // the constant number is outside the constants
   MUBE_CANNOT_READ = -809,      // the binary file cannot be opened, is cut short or malformed
   MUBE_FROM_DISK = -810,        // a read from disk was asked for (not supported)
-  MUBE_NOT_FOUND = -811         // the field is absent from the description
+  MUBE_NOT_FOUND = -811,        // the field is absent from the description
+  MUBE_NOT_PARSED = -812        // a text description does not parse
 };

@@ -112,6 +112,15 @@ bool Covers(const MubeFile &file, int b_year, int b_day, int b_msec, int e_year,
              0;
 }
 
+// The position of key's open description loaded from the catalogue path path; -1 when none.
+int OpenPosition(DataKey key, const char *path) {
+  for (int position = 0; position < MubeOpenCount(); ++position) {
+    const MubeFile &file = *List().files[static_cast<size_t>(position)];
+    if (file.key == key && file.path == path) return position;
+  }
+  return -1;
+}
+
 template <typename T>
 int ReadInto(T *value, int field) {
   T read{};
@@ -176,10 +185,13 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_, "",
                              path, data_path);
   if (status != 1) return status;
-  // The catalogue may list a description for a time its own span does not cover: such a
-  // file is loaded once, and the requests it does not cover find no description.
-  for (const std::unique_ptr<MubeFile> &file : List().files) {
-    if (file->key == key && file->path == path) return DB_NO_DATA;
+  // The catalogue lists this file for the range even when the file's own span starts later
+  // (a range that begins the day before, say): the file answers for the range. A file that is
+  // open already is made current, never parsed again.
+  const int open_position = OpenPosition(key, path);
+  if (open_position >= 0) {
+    MakeCurrent(open_position);
+    return 1;
   }
 
   MubeFile loaded;
@@ -192,14 +204,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
     status = Load(&loaded, path, MUBE_FORMAT_BINARY);
   }
   if (status != 1) return status;
-  const int previous = List().current;
-  status = Keep(loaded);
-  if (status != 1) return status;
-  if (!Covers(*Current(), begin_year, begin_day, b_msec, end_year, end_day, e_msec)) {
-    List().current = previous;
-    return DB_NO_DATA;
-  }
-  return 1;
+  return Keep(loaded);
 }
 
 int InitializeMUBEFromFile(const char *path) {

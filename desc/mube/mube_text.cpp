@@ -160,8 +160,10 @@ int GetFromNewMUBE(DescStore *store, void *out, int field, short index, int max_
     std::cout << "Unknown what!!!!\n" << std::flush;
     return MUBE_NOT_FOUND;
   }
+  // Only the values the answer takes are listed: a declared array size costs nothing.
+  const int64_t limit = MubeAnswerIsList(MubeFieldAnswer(field)) ? max_values : 1;
   DescValueNode *list = nullptr;
-  if (FindNameinMUBE(store, key.c_str(), &list) == nullptr) return MUBE_NOT_FOUND;
+  if (FindNameinMUBE(store, key.c_str(), &list, limit) == nullptr) return MUBE_NOT_FOUND;
   int status = MUBECheckReturnType(field, list, out, max_values);
   FreeMUBEVals(&list);
   return status;

@@ -1,6 +1,7 @@
 // The window readers of text-format descriptions.
 #include "desc/mube/mube_windows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,31 +53,36 @@ int PerElement(DescStore *store, void *out, int field, int count_field, Absent a
   return 1;
 }
 
-// The stored values of an array field, at most total of them, each in the field's width.
-int ReadArray(DescStore *store, int field, short index, int total, std::vector<char> *values,
-              int *stored) {
+// The elements [from, to) of an array field: the unfilled leading elements among them (all 0)
+// are counted in *leading, the ones after them read into values in the field's width (*stored
+// of them, from element from + *leading on). Only the elements asked for are listed.
+int ReadArray(DescStore *store, int field, short index, int64_t from, int64_t to,
+              std::vector<char> *values, int64_t *leading, int *stored) {
   std::string key;
   MubeFieldKey(field, index, &key);
+  *leading = std::clamp<int64_t>(store->LeadingEmptyCells(key.c_str()) - from, 0, to - from);
   DescValueNode *list = nullptr;
-  if (FindNameinMUBE(store, key.c_str(), &list) == nullptr) return MUBE_NOT_FOUND;
+  if (!store->AppendCells(key.c_str(), &list, to - from - *leading, from + *leading)) {
+    return MUBE_NOT_FOUND;
+  }
   const int width = MubeAnswerWidth(MubeFieldAnswer(field));
-  int length = MubeListLength(list);
-  *stored = length < total ? length : total;
+  *stored = MubeListLength(list);
   values->assign(static_cast<size_t>(*stored) * width + 1, 0);
-  int status = MUBECheckReturnType(field, list, values->data(), *stored);
+  int status = list != nullptr ? MUBECheckReturnType(field, list, values->data(), *stored) : 1;
   FreeMUBEVals(&list);
   return status;
 }
 
-// Copies the window of an array of total elements, of which the first `stored` are in
-// values; the others are 0.
-void CopyWindow(const char *values, int stored, int width, int total, int start, short count,
-                void *out) {
+// Copies the window of an array of total elements whose elements first to first + stored - 1
+// are in values; all others are 0.
+void CopyWindow(const char *values, int64_t first, int stored, int width, int total, int start,
+                short count, void *out) {
   Window window = Clamp(total, start, count);
   char *to = static_cast<char *>(out);
   for (int64_t element = window.start; element < window.end; ++element, to += width) {
-    if (element < stored) {
-      std::memcpy(to, values + element * width, static_cast<size_t>(width));
+    const int64_t held = element - first;
+    if (held >= 0 && held < stored) {
+      std::memcpy(to, values + held * width, static_cast<size_t>(width));
     } else {
       std::memset(to, 0, static_cast<size_t>(width));
     }
@@ -89,11 +95,14 @@ int WholeArray(DescStore *store, void *out, int field, short index, int total, i
   if (start < 0) return MUBE_TOO_LONG;
   if (total < 0) total = 0;
   std::vector<char> values;
+  int64_t leading = 0;
   int stored = 0;
-  int status = ReadArray(store, field, index, total, &values, &stored);
+  // Only the window's elements are read: a declared size costs nothing.
+  const Window window = Clamp(total, start, count);
+  int status = ReadArray(store, field, index, window.start, window.end, &values, &leading, &stored);
   if (status != 1) return status;
-  CopyWindow(values.data(), stored, MubeAnswerWidth(MubeFieldAnswer(field)), total, start, count,
-             out);
+  CopyWindow(values.data(), window.start + leading, stored, MubeAnswerWidth(MubeFieldAnswer(field)),
+             total, start, count, out);
   return 1;
 }
 
@@ -192,13 +201,23 @@ int HandleTBL(DescStore *store, void *out, short index, int start, short count) 
     if (status != 1) return status;
     // A table of no cells (a size of 0 or below) has no window to copy.
     if (total <= 0) return 1;
+    // A table declared more than once may hold empty cells between its values: its windows
+    // are read as they are asked, never the whole table.
+    std::string key;
+    MubeFieldKey(MUBE_TBL, index, &key);
+    if (store->EmptyCells(key.c_str()) > store->LeadingEmptyCells(key.c_str())) {
+      return WholeArray(store, out, MUBE_TBL, index, total, start, count);
+    }
     std::vector<char> bytes;
+    int64_t leading = 0;
     int stored = 0;
-    status = ReadArray(store, MUBE_TBL, index, total, &bytes, &stored);
+    status = ReadArray(store, MUBE_TBL, index, 0, total, &bytes, &leading, &stored);
     if (status != 1) return status;
     CacheValue values;
-    values.values = new std::vector<int32_t>(static_cast<size_t>(stored));
-    std::memcpy(values.values->data(), bytes.data(), static_cast<size_t>(stored) * 4);
+    values.table = new CachedTable{leading, std::vector<int32_t>(static_cast<size_t>(stored))};
+    if (stored > 0) {
+      std::memcpy(values.table->values.data(), bytes.data(), static_cast<size_t>(stored) * 4);
+    }
     CacheValue element_count;
     element_count.count = total;
     mube_table_cache.Add(store, MUBE_TBL, index, values, true);
@@ -206,9 +225,10 @@ int HandleTBL(DescStore *store, void *out, short index, int start, short count) 
     cached = mube_table_cache.Find(store, MUBE_TBL, index);
     cached_count = mube_table_cache.Find(store, MUBE_TBL_ELE_SZ, index);
   }
-  const std::vector<int32_t> &values = *cached->values;
-  CopyWindow(reinterpret_cast<const char *>(values.data()), static_cast<int>(values.size()), 4,
-             static_cast<int>(cached_count->count), start, count, out);
+  const CachedTable &table = *cached->table;
+  CopyWindow(reinterpret_cast<const char *>(table.values.data()), table.leading,
+             static_cast<int>(table.values.size()), 4, static_cast<int>(cached_count->count), start,
+             count, out);
   return 1;
 }
 

@@ -149,12 +149,6 @@ const std::vector<SnippetCase> &SnippetCases() {
        {"MUBE.s string \"\"", "MUBE.s string \"a\"", "MUBE.s string \"b\""},
        kTooBig,
        true},
-      {"an array size above the bound is refused",
-       MUBE,
-       "mube M { int big[5001] = {1}; int a = 1; }",
-       {"MUBE.a int 1"},
-       kTooBig,
-       true},
       {"sizes beyond 32 bits are refused and never wrap the element counter",
        MUBE,
        "mube M { int e[-2147483648] = {1}; int w[4294967295] = {1, 2}; int u[2147483648] = {3};"
@@ -162,11 +156,43 @@ const std::vector<SnippetCase> &SnippetCases() {
        {"MUBE.a int 1"},
        kTooBig,
        true},
-      {"a KEBO size that saturates is refused",
+      {"a KEBO size beyond 32 bits fails the parse",
        KEBO,
-       "kebo v2_X { int e[-5555555551] = {1}; int a = 1; }",
-       {"v2_X.a int 1"},
-       kTooBig,
+       "kebo v2_X { int a = 1; int e[-5555555551] = {1}; }",
+       {},
+       "number too large",
+       false},
+      {"an integer beyond 32 bits fails the parse",
+       MUBE,
+       "mube M { int a = 1; int b = 4294967296; }",
+       {},
+       "number too large",
+       false},
+      {"a hexadecimal integer beyond 32 bits fails the parse",
+       MUBE,
+       "mube M { int a = 0x100000000; }",
+       {},
+       "number too large",
+       false},
+      {"a float beyond the float range fails the parse",
+       MUBE,
+       "mube M { float f = -1e39; }",
+       {},
+       "number too large",
+       false},
+      {"a KEBO float beyond the float range fails the parse",
+       KEBO,
+       "kebo v2_X { float f = 1.5; float g = 99999999999999999999999999999999999999999; }",
+       {},
+       "number too large",
+       false},
+      {"the largest 32-bit forms and a tiny float still read",
+       MUBE,
+       "mube M { int a = 4294967295; int b = -2147483648; int c = 0xFFFFFFFF; float d = 1e-50;"
+       " float e = 3.4e38; }",
+       {"MUBE.a int -1", "MUBE.b int -2147483648", "MUBE.c int -1", "MUBE.d float 0",
+        "MUBE.e float 3.4e+38"},
+       "",
        true},
       {"zero and negative sizes store nothing",
        MUBE,
@@ -399,7 +425,7 @@ TEST(DescParser, ParseMubeBuildsAStoreOrFails) {
 
   WriteTextFile(dir.File("bad"), "mube M { int n = ; }");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ParseMUBE(&store, dir.File("bad").c_str()), DESC_PARSE_FAILED);
+  EXPECT_EQ(ParseMUBE(&store, dir.File("bad").c_str()), DESC_MUBE_NOT_PARSED);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(store, nullptr);
 
@@ -408,6 +434,127 @@ TEST(DescParser, ParseMubeBuildsAStoreOrFails) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ParseMUBE: ERROR - opening MUBE: No such file or directory\n");
   EXPECT_EQ(store, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The runs of a store: "key kind value xrepeat" per cell or run of empty cells.
+std::vector<std::string> Runs(const DescStore &store) {
+  std::vector<std::string> runs;
+  store.ForEachRun([&runs](const std::string &key, DescCell cell, int kind, uint32_t repeat) {
+    std::string value = kind == DESC_KIND_STRING  ? std::string("\"") + cell.text + "\""
+                        : kind == DESC_KIND_FLOAT ? std::to_string(cell.f)
+                                                  : std::to_string(cell.i);
+    runs.push_back(key + " " + std::to_string(kind) + " " + value + " x" + std::to_string(repeat));
+  });
+  return runs;
+}
+
+// The first `limit` cells of key as ints.
+std::vector<int> FirstInts(const DescStore &store, const char *key, int64_t limit) {
+  DescValueNode *list = nullptr;
+  std::vector<int> values;
+  if (FindNameinMUBE(&store, key, &list, limit) == nullptr) return values;
+  for (const DescValueNode *node = list; node != nullptr; node = node->next) {
+    values.push_back(node->value.i);
+  }
+  FreeMUBEVals(&list);
+  return values;
+}
+
+// A file states sizes far beyond its values: the store holds the unfilled leading cells as one
+// run, so a 2,000,000,000-cell declaration costs its two values; a look-up lists only the
+// cells asked for, and the last cells hold the values in file order.
+TEST(DescStoreSizes, DeclaredSizesAreTakenAsWrittenAndCostOnlyTheValuesGiven) {
+  TempDir dir;
+  WriteTextFile(dir.File("wide"),
+                "mube M {\n int Group0[6000] = {1, 2};\n int huge[2000000000] = {7, 8};\n"
+                " string s[3000000] = {\"z\"};\n float f[4] = {2.5};\n char c[1000000000] = {1};\n"
+                " int whole[2] = {3, 4};\n}\n");
+  DescStore *store = nullptr;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ParseMUBE(&store, dir.File("wide").c_str()), DESC_PARSE_OK);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(kTooBig), std::string::npos);
+  EXPECT_EQ(Runs(*store), (std::vector<std::string>{
+                              "MUBE.Group0 1 0 x5998",
+                              "MUBE.Group0 1 1 x1",
+                              "MUBE.Group0 1 2 x1",
+                              "MUBE.f 0 0.000000 x3",
+                              "MUBE.f 0 2.500000 x1",
+                              "MUBE.huge 1 0 x1999999998",
+                              "MUBE.huge 1 7 x1",
+                              "MUBE.huge 1 8 x1",
+                              "MUBE.s 2 \"\" x2999999",
+                              "MUBE.s 2 \"z\" x1",
+                              "MUBE.whole 1 3 x1",
+                              "MUBE.whole 1 4 x1",
+                          }));
+  EXPECT_EQ(FirstInts(*store, "MUBE.huge", 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(FirstInts(*store, "MUBE.Group0", 0), std::vector<int>{});
+  EXPECT_EQ(FirstInts(*store, "MUBE.Group0", -1).size(), 6000u);
+  std::vector<int> group = FirstInts(*store, "MUBE.Group0", 6000);
+  EXPECT_EQ(std::vector<int>(group.end() - 3, group.end()), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(FirstInts(*store, "MUBE.whole", 5), (std::vector<int>{3, 4}));
+  DeleteMUBEMap(store);
+}
+
+struct BrokenFile {
+  const char *title;
+  std::string text;
+  const char *message;
+  int line;  // 0: not checked (the overflow's line depends on the stack's size)
+};
+
+// Files that do not parse: ParseMUBE refuses each with its own status, prints the report and
+// keeps the file, the error and its line; never a crash.
+TEST(DescParser, FilesThatDoNotParseAreRefusedWithTheirFileAndLine) {
+  std::string deep = "mube M {\n";
+  for (int level = 0; level < 5000; ++level) deep += "struct s {\n";
+  const std::vector<BrokenFile> cases = {
+      {"a missing ';'", "mube M {\n int a = 1\n int b = 2;\n}\n", "syntax error", 3},
+      {"a stray '$'", "mube M {\n int a = 1;\n $ int b = 2;\n}\n", "syntax error", 3},
+      {"a file cut in the middle", "mube M {\n int a = 1;\n int b = ", "syntax error", 3},
+      {"CR LF line ends", "mube M {\r\n int a = 1;\r\n}\r\n", "syntax error", 1},
+      {"an empty file", "", "syntax error", 1},
+      {"a NUL between tokens", std::string("mube M {\n int a = 1;\0 int b = 2;\n}\n", 33),
+       "syntax error", 2},
+      {"very deep nesting", deep, "parser stack overflow", 0},
+      {"an int too large", "mube M {\n int a = 1;\n int b = 99999999999;\n}\n", "number too large",
+       3},
+      {"a float too large", "mube M {\n float f = 3.5e38;\n}\n", "number too large", 2},
+  };
+  TempDir dir;
+  for (const BrokenFile &c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string path = dir.File(std::string("broken_") + std::to_string(&c - &cases[0]));
+    WriteTextFile(path, c.text);
+    DescStore *store = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ParseMUBE(&store, path.c_str()), DESC_MUBE_NOT_PARSED);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(store, nullptr);
+    const DescParseFailure &failure = DescLastParseFailure(MUBE);
+    EXPECT_EQ(failure.file, path);
+    EXPECT_EQ(failure.message, c.message);
+    if (c.line != 0) {
+      EXPECT_EQ(failure.line, c.line);
+      EXPECT_NE(
+          printed.find("Error in " + path + ": Line " + std::to_string(c.line) + " : " + c.message),
+          std::string::npos)
+          << printed;
+    } else {
+      EXPECT_GT(failure.line, 1);
+    }
+  }
+  // A later good file leaves the failure as it was.
+  WriteTextFile(dir.File("good"), "mube M { int a = 1; }");
+  DescStore *store = nullptr;
+  ASSERT_EQ(ParseMUBE(&store, dir.File("good").c_str()), DESC_PARSE_OK);
+  DeleteMUBEMap(store);
+  EXPECT_EQ(DescLastParseFailure(MUBE).message, "number too large");
+  EXPECT_EQ(DescLastParseFailure(MUBE).line, 2);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include "catalogue/db/db.h"
 #include "catalogue/db/vexor_state.h"
+#include "desc/desc_store.h"
 #include "desc/kebo/kebo_codes.h"
+#include "desc/mube/mube_codes.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/tab_data.h"
@@ -82,7 +84,22 @@ TEST(EngineErrorMessage, EveryRangeTakesItsOwnersTextBehindTheBaseName) {
     EXPECT_EQ(ZOLKtoPDSerror(static_cast<int16_t>(c.code), kJobPath).getErrorStatus(), 1);
   }
   EXPECT_EQ(KeboText(-612).rfind("KEBO: format error: variable scan upper band", 0), 0u);
-  EXPECT_EQ(KeboText(-500).rfind("KEBO: Unknown error code -500", 0), 0u);
+  EXPECT_EQ(KeboText(-500).rfind("KEBO: the file did not parse", 0), 0u);
+}
+
+// A text description that does not parse is reported with its own words, naming the file and
+// the line; the description reader's other codes have no text.
+TEST(EngineErrorMessage, ADescriptionThatDoesNotParseIsNamedWithItsLine) {
+  ScratchDir dir;
+  const std::string path = (dir.path() / "ABC2004005V.v3").string();
+  std::ofstream(path) << "mube M {\n int a = 1;\n int b = \n}\n";
+  DescStore *store = nullptr;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ParseMUBE(&store, path.c_str()), MUBE_NOT_PARSED);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Message(MUBE_NOT_PARSED), "orbit12.Z2P  MUBE: the description " + path +
+                                          " did not parse: syntax error at line 4.\n\n");
+  EXPECT_EQ(Message(MUBE_NOT_FOUND), "orbit12.Z2P  Error code -811 not found.\n\n");
 }
 
 TEST(EngineErrorMessage, TheCatalogueTextIsWholeWhateverItsLength) {

@@ -180,6 +180,19 @@ TEST(Passes, AFirstRecordAfterTheStopWritesNothing) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
+// The range starts the second before the description's first second (its span starts at
+// 00:00 of the day, the first record a minute later): the description the catalogue lists for
+// the range answers for it.
+TEST(Passes, ARangeStartingBeforeTheDescriptionsSpanWritesTheDaysRows) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 4, Msec(0, 1), 60000));
+  const RunResult run = installation.Convert(
+      "early.Z2P",
+      Job("ABC", "2004004 23 59 59", 86399, "2004005 23 59 59", 86399, {JobSensorItem(0)}));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(BeginsOf(OnlyTable(installation), "SENSOR").size(), 4u);
+}
+
 // The catalogue has no entry for the range and the meta fetch program finds none either.
 TEST(Failures, ARangeWithoutCatalogueEntryEndsWithItsMessageAndStatus255) {
   Installation installation;

@@ -167,12 +167,13 @@ TEST(KeboPrinter, FixtureDescriptionsReadBackCellForCell) {
 }
 
 TEST(KeboPrinter, ValuesTheFixtureWriterCannotStateReadBackToo) {
-  // An overflowing literal is an infinity, a quoted "nan" a NaN (with its payload); a declared
-  // size above the values leaves unset leading cells.
+  // A quoted "inf" is an infinity, a quoted "nan" a NaN (with its payload); a declared size
+  // above the values leaves unset leading cells, whatever the size.
   ExpectRoundTrip(
-      "kebo v2_X {\n int n = 1;\n float up = 1e39;\n float down = -1e39;\n"
+      "kebo v2_X {\n int n = 1;\n float up = \"inf\";\n float down = \"-inf\";\n"
       " float not_a_number = \"nan\";\n float negative_nan = \"-nan\";\n"
-      " float payload = \"nan(0x1234)\";\n int tail[4] = {1, 2};\n int none[0] = {1};\n}\n");
+      " float payload = \"nan(0x1234)\";\n int tail[4] = {1, 2};\n int none[0] = {1};\n"
+      " int wide[60000] = {5, 6};\n string texts[7000] = {\"t\"};\n}\n");
 }
 
 TEST(KeboPrinter, ArraysAtTheParserLimitsReadBack) {

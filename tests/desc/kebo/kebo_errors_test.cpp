@@ -9,6 +9,7 @@
 #include "desc/kebo/kebo_codes.h"
 #include "desc/kebo/kebo_read.h"
 #include "tests/desc/kebo/kebo_test_support.h"
+#include "tools/fixtures/config_writer.h"
 
 namespace {
 
@@ -51,12 +52,39 @@ TEST_F(KeboErrorsTest, EveryCodeGetsAText) {
     EXPECT_EQ(text.rfind("KEBO: ", 0), 0u) << code;
     EXPECT_NE(text.find(" --> " + path_), std::string::npos) << code;
   }
-  for (int code : {-500, -585, -586, -587, -613, -150, 0, 1}) {
+  for (int code : {-585, -586, -587, -613, -150, 0, 1}) {
     EXPECT_EQ(ErrorText(code),
               "KEBO: Unknown error code " + std::to_string(code) + " --> " + path_);
   }
   EXPECT_EQ(KeboErrorText(-586), nullptr);
   EXPECT_STREQ(KeboErrorText(-501), "KEBO: open %s.");
+}
+
+// A KEBO file that does not parse is refused with -500, whose text says so and names the file,
+// the error and its line; once another file is current, the line of the first is not claimed.
+TEST_F(KeboErrorsTest, AFileThatDoesNotParseNamesItselfAndItsLine) {
+  int count = 0;
+  installation_.Date(key_, 1000);
+  ASSERT_EQ(ReadKebo(key_, "", KDT_SENSOR, 0, 0, KW_COUNT, &count, sizeof count), 1);
+  zolk::fixtures::WriteTextFile(path_, "kebo v2_ERR {\n int n = 1;\n int m = ;\n}\n");
+  installation_.Date(key_, 2000);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadKebo(key_, "", KDT_SENSOR, 0, 0, KW_COUNT, &count, sizeof count), -500);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ErrorText(-500), "KEBO: the file did not parse: syntax error at line 3 --> " + path_);
+
+  zolk::fixtures::WriteTextFile(path_, "kebo v2_ERR {\n int n = 99999999999;\n}\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadKebo(key_, "", KDT_SENSOR, 0, 0, KW_COUNT, &count, sizeof count), -500);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ErrorText(-500),
+            "KEBO: the file did not parse: number too large at line 2 --> " + path_);
+
+  zolk::fixtures::KeboInstrumentDesc other;
+  other.vinst = "OTHER";
+  const DataKey other_key = installation_.Add(other);
+  ASSERT_EQ(ReadKebo(other_key, "", KDT_SENSOR, 0, 0, KW_COUNT, &count, sizeof count), 1);
+  EXPECT_EQ(ErrorText(-500), "KEBO: the file did not parse --> " + installation_.PathOf(other_key));
 }
 
 TEST_F(KeboErrorsTest, PercentSTakesTheSystemsErrorText) {

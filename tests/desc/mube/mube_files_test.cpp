@@ -170,35 +170,78 @@ TEST_F(MubeFiles, NoCatalogueEntryLeavesTheListUnchanged) {
   EXPECT_EQ(0, MubeCurrentPosition());
 }
 
-// The catalogue lists a text description for hours its own span does not cover: it is
-// parsed once, and every request it does not cover answers DB_NO_DATA without parsing again.
-TEST_F(MubeFiles, ADescriptionNotCoveringItsCatalogueSpanIsOpenedOnce) {
+// The catalogue lists a text description for hours its own span does not cover: the
+// description answers for them, and it is parsed once. Rewriting the file after the first
+// parse shows that later requests never parse it again.
+TEST_F(MubeFiles, ADescriptionNotCoveringItsCatalogueSpanAnswersAndIsParsedOnce) {
   MubeDescription listed = Spanning(10, 1, 12, 2, "LISTED");
   Catalogue({listed});
   MubeDescription narrow = Spanning(10, 1, 10, 5, "NARROW");
   zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), narrow);
   int status = 0;
   EXPECT_EQ("NARROW", MissionAt(10, 3, &status));
-  ASSERT_EQ(1, MubeOpenCount());
-  for (int i = 0; i < 3; ++i) {
-    MissionAt(11, 0, &status);
-    EXPECT_EQ(DB_NO_DATA, status);
+  narrow.mission = "REWRITTEN";
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), narrow);
+  for (int hour : {6, 12, 23}) {
+    EXPECT_EQ("NARROW", MissionAt(11, hour, &status)) << hour;
+    EXPECT_EQ(1, status);
   }
   EXPECT_EQ(1, MubeOpenCount());
   EXPECT_EQ(0, MubeCurrentPosition());
-  EXPECT_EQ("NARROW", MissionAt(10, 4, &status));
   CloseMUBE();
 
-  // Opened first for a time it does not cover: kept, not current, never parsed again.
-  MissionAt(12, 0, &status);
-  EXPECT_EQ(DB_NO_DATA, status);
-  ASSERT_EQ(1, MubeOpenCount());
-  EXPECT_EQ(-1, MubeCurrentPosition());
-  MissionAt(12, 1, &status);
-  EXPECT_EQ(DB_NO_DATA, status);
+  // Opened first for a time its own span does not cover: kept and current.
+  EXPECT_EQ("REWRITTEN", MissionAt(12, 0, &status));
   EXPECT_EQ(1, MubeOpenCount());
-  EXPECT_EQ("NARROW", MissionAt(10, 2, &status));
+  EXPECT_EQ(0, MubeCurrentPosition());
   std::remove(ArchivePath(10, 1, "V.v3").c_str());
+}
+
+// A range that starts before the first second of the description's span (the second before,
+// the day before): the description the catalogue lists answers, parsed once over a day of
+// requests; each of two descriptions of one key is parsed once.
+TEST_F(MubeFiles, ARangeStartingBeforeTheSpanIsAnsweredByTheListedDescription) {
+  MubeDescription first = Spanning(10, 1, 12, 2, "FIRST");
+  MubeDescription second = Spanning(12, 2, 14, 0, "SECOND");
+  Catalogue({first, second});
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), first);
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(12, 2, "V.v3"), second);
+  struct Range {
+    int begin_day, begin_sec, end_day, end_sec;
+  };
+  auto mission_over = [](Range r, int *status) -> std::string {
+    const char *mission = nullptr;
+    *status =
+        ReadMUBE(Key(1), 2004, static_cast<short>(r.begin_day), r.begin_sec, 0, 2004,
+                 static_cast<short>(r.end_day), r.end_sec, 0, &mission, MUBE_MISSION, 0, 0, 1);
+    return *status == 1 ? mission : "";
+  };
+  int status = 0;
+  const Range second_before{10, 3599, 10, 86399};
+  const Range day_before{9, 0, 10, 86399};
+  EXPECT_EQ("FIRST", mission_over(second_before, &status));
+  EXPECT_EQ(1, status);
+  ASSERT_EQ(1, MubeOpenCount());
+
+  first.mission = "FIRST AGAIN";
+  second.mission = "SECOND AGAIN";
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), first);
+  EXPECT_EQ("FIRST", mission_over(day_before, &status));
+  for (int second_of_day = 0; second_of_day < 3600; second_of_day += 60) {
+    mission_over({9, 86399 - second_of_day, 10, 86399}, &status);
+    ASSERT_EQ(1, status) << second_of_day;
+  }
+  EXPECT_EQ(1, MubeOpenCount());
+
+  EXPECT_EQ("SECOND", MissionAt(13, 0, &status));
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(12, 2, "V.v3"), second);
+  EXPECT_EQ("SECOND", MissionAt(13, 5, &status));
+  EXPECT_EQ("FIRST", mission_over(day_before, &status));
+  EXPECT_EQ("SECOND", MissionAt(12, 3, &status));
+  EXPECT_EQ(2, MubeOpenCount());
+  EXPECT_EQ(1, MubeCurrentPosition());
+  std::remove(ArchivePath(10, 1, "V.v3").c_str());
+  std::remove(ArchivePath(12, 2, "V.v3").c_str());
 }
 
 TEST_F(MubeFiles, DescriptionsThatFailToOpenAreNotKept) {
@@ -227,7 +270,7 @@ TEST_F(MubeFiles, DescriptionsThatFailToOpenAreNotKept) {
   };
   testing::internal::CaptureStdout();
   for (Case c : {Case{13, MUBE_BAD_VERSION}, Case{15, MUBE_CANNOT_READ}, Case{17, MUBE_EMPTY_FIELD},
-                 Case{19, -2}}) {
+                 Case{19, MUBE_NOT_PARSED}}) {
     MissionAt(c.day, 0, &status);
     EXPECT_EQ(c.status, status) << "day " << c.day;
     EXPECT_EQ(1, MubeOpenCount()) << "day " << c.day;

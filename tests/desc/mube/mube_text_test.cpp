@@ -487,4 +487,53 @@ TEST_F(MubeText, TablesOfNoCellsAnswerEmptyWindows) {
   }
 }
 
+// Arrays declared far larger than their values: the values are the last elements, every one
+// before them is 0, and a window anywhere costs only its own elements (whole tables through
+// the cache, counted arrays and the list answers alike).
+TEST_F(MubeText, ArraysDeclaredFarLargerThanTheirValuesAnswerByPosition) {
+  OpenText(
+      "mube X { int n_sensors = 30000; int n_qual = 3;"
+      " string qual_names[2000000000] = {\"low\", \"high\"};"
+      " struct Table0 { int tbl_ele_sz = 2000000000; int values[2000000000] = {5, 6}; };"
+      " struct Constant0 { int values[2000000000] = {-4}; }; }\n");
+  ASSERT_EQ(1, Read(MUBE_TBL, 0, 1999999997, 3));
+  EXPECT_EQ(0, At<int32_t>(0));
+  EXPECT_EQ(5, At<int32_t>(1));
+  EXPECT_EQ(6, At<int32_t>(2));
+  ASSERT_EQ(1, Read(MUBE_TBL, 0, 7, 2));
+  EXPECT_EQ(0, At<int32_t>(0));
+  EXPECT_EQ(0, At<int32_t>(1));
+  EXPECT_TRUE(Unwritten(8, 9));
+  // Counted by n_sensors, the constant's window ends long before its one value.
+  ASSERT_EQ(1, Read(MUBE_CONST, 0, 29998, 5));
+  EXPECT_EQ(0, At<int32_t>(0));
+  EXPECT_EQ(0, At<int32_t>(1));
+  EXPECT_TRUE(Unwritten(8, 9));
+  ASSERT_EQ(1, Read(MUBE_QUAL_NAMES, 0, 0, 2));
+  EXPECT_STREQ("", At<const char *>(0));
+  EXPECT_STREQ("", At<const char *>(1));
+
+  // A table whose element count ends inside its unfilled cells holds no value to cache.
+  OpenText("mube X { struct Table0 { int tbl_ele_sz = 3; int values[10] = {1}; }; }\n");
+  ASSERT_EQ(1, Read(MUBE_TBL, 0, 0, 5));
+  EXPECT_EQ(0, At<int32_t>(0));
+  EXPECT_EQ(0, At<int32_t>(2));
+  EXPECT_TRUE(Unwritten(12, 13));
+
+  // A table declared twice holds empty cells between its values: windows are read as asked,
+  // never the whole table, and nothing is cached.
+  OpenText(
+      "mube X { struct Table0 { int tbl_ele_sz = 2000000000; int values[2] = {1, 3};"
+      " int values[1999999990] = {2}; }; }\n");
+  ASSERT_EQ(1, Read(MUBE_TBL, 0, 0, 3));
+  EXPECT_EQ(1, At<int32_t>(0));
+  EXPECT_EQ(3, At<int32_t>(1));
+  EXPECT_EQ(0, At<int32_t>(2));
+  ASSERT_EQ(1, Read(MUBE_TBL, 0, 1999999991, 3));
+  EXPECT_EQ(2, At<int32_t>(0));
+  EXPECT_EQ(0, At<int32_t>(1));
+  EXPECT_EQ(0, At<int32_t>(2));
+  EXPECT_EQ(0u, mube_table_cache.Size());
+}
+
 }  // namespace

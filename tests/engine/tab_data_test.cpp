@@ -168,9 +168,12 @@ TEST_F(Rows, QualityAndModeValuesAreNumbersWithMissingOnesAsTheFillValue) {
   Time_Block span;
   span.setByear(2004);
   span.setBday(5);
+  span.setBsec(0);
+  span.setBnano(0);
   span.setEyear(2004);
   span.setEday(5);
   span.setEsec(1);
+  span.setEnano(0);
   Z2P_ZOLK_data_to_PDS_format_file(&job_, &span, &span);
   job_.getFileAttData()->setCSVSFileid(nullptr);
   std::rewind(table);

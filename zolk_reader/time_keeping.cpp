@@ -267,9 +267,9 @@ bool same_read_times(const EX_INFO *ex, int16_t sensor, char full, const READ_TI
          kept.sensor_offset == sensor_time_offset(ex, sensor) && kept.full == (full != 0) &&
          kept.hdr_n_steps == p->hdr_n_steps && kept.hdr_n_sensors == p->hdr_n_sensors &&
          kept.max_packing == ex->max_packing && kept.smp_id == ex->smp_id &&
-         kept.header_format == ex->header_format &&
-         std::memcmp(kept.sen_mode_bits, ex->sen_mode_bits, sizeof kept.sen_mode_bits) == 0 &&
-         kept.end_steps == end_steps(ex);
+         kept.header_format == ex->header_format && kept.sen_mode_bits[0] == ex->sen_mode_bits[0] &&
+         kept.sen_mode_bits[1] == ex->sen_mode_bits[1] &&
+         kept.sen_mode_bits[2] == ex->sen_mode_bits[2] && kept.end_steps == end_steps(ex);
 }
 
 // Keeps the inputs of a read of sensor at the source's present state in kept.

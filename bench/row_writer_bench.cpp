@@ -2,11 +2,18 @@
 // unit, "%13.6e" values, quality) written through the engine's row writer to /dev/null, one
 // flush a batch as the engine flushes once a pass. Beside it the floor (table_floor.h: the same
 // bytes with std::to_chars, checked equal to the writer's) and printf writing the same rows.
+// Then the value formatters side by side: "%13.6e" of 4,096 floats into a buffer by the
+// program's own formatter, std::to_chars (the floor), {fmt}'s format_to when it is installed,
+// and snprintf, over three sets of values (spread over +-1e6, the small integers of the
+// conversion benchmark, any finite bit pattern); each candidate's text is checked equal to
+// printf's first.
 // items_per_second counts values; floor_us, x_floor and peak_MiB as in bench_support.h.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +21,10 @@
 #include "bench/bench_support.h"
 #include "bench/table_floor.h"
 #include "engine/row_writer.h"
+
+#ifdef ZOLK_BENCH_FMT
+#include <fmt/format.h>
+#endif
 
 namespace {
 
@@ -104,8 +115,88 @@ void Measure(benchmark::State &state, Batch batch) {
 void BM_RowWriter(benchmark::State &state) { Measure(state, WriterBatch); }
 void BM_Printf(benchmark::State &state) { Measure(state, PrintfBatch); }
 
+// The value sets of the formatter candidates.
+enum ValueSet { kSpread, kSmallIntegers, kAnyBits };
+constexpr int kFormatValues = 4096;
+
+std::vector<float> FormatValues(int set) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> spread(-1e6f, 1e6f);
+  std::uniform_int_distribution<uint32_t> bits;
+  std::vector<float> values(kFormatValues);
+  for (int i = 0; i < kFormatValues; ++i) {
+    if (set == kSpread) {
+      values[static_cast<size_t>(i)] = spread(random);
+    } else if (set == kSmallIntegers) {
+      values[static_cast<size_t>(i)] = static_cast<float>(i * 7 % 250);
+    } else {
+      float value;
+      do {
+        const uint32_t pattern = bits(random);
+        std::memcpy(&value, &pattern, sizeof value);
+      } while (!std::isfinite(value));
+      values[static_cast<size_t>(i)] = value;
+    }
+  }
+  return values;
+}
+
+char *OwnFormat(char *out, float value) { return Z2P_format_e13_6(out, value); }
+char *ToCharsFormat(char *out, float value) { return benchsupport::FloorValue(out, value); }
+char *PrintfFormat(char *out, float value) {
+  return out + std::snprintf(out, 16, "%13.6e", static_cast<double>(value));
+}
+#ifdef ZOLK_BENCH_FMT
+char *FmtFormat(char *out, float value) { return fmt::format_to(out, "{:13.6e}", value); }
+#endif
+
+// All the values through format into text (16 bytes of room a value); answers the end.
+template <typename Format>
+char *FormatAll(Format format, const std::vector<float> &values, char *text) {
+  for (float value : values) text = format(text, value);
+  return text;
+}
+
+// A formatter over a value set against std::to_chars; fails when its text differs from
+// printf's.
+template <typename Format>
+void MeasureFormat(benchmark::State &state, Format format) {
+  const std::vector<float> values = FormatValues(static_cast<int>(state.range(0)));
+  std::vector<char> text(values.size() * 16), expected(values.size() * 16);
+  const char *end = FormatAll(format, values, text.data());
+  const char *expectedEnd = FormatAll(PrintfFormat, values, expected.data());
+  if (end - text.data() != expectedEnd - expected.data() ||
+      std::memcmp(text.data(), expected.data(), static_cast<size_t>(end - text.data())) != 0) {
+    state.SkipWithError("the text differs from printf's");
+    return;
+  }
+  benchsupport::LoopTimer timer;
+  for (auto _ : state) benchmark::DoNotOptimize(FormatAll(format, values, text.data()));
+  const double own = timer.PerIteration(state);
+  benchsupport::ReportFloor(
+      state, own, benchsupport::FloorSeconds([&] {
+        benchmark::DoNotOptimize(FormatAll(ToCharsFormat, values, text.data()));
+      }));
+  state.counters["ns_per_value"] = own * 1e9 / kFormatValues;
+  state.SetItemsProcessed(state.iterations() * kFormatValues);
+}
+
+void BM_FormatOwn(benchmark::State &state) { MeasureFormat(state, OwnFormat); }
+void BM_FormatToChars(benchmark::State &state) { MeasureFormat(state, ToCharsFormat); }
+void BM_FormatPrintf(benchmark::State &state) { MeasureFormat(state, PrintfFormat); }
+#ifdef ZOLK_BENCH_FMT
+void BM_FormatFmt(benchmark::State &state) { MeasureFormat(state, FmtFormat); }
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_RowWriter)->ArgName("values")->Arg(8)->Arg(32)->Arg(128);
 BENCHMARK(BM_Printf)->ArgName("values")->Arg(8)->Arg(32)->Arg(128);
+// Value sets: 0 spread over +-1e6, 1 small integers, 2 any finite bit pattern.
+BENCHMARK(BM_FormatOwn)->ArgName("set")->DenseRange(kSpread, kAnyBits);
+BENCHMARK(BM_FormatToChars)->ArgName("set")->DenseRange(kSpread, kAnyBits);
+#ifdef ZOLK_BENCH_FMT
+BENCHMARK(BM_FormatFmt)->ArgName("set")->DenseRange(kSpread, kAnyBits);
+#endif
+BENCHMARK(BM_FormatPrintf)->ArgName("set")->DenseRange(kSpread, kAnyBits);
 BENCHMARK_MAIN();

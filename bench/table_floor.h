@@ -19,6 +19,18 @@ struct FloorTime {
   long msec;
 };
 
+// "%13.6e" of a finite float with std::to_chars (its text is 12 or 13 characters, padded to 13)
+// at `at`, which holds 16 bytes; answers the end.
+inline char *FloorValue(char *at, float value) {
+  char text[16];
+  const char *end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
+  const size_t length = static_cast<size_t>(end - text);
+  if (length < 13) *at++ = ' ';
+  std::memcpy(at, text, length);
+  return at + length;
+}
+
 class FloorTable {
  public:
   explicit FloorTable(FILE *file) : file_(file), buffer_(kBufferSize) {}
@@ -41,11 +53,11 @@ class FloorTable {
     at += text.size();
     for (int i = 0; i < n; ++i) {
       if (i > 0) *at++ = ',';
-      at = Value(at, values[i]);
+      at = FloorValue(at, values[i]);
     }
     if (quality) {
       *at++ = ',';
-      at = Value(at, *quality);
+      at = FloorValue(at, *quality);
     }
     *at++ = '\r';
     *at++ = '\n';
@@ -82,17 +94,6 @@ class FloorTable {
     at = Digits(at, t.msec % 1000, 3);
     *at++ = ',';
     return at;
-  }
-
-  // "%13.6e" of a float (its text is 12 or 13 characters).
-  static char *Value(char *at, float value) {
-    char text[16];
-    const char *end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
-    const size_t length = static_cast<size_t>(end - text);
-    if (length < 13) *at++ = ' ';
-    std::memcpy(at, text, length);
-    return at + length;
   }
 
   FILE *file_;

@@ -1,6 +1,7 @@
 // The reader over fixture data of 1 hour to a day and 4 to 128 sensors (32 steps, 16-bit words,
 // eight sensor sets of four seconds per record, one day of the source per size): read_drec of
-// every sensor of every sweep, in values decoded per second, and file_pos into the span. The
+// every sensor of every sweep into records that ask no azimuths (as the engine's records of
+// items without azimuth rows), in values decoded per second, and file_pos into the span. The
 // fixture days are written by a child process, so the peak memory is the reader's own. Each
 // figure has its floor on the same file: one read per record and a plain loop unpacking its
 // words for read_drec, a halving search reading one record time per step for file_pos.
@@ -103,7 +104,10 @@ struct OpenSpan {
       : day(DayOf(size)), last(size.hours * 3600 - 1), recs(size_t(size.sensors)) {
     init_zolk();
     get_version_number(&version);
-    for (ZOX_DATA *&rec : recs) create_zox_data_structure(&rec);
+    for (ZOX_DATA *&rec : recs) {
+      create_zox_data_structure(&rec);
+      rec->no_angles = 1;  // as the engine reads a sensor without azimuth rows
+    }
     status = file_open(zolksrc::Key(), "", version, kYear, day, 0, 0, kYear, day, last, 0, 0);
   }
   ~OpenSpan() { free_experiment_info(); }

@@ -28,6 +28,26 @@ void SetUpConversion(ZOLKtoPDSdata *job, DataKey key, const char *extension, int
   if (status != 1) job->processErrorCode(status, 1);
 }
 
+bool ReadsAzimuths(const tab_data &row) {
+  return conversion_reads_azimuths(row.data_type, row.data_conv.count, row.data_conv.operators) ||
+         conversion_reads_azimuths(KDT_DATA_QUAL, row.qual_conv.count, row.qual_conv.operators);
+}
+
+// Leaves the azimuths out of the reads of every record of the main source that no row converts
+// them from. The MODE DATA rows convert with whichever main record was read last: when one of
+// them reads azimuths, every record keeps them.
+void MarkAzimuthReads(const EX_INFO *main, const EX_INFO *companion) {
+  bool everyRecord = false;
+  for (int32_t i = 0; companion && i < tab_data_rows(companion); ++i)
+    everyRecord = everyRecord || ReadsAzimuths(companion->tab_data_list[i]);
+  const int32_t rows = tab_data_rows(main);
+  for (int32_t i = 0; i < rows; ++i) main->tab_data_list[i].zox->no_angles = !everyRecord;
+  for (int32_t i = 0; i < rows; ++i) {
+    const tab_data &row = main->tab_data_list[i];
+    if (ReadsAzimuths(row)) row.zox->no_angles = 0;
+  }
+}
+
 }  // namespace
 
 void Z2P_clear_pitch_count(const EX_INFO *ex) {
@@ -108,6 +128,7 @@ void Z2P_position_zolk_data(ZOLKtoPDSdata *job) {
       Z2P_set_units_info(job, source->key, extension, main->version, main->version);
       if (companion)
         Z2P_set_units_info(job, source->key, extension, main->mode_version, main->version);
+      MarkAzimuthReads(main, companion);
       Z2P_last_sweep_values(job, main->swp_len);
       if (Z2P_mode_companion(job)) Z2P_last_sweep_values(job, 1);
       Z2P_main_source(job);

@@ -11,8 +11,9 @@ class ZOLKtoPDSdata;
 // Positions the main source (and its mode companion) at the begin of its range with the first
 // row's reader record, keeping the rows' counts that the fine search overwrites (and clearing
 // the pitch-angle source's); then sizes the reader records (Z2P_check_memory), sets up the unit
-// conversions of the main rows and of the MODE DATA rows, and gives every row its value buffer
-// (swp_len values, 1 for MODE DATA rows). A source already positioned, or one that file_pos
+// conversions of the main rows and of the MODE DATA rows, leaves the azimuths out of the reads
+// of the records that no conversion takes them from (no_angles), and gives every row its value
+// buffer (swp_len values, 1 for MODE DATA rows). A source already positioned, or one that file_pos
 // leaves unpositioned, ends the conversion with Z2P_NOT_POSITIONED (a real-time request sleeps
 // 4 seconds instead); a negative file_pos status ends it with that status.
 void Z2P_position_zolk_data(ZOLKtoPDSdata *job);

@@ -2,20 +2,12 @@
 #include "engine/row_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "zolk_reader/zolk.h"
 
 bool Z2P_value_missing(float value) { return !(value >= -3e38f && value <= 3e38f); }
-
-char *Z2P_format_e13_6(char *out, float value) {
-  char *const room = out + 16;
-  // The text is 12 characters, 13 with a minus sign: a blank pads it to 13.
-  if (!std::signbit(value)) *out++ = ' ';
-  return std::to_chars(out, room, value, std::chars_format::scientific, 6).ptr;
-}
 
 char *Z2P_format_padded(char *out, long value, int width) {
   char digits[24];

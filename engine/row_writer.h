@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/float_format.h"
+
 // A table value is missing when it lies below -3e38 or above 3e38, or is not a number.
 bool Z2P_value_missing(float value);
-
-// Writes what printf("%13.6e", value) writes for a finite float (13 characters: a float's
-// exponent has two digits) at out, which holds at least 16 bytes, and answers the end of the
-// text. Not terminated.
-char *Z2P_format_e13_6(char *out, float value);
 
 // Writes what printf("%0*ld", width, value) writes (width 1 to 20) at out, which holds at least
 // 24 bytes, and answers the end of the text. Not terminated.
@@ -60,7 +57,7 @@ class RowWriter {
   bool Flush();
 
  private:
-  enum { kBufferSize = 1 << 15, kLongestPiece = 32, kValueRoom = 16 };
+  enum { kBufferSize = 1 << 15, kLongestPiece = 32, kValueRoom = Z2P_E13_6_ROOM };
   // Makes room for n more bytes (flushing when the buffer cannot take them).
   void Room(size_t n) {
     if (used_ + n > kBufferSize) Flush();

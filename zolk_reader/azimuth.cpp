@@ -92,6 +92,10 @@ double ir_normalise_angle(double degrees) {
 int ir_fill_angle_array(char full, int16_t sensor, ZOX_DATA *rec) {
   const EX_INFO *ex = ginfo.cur_ex;
   if (ex->header_format == HEADER_TENSOR) return TENSOR_MIX_UP;
+  if (rec->no_angles) {
+    rec->n_angles = 0;
+    return ZOLK_SUCCESS;
+  }
   const PTR_REC *p = ex->ptrs;
   int32_t count = ir_sample_count(full);
   if (count < 0) count = 0;

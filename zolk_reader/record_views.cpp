@@ -33,6 +33,29 @@ void to_host32(uint8_t *bytes) {
   std::memcpy(bytes, &value, 4);
 }
 
+constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Brings the n bytes at bytes, big-endian words of `width` bits (16 or 32), into host order.
+// A little-endian host reverses each word's bytes eight bytes at a time, the rest word by word.
+void words_to_host(uint8_t *bytes, int32_t n, int width) {
+  int32_t at = 0;
+  if (kLittleEndianHost) {
+    for (; at + 8 <= n; at += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, bytes + at, 8);
+      if (width == 16) {
+        chunk = (chunk & 0x00FF00FF00FF00FFull) << 8 | (chunk >> 8 & 0x00FF00FF00FF00FFull);
+      } else {
+        chunk = __builtin_bswap64(chunk);
+        chunk = chunk << 32 | chunk >> 32;
+      }
+      std::memcpy(bytes + at, &chunk, 8);
+    }
+  }
+  const int32_t step = width / 8;
+  for (; at + step <= n; at += step) width == 16 ? to_host16(bytes + at) : to_host32(bytes + at);
+}
+
 bool tensor_format(const EX_INFO *ex) { return ex->header_format == HEADER_TENSOR; }
 
 // Most sweep steps a header may hold: what the callers' per-sample arrays are sized for.
@@ -229,11 +252,7 @@ void ir_swap_data_array() {
   p->swap_pending = 0;
   const int width = ir_container_bits(ex->max_tdw_len);
   const int32_t packed_bytes = p->data_len - ir_first_set_offset(ex);
-  if (width == 16) {
-    for (int32_t at = 0; at + 2 <= packed_bytes; at += 2) to_host16(p->packed + at);
-  } else if (width == 32) {
-    for (int32_t at = 0; at + 4 <= packed_bytes; at += 4) to_host32(p->packed + at);
-  }
+  if (width == 16 || width == 32) words_to_host(p->packed, packed_bytes, width);
 }
 
 int ir_read_header_format_one(int32_t length) {

@@ -5,6 +5,7 @@
 // record, however malformed, overflows the arithmetic; stored steps and offsets saturate.
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "zolk_reader/files_internal.h"
 
@@ -182,6 +183,8 @@ void ir_get_time_components() {
   ex->swp_reset_time = ir_instrument_timing(*p->swp_reset_time, int8_t(ex->swp_reset_units));
   ex->sen_reset_time = ir_instrument_timing(*p->sen_reset_time, int8_t(ex->sen_reset_units));
 
+  ++ex->timing_stamp;
+
   const int64_t t = int64_t(ex->accum_time.msec) + ex->lat_time.msec;
   const int64_t tn = int64_t(ex->accum_time.nsec) + ex->lat_time.nsec;
   ex->smp_period = {saturate(t), saturate(tn)};
@@ -241,25 +244,76 @@ void ir_sample_time(int16_t sensor, char full) {
   split_offset(end_ms, end_ns, &ex->smp_end_off, &ex->smp_end_days);
 }
 
-void ir_read_drec_times(ZOX_DATA *rec, int16_t sensor, char full) {
-  EX_INFO *ex = ginfo.cur_ex;
-  const PTR_REC *p = ex->ptrs;
-  rec->accum_time = ex->accum_time;
-  rec->lat_time = ex->lat_time;
-  rec->swp_reset_time = ex->swp_reset_time;
-  rec->sen_reset_time = ex->sen_reset_time;
+namespace {
 
+// The steps a sample's end lies after its begin where they enter its time (sensor-mode bit s3
+// set and smp_id not 2), else 0.
+int32_t end_steps(const EX_INFO *ex) {
+  return ex->sen_mode_bits[2] != 0 && ex->smp_id != 2 ? saturate(steps_by_method(ex)) : 0;
+}
+
+// The nanoseconds word of the record, 0 when it has none.
+int32_t record_nsec(const PTR_REC *p) { return p->nsec != nullptr ? *p->nsec : 0; }
+
+// Whether kept holds the times of a read of sensor at the source's present state: every input
+// of ir_sample_time and of the sensor-set times is the same.
+bool same_read_times(const EX_INFO *ex, int16_t sensor, char full, const READ_TIMES &kept) {
+  const PTR_REC *p = ex->ptrs;
+  return kept.valid && kept.set_off.msec == ex->set_off.msec &&
+         kept.set_off.nsec == ex->set_off.nsec && kept.smp_index == p->smp_index &&
+         kept.sen_index == p->sen_index && kept.rec_time == *p->rec_time &&
+         kept.rec_nsec == record_nsec(p) && kept.timing_stamp == ex->timing_stamp &&
+         kept.year == *p->year && kept.day == *p->day &&
+         kept.sensor_offset == sensor_time_offset(ex, sensor) && kept.full == (full != 0) &&
+         kept.hdr_n_steps == p->hdr_n_steps && kept.hdr_n_sensors == p->hdr_n_sensors &&
+         kept.max_packing == ex->max_packing && kept.smp_id == ex->smp_id &&
+         kept.header_format == ex->header_format && kept.sen_mode_bits[0] == ex->sen_mode_bits[0] &&
+         kept.sen_mode_bits[1] == ex->sen_mode_bits[1] &&
+         kept.sen_mode_bits[2] == ex->sen_mode_bits[2] && kept.end_steps == end_steps(ex);
+}
+
+// Keeps the inputs of a read of sensor at the source's present state in kept.
+void keep_read_inputs(const EX_INFO *ex, int16_t sensor, char full, READ_TIMES *kept) {
+  const PTR_REC *p = ex->ptrs;
+  kept->timing_stamp = ex->timing_stamp;
+  kept->rec_time = *p->rec_time;
+  kept->rec_nsec = record_nsec(p);
+  kept->year = *p->year;
+  kept->day = *p->day;
+  kept->smp_index = p->smp_index;
+  kept->sen_index = p->sen_index;
+  kept->set_off = ex->set_off;
+  kept->sensor_offset = sensor_time_offset(ex, sensor);
+  kept->hdr_n_steps = p->hdr_n_steps;
+  kept->hdr_n_sensors = p->hdr_n_sensors;
+  kept->end_steps = end_steps(ex);
+  kept->max_packing = ex->max_packing;
+  std::memcpy(kept->sen_mode_bits, ex->sen_mode_bits, sizeof kept->sen_mode_bits);
+  kept->smp_id = ex->smp_id;
+  kept->header_format = ex->header_format;
+  kept->full = full != 0;
+  kept->valid = 1;
+}
+
+// Computes the sample's offsets (into ex, as ir_sample_time) and the four times of a read into
+// times.
+void compute_read_times(EX_INFO *ex, int16_t sensor, char full, READ_TIMES *times) {
+  const PTR_REC *p = ex->ptrs;
   ir_sample_time(sensor, full);
+  times->smp_begin_off = ex->smp_begin_off;
+  times->smp_end_off = ex->smp_end_off;
+  times->smp_begin_days = ex->smp_begin_days;
+  times->smp_end_days = ex->smp_end_days;
   const int16_t year = *p->year, day = *p->day;
-  rec->smp_begin = to_record_time(ir_make_instant(
+  times->smp_begin = to_record_time(ir_make_instant(
       year, day, int64_t(ex->smp_begin_days) * IR_MS_PER_DAY + ex->smp_begin_off.msec,
       ex->smp_begin_off.nsec));
-  rec->smp_end = to_record_time(
+  times->smp_end = to_record_time(
       ir_make_instant(year, day, int64_t(ex->smp_end_days) * IR_MS_PER_DAY + ex->smp_end_off.msec,
                       ex->smp_end_off.nsec));
 
   const int64_t set_ms = int64_t(*p->rec_time) + ex->set_off.msec;
-  const int64_t set_ns = int64_t(p->nsec != nullptr ? *p->nsec : 0) + ex->set_off.nsec;
+  const int64_t set_ns = int64_t(record_nsec(p)) + ex->set_off.nsec;
   const bool single =
       ex->header_format == HEADER_TENSOR || (ex->smp_id == 2 && ex->max_packing == 1);
   const int64_t c = single ? 1 : p->hdr_n_steps - 1;
@@ -269,8 +323,35 @@ void ir_read_drec_times(ZOX_DATA *rec, int16_t sensor, char full) {
   const int64_t span_ns = c * ex->smp_step.nsec +
                           int64_t(p->hdr_n_sensors - 1) * ex->sen_step.nsec + ex->smp_period.nsec +
                           ex->swp_reset_time.nsec + ex->sen_reset_time.nsec;
-  rec->set_begin = to_record_time(ir_make_instant(year, day, set_ms, set_ns));
-  rec->set_end = to_record_time(ir_make_instant(year, day, set_ms + span_ms, set_ns + span_ns));
+  times->set_begin = to_record_time(ir_make_instant(year, day, set_ms, set_ns));
+  times->set_end = to_record_time(ir_make_instant(year, day, set_ms + span_ms, set_ns + span_ns));
+}
+
+}  // namespace
+
+void ir_read_drec_times(ZOX_DATA *rec, int16_t sensor, char full) {
+  EX_INFO *ex = ginfo.cur_ex;
+  rec->accum_time = ex->accum_time;
+  rec->lat_time = ex->lat_time;
+  rec->swp_reset_time = ex->swp_reset_time;
+  rec->sen_reset_time = ex->sen_reset_time;
+
+  // The reads of a sensor set's other sensors mostly share every input: their times are
+  // computed once.
+  READ_TIMES &times = ex->read_times;
+  if (same_read_times(ex, sensor, full, times)) {
+    ex->smp_begin_off = times.smp_begin_off;
+    ex->smp_end_off = times.smp_end_off;
+    ex->smp_begin_days = times.smp_begin_days;
+    ex->smp_end_days = times.smp_end_days;
+  } else {
+    compute_read_times(ex, sensor, full, &times);
+    keep_read_inputs(ex, sensor, full, &times);
+  }
+  rec->smp_begin = times.smp_begin;
+  rec->smp_end = times.smp_end;
+  rec->set_begin = times.set_begin;
+  rec->set_end = times.set_end;
 }
 
 int ir_advance_time_pointers(char full) {

@@ -134,6 +134,16 @@ OperCode ir_decode_oper(int32_t code) {
   return op;
 }
 
+int conversion_reads_azimuths(int8_t data_type, uint8_t num_tbls, const int32_t *opers) {
+  if (data_type == 7 || data_type == 8) return 1;
+  if (data_type < 1 || data_type > 4) return 0;  // the other types apply no table
+  for (int i = 0; i < num_tbls; ++i) {
+    const uint8_t function = ir_decode_oper(opers[i]).function;
+    if (function == 18 || function == 20) return 1;
+  }
+  return 0;
+}
+
 int ir_check_oper_codes(uint8_t num_tbls, const int8_t *tbls, const int32_t *opers,
                         bool *uses_buffers) {
   CodeTally tally;

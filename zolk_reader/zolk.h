@@ -182,6 +182,41 @@ enum header_format_code : uint8_t {
 // failed part-way).
 enum : uint8_t { DESCRIPTION_UNREAD = 255 };
 
+// The times the last read of a source computed (ir_read_drec_times) and the inputs they were
+// computed from but the header's timing, which timing_stamp stands for: a read whose inputs are
+// the same, as the reads of the other sensors of a sensor set mostly are, takes them as they
+// are.
+struct READ_TIMES {
+  uint8_t valid;
+  // The inputs.
+  uint32_t timing_stamp;
+  uint32_t rec_time;
+  int32_t rec_nsec;
+  int16_t year;
+  int16_t day;
+  int32_t smp_index;
+  int32_t sen_index;
+  ms_ns_time set_off;
+  int32_t sensor_offset;
+  int32_t hdr_n_steps;
+  int32_t hdr_n_sensors;
+  int32_t end_steps;  // the steps a sample's end lies after its begin, when they count
+  int16_t max_packing;
+  uint8_t sen_mode_bits[3];
+  uint8_t smp_id;
+  uint8_t header_format;
+  uint8_t full;
+  // The times.
+  ms_ns_time smp_begin_off;
+  ms_ns_time smp_end_off;
+  int32_t smp_begin_days;
+  int32_t smp_end_days;
+  record_time smp_begin;
+  record_time smp_end;
+  record_time set_begin;
+  record_time set_end;
+};
+
 // The record of one open source instance, found by its triple (data key, extension, version).
 // Records stay where they are until free_experiment_info, but callers keep the triple and
 // locate the record again (ir_locate_ex) rather than keep a pointer to it. Arrays are owned by
@@ -231,6 +266,8 @@ struct EX_INFO {
   ms_ns_time smp_step;
   ms_ns_time sen_step;
   ms_ns_time smp_period;
+  uint32_t timing_stamp;  // counts the changes of the timing above
+  READ_TIMES read_times;
 
   int16_t e_year;  // end of the description's span; -1: no end
   int16_t e_day;
@@ -354,6 +391,8 @@ struct ZOX_DATA {
   char exten[3];          // extension of the last read
   uint8_t filled;         // this read filled data values for the sensor
   int16_t version;        // version of the last read
+  uint8_t no_angles;      // set by a caller that reads no azimuths: reads leave start_az and
+                          // stop_az alone and deliver n_angles 0
   int16_t *cal_counts;    // per calibration set: elements delivered
   size_t cal_counts_cap;  // entries allocated in cal_counts
   PITCH_WORK *pitch_work;
@@ -502,6 +541,12 @@ int convert_to_units(uint32_t data_key, const char *exten, int16_t version, ZOX_
                      const int8_t *tbls, const int32_t *opers, float *out, uint8_t fill_flag,
                      int32_t fill);
 
+// 1 when a conversion of data_type with these operator codes reads the azimuths of its record
+// (the start and stop azimuth types 7 and 8, and the functions 18 and 20 after a table or
+// combination), else 0. A caller none of whose conversions of a record read them may set the
+// record's no_angles.
+int conversion_reads_azimuths(int8_t data_type, uint8_t num_tbls, const int32_t *opers);
+
 // The pitch-angle source of an opened source: *state is 0 (the source has none), 1 (usable),
 // 2 (the catalogue failed), 3 (its files must be fetched first) or 4 (any other failure), and
 // *pitch_key its data key whenever the description computes angles from one (else 0).
@@ -609,7 +654,8 @@ int file_pos(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, in
 // of one sensor at the source's cursors, and advances the cursors when advance is set.
 // Returns 1 (values delivered), 2 (sensor not at the cursor; times only, quality -1), 3 or 6
 // (real time: no further record yet; 6 after this read delivered values), 9 (loss of signal),
-// 12 (the data continue in the next file) or a negative status.
+// 12 (the data continue in the next file) or a negative status. A record with no_angles set
+// gets no azimuths (n_angles 0).
 int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, int16_t sensor,
               char advance, char full);
 

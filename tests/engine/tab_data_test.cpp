@@ -1,15 +1,21 @@
 // The engine's row records on real reader records: growing a row array, unit conversion
-// set-ups, counting table rows with a mode companion, sizing the rows' reader records, cutting
-// back an all-sensors list, and freeing everything (also rows whose count the reader's fine
-// search overwrote, and no records at all) without a leak.
+// set-ups, counting table rows with a mode companion, the numbers of a pass's table rows,
+// sizing the rows' reader records, cutting back an all-sensors list, and freeing everything
+// (also rows whose count the reader's fine search overwrote, and no records at all) without a
+// leak.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/tab_data.h"
+#include "engine/table_writer.h"
+#include "engine/time_block.h"
 #include "zolk_reader/zolk.h"
 
 namespace {
@@ -130,6 +136,56 @@ TEST_F(Rows, TableRowsArePassesTimesMainRowsPlusModeRowsWritten) {
 
   job_.setVersion(9);  // no such source
   EXPECT_EQ(Z2P_ZOLK_count_data_rows(&job_, 10), 0);
+}
+
+// A pass's table rows with the quality column: a value beyond +-3e38 is an empty field, while a
+// SENSOR row's quality and a MODE DATA row's value are always numbers: written as they are up
+// to +-3e38, and as the fill value when missing.
+TEST_F(Rows, QualityAndModeValuesAreNumbersWithMissingOnesAsTheFillValue) {
+  EX_INFO *main = Source(2, 1);
+  const float qualities[2] = {-2.5e38f, -3.3e38f};
+  for (int i = 0; i < 2; ++i) {
+    tab_data &row = main->tab_data_list[i];
+    row.data_type = ROW_SENSOR;
+    row.quality_column = 1;
+    row.samples = 2;
+    row.value_capacity = 32;
+    row.values[0] = 1.5f;
+    row.values[1] = -3.3e38f;
+    row.quality = qualities[i];
+    std::snprintf(row.name, sizeof row.name, "S%d", i);
+  }
+  main->tab_data_list[0].set_advanced = 1;
+  tab_data &mode = Record(kModeVersion)->tab_data_list[0];
+  mode.data_type = ROW_MODE_DATA;
+  mode.value_capacity = 32;
+  mode.values[0] = -3.3e38f;
+  std::snprintf(mode.name, sizeof mode.name, "HV");
+
+  FILE *table = std::tmpfile();
+  ASSERT_NE(table, nullptr);
+  job_.getFileAttData()->setCSVSFileid(table);
+  Time_Block span;
+  span.setByear(2004);
+  span.setBday(5);
+  span.setBsec(0);
+  span.setBnano(0);
+  span.setEyear(2004);
+  span.setEday(5);
+  span.setEsec(1);
+  span.setEnano(0);
+  Z2P_ZOLK_data_to_PDS_format_file(&job_, &span, &span);
+  job_.getFileAttData()->setCSVSFileid(nullptr);
+  std::rewind(table);
+  std::string text;
+  for (int c; (c = std::fgetc(table)) != EOF;) text += static_cast<char>(c);
+  std::fclose(table);
+
+  const std::string times = "2004-005T00:00:00.000,2004-005T00:00:01.000,";
+  EXPECT_EQ(text, times + "\"SENSOR\",1,\"S0\",\"\", 1.500000e+00,,-2.500000e+38\r\n" + times +
+                      "\"SENSOR\",1,\"S1\",\"\", 1.500000e+00,,-3.400000e+38\r\n" + times +
+                      "\"MODE DATA\",4,\"HV\",\"\",-3.400000e+38,,\r\n");
+  EXPECT_EQ(mode.mode_rows, 1);
 }
 
 TEST_F(Rows, CheckMemorySizesEveryRowAndLeavesTheMainSourceCurrent) {

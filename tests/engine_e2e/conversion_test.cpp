@@ -323,6 +323,32 @@ TEST(Rows, KindsFollowTheItemOrderAndTheSameScanRule) {
   EXPECT_EQ(RowKinds(OnlyTable(installation)), expected);
 }
 
+// Only the records of items that ask for azimuth rows are read with azimuths: an item's START AZ
+// and STOP AZ rows are the same whether the other item asks for them or not, and not empty.
+TEST(Rows, AzimuthRowsAreTheSameWhenAnotherItemAsksNone) {
+  Installation installation;
+  SourceOptions options;
+  options.modes = true;
+  installation.Write(RegularSource(options, 1, Msec(3, 0), 60000));
+  const long angles = kStartAzRows | kStopAzRows;
+  const auto firstItemAzimuths = [&](long otherItemRows) {
+    const RunResult run = installation.Convert(
+        "az.Z2P", Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+                      {JobSensorItem(0, -1, angles), JobSensorItem(1, -1, otherItemRows)}));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> rows;
+    for (const std::string &row : TableRows(OnlyTable(installation))) {
+      const std::string name = RowFields(row).at(4);
+      if (name == "\"START_AZIMUTHAL1\"" || name == "\"STOP_AZIMUTHAL1\"") rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::vector<std::string> alone = firstItemAzimuths(0);
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(alone, firstItemAzimuths(angles));
+  for (const std::string &row : alone) EXPECT_NE(RowFields(row).at(6), "") << row;
+}
+
 // A calibration set of scope 1 serves every sensor: only the last item gets its CALIBRATION row
 // (and its SCAN row).
 TEST(Rows, CalibrationOfScopeOneGoesWithTheLastItemOnly) {

@@ -1,7 +1,8 @@
 // Tests of the functions applied after an operator: one table over every code, with the
-// values each code leaves undefined.
+// values each code leaves undefined; which conversions read a record's azimuths.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,28 @@ TEST(ExFunctions, UndefinedAccumulationTimeAndMissingAzimuthsGiveFill) {
   ir_zox_ex_func(20, angles, 2, &zd);  // the second value has no azimuth
   EXPECT_EQ(angles[0], 15);
   EXPECT_EQ(angles[1], FILL);
+}
+
+// The azimuth types read them; the table types read them through functions 18 and 20 after a
+// table, an intermediate combination or a buffer combination; the other types apply no table.
+TEST(ExFunctions, ConversionsThatReadAzimuths) {
+  struct Case {
+    int8_t type;
+    std::vector<int32_t> operators;
+    int reads;
+  };
+  const Case cases[] = {
+      {7, {}, 1},         {8, {}, 1},       {1, {}, 0},     {1, {0, 1000}, 0},
+      {1, {180}, 1},      {2, {1200}, 1},   {3, {2181}, 1}, {4, {31202}, 1},
+      {1, {170, 190}, 0}, {1, {0, 200}, 1}, {5, {180}, 0},  {6, {200}, 0},
+      {9, {180}, 0},      {0, {180}, 0},    {-1, {180}, 0}, {1, {-180, 100000}, 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(conversion_reads_azimuths(c.type, uint8_t(c.operators.size()), c.operators.data()),
+              c.reads)
+        << "type " << int(c.type) << " first operator "
+        << (c.operators.empty() ? 0 : c.operators[0]);
+  }
 }
 
 }  // namespace

@@ -215,6 +215,22 @@ TEST_F(RecordValues, TimesOfSamplesAndSensorSets) {
   EXPECT_EQ(rec_->set_end.year, 2005);
   EXPECT_EQ(rec_->set_end.msec, 1000);
   EXPECT_EQ(rec_->accum_time.msec, 1000);
+
+  // The other sensor of the set, without a time offset, and then the first again: each read
+  // gets its own sensor's times, and the source's sample offsets follow the read.
+  ZOX_DATA *other = nullptr;
+  ASSERT_EQ(create_zox_data_structure(&other), ZOLK_SUCCESS);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(handsrc::Decode(0, 0, 1, other), ZOLK_SUCCESS);
+    EXPECT_EQ(other->smp_begin.msec, 86400000 - 2000);
+    EXPECT_EQ(other->smp_end.msec, 1000);
+    EXPECT_EQ(other->set_begin.msec, 86400000 - 2000);
+    EXPECT_EQ(ginfo.cur_ex->smp_begin_off.msec, 86400000 - 2000);
+    ASSERT_EQ(handsrc::Decode(1, 1, 1, rec_), ZOLK_SUCCESS);
+    EXPECT_EQ(rec_->smp_begin.msec, 86400000 - 2000 + 250);
+    EXPECT_EQ(rec_->smp_end.msec, 1250);
+    EXPECT_EQ(ginfo.cur_ex->smp_begin_off.msec, 86400000 - 2000 + 250);
+  }
 }
 
 // Angles of the three samples of sensor 0: a 4 s spin, spin start at 9 s, the record at 10 s,
@@ -275,6 +291,32 @@ TEST_F(RecordValues, AzimuthAnglesBySensorModeAndStepMethod) {
     init_zolk();
     ASSERT_EQ(create_zox_data_structure(&rec_), ZOLK_SUCCESS);
   }
+}
+
+// A record whose reader asks no azimuths gets none, and the same values.
+TEST_F(RecordValues, ARecordWithoutAzimuthsGetsNoneAndTheSameValues) {
+  handsrc::Description d = TwoByThree(8);
+  d.cal_sets.clear();
+  d.max_nss = 1;
+  d.data_len = 20 + 6;
+  d.consts = {5, 7, -1, -1, 0.5f, 0.25f, -1, -1};
+  ZolkFilePair files(handsrc::LayoutOf(d));
+  ZolkDataRecord record;
+  record.headerOffsets = {files.AddHeader(TwoByThreeHeader())};
+  record.spinPeriod = 4000;
+  record.sets = {{{1, 2, 3, 4, 5, 6}, {}}};
+  files.AddRecord(record);
+  OpenPair(d, files);
+  ASSERT_EQ(handsrc::LoadNextRecord(), ZOLK_SUCCESS);
+  ZOX_DATA *without = nullptr;
+  ASSERT_EQ(create_zox_data_structure(&without), ZOLK_SUCCESS);
+  without->no_angles = 1;
+  for (ZOX_DATA *rec : {rec_, without}) ASSERT_EQ(handsrc::Decode(0, 0, 1, rec), ZOLK_SUCCESS);
+  EXPECT_EQ(rec_->n_angles, 3);
+  EXPECT_EQ(without->n_angles, 0);
+  EXPECT_EQ(handsrc::Data(without), handsrc::Data(rec_));
+  EXPECT_EQ(without->smp_begin.msec, rec_->smp_begin.msec);
+  EXPECT_EQ(without->smp_end.msec, rec_->smp_end.msec);
 }
 
 TEST_F(RecordValues, AzimuthWithoutSpinPeriodOrFromConstants) {

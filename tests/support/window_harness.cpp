@@ -112,6 +112,17 @@ XEvent KeyEventOn(Widget w, KeySym keysym) {
   return event;
 }
 
+// Runs the callback list named list of w at once with the call data CallCallbacks describes.
+void InvokeCallbacks(Widget w, const char *list, int reason, int eventType) {
+  XEvent event = EventOn(w, eventType);
+  XmPushButtonCallbackStruct call;
+  std::memset(&call, 0, sizeof call);
+  call.reason = reason;
+  call.event = &event;
+  call.click_count = 1;
+  XtCallCallbacks(w, list, &call);
+}
+
 // Runs action of text (a text field or text) with a key press of keysym, as dispatched input.
 void RunKeyAction(Widget text, KeySym keysym, const char *action) {
   RunDispatched([=] {
@@ -315,15 +326,7 @@ void RunDispatched(const std::function<void()> &work) {
 }
 
 void CallCallbacks(Widget w, const char *list, int reason, int eventType) {
-  RunDispatched([=] {
-    XEvent event = EventOn(w, eventType);
-    XmPushButtonCallbackStruct call;
-    std::memset(&call, 0, sizeof call);
-    call.reason = reason;
-    call.event = &event;
-    call.click_count = 1;
-    XtCallCallbacks(w, list, &call);
-  });
+  RunDispatched([=] { InvokeCallbacks(w, list, reason, eventType); });
 }
 
 void Press(Widget button) {
@@ -331,8 +334,10 @@ void Press(Widget button) {
 }
 
 void ChooseOption(Widget optionMenu, Widget entry) {
-  RunDispatched([=] { XtVaSetValues(optionMenu, XmNmenuHistory, entry, nullptr); });
-  Press(entry);
+  RunDispatched([=] {
+    XtVaSetValues(optionMenu, XmNmenuHistory, entry, nullptr);
+    InvokeCallbacks(entry, XmNactivateCallback, XmCR_ACTIVATE, ButtonRelease);
+  });
 }
 
 void SelectListItem(Widget list, int position) {

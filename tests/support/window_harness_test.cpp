@@ -6,6 +6,7 @@
 #include <Xm/Form.h>
 #include <Xm/List.h>
 #include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 
 #include <functional>
@@ -40,7 +41,7 @@ void RunAfterDestroy(Widget, XtPointer, XtPointer) {
 
 class HarnessTest : public ::testing::Test {
  protected:
-  // A shown window with a button, a list of two items and a text field.
+  // A shown window with a button, a list of two items, a text field and an option menu.
   void Build() {
     shell = window_test::MakeTopLevelShell();
     XtAddCallback(shell, XmNdestroyCallback, MarkDestroyed, nullptr);
@@ -54,6 +55,14 @@ class HarnessTest : public ::testing::Test {
     for (XmString item : items) XmStringFree(item);
     text = XtVaCreateManagedWidget("text", xmTextFieldWidgetClass, form, XmNtopAttachment,
                                    XmATTACH_WIDGET, XmNtopWidget, list, nullptr);
+    Widget pulldown = XmCreatePulldownMenu(form, const_cast<char *>("pulldown"), nullptr, 0);
+    entry = XtVaCreateManagedWidget("entry", xmPushButtonWidgetClass, pulldown, nullptr);
+    Arg args[3];
+    XtSetArg(args[0], XmNsubMenuId, pulldown);
+    XtSetArg(args[1], XmNtopAttachment, XmATTACH_WIDGET);
+    XtSetArg(args[2], XmNtopWidget, text);
+    option = XmCreateOptionMenu(form, const_cast<char *>("option"), args, 3);
+    XtManageChild(option);
     ASSERT_TRUE(window_test::ShowShell(shell));
     seen = Seen{};
   }
@@ -69,6 +78,7 @@ class HarnessTest : public ::testing::Test {
 
  public:  // the cases below pick their widget
   Widget shell = nullptr, button = nullptr, list = nullptr, text = nullptr;
+  Widget option = nullptr, entry = nullptr;  // the option menu and its one entry
 };
 
 TEST_F(HarnessTest, EveryDriverDefersDestructionToTheEndOfItsDispatch) {
@@ -76,28 +86,32 @@ TEST_F(HarnessTest, EveryDriverDefersDestructionToTheEndOfItsDispatch) {
     const char *driver;
     std::function<Widget(HarnessTest &)> widget;
     const char *callbackList;
-    std::function<void(Widget)> drive;
+    std::function<void(HarnessTest &, Widget)> drive;
   };
   const Case cases[] = {
       {"Press", [](HarnessTest &t) { return t.button; }, XmNactivateCallback,
-       [](Widget w) { window_test::Press(w); }},
+       [](HarnessTest &, Widget w) { window_test::Press(w); }},
       {"CallCallbacks", [](HarnessTest &t) { return t.button; }, XmNarmCallback,
-       [](Widget w) { window_test::CallCallbacks(w, XmNarmCallback, XmCR_ARM, ButtonPress); }},
+       [](HarnessTest &, Widget w) {
+         window_test::CallCallbacks(w, XmNarmCallback, XmCR_ARM, ButtonPress);
+       }},
+      {"ChooseOption", [](HarnessTest &t) { return t.entry; }, XmNactivateCallback,
+       [](HarnessTest &t, Widget w) { window_test::ChooseOption(t.option, w); }},
       {"SelectListItem", [](HarnessTest &t) { return t.list; }, XmNbrowseSelectionCallback,
-       [](Widget w) { window_test::SelectListItem(w, 2); }},
+       [](HarnessTest &, Widget w) { window_test::SelectListItem(w, 2); }},
       {"SetText", [](HarnessTest &t) { return t.text; }, XmNvalueChangedCallback,
-       [](Widget w) { window_test::SetText(w, "new"); }},
+       [](HarnessTest &, Widget w) { window_test::SetText(w, "new"); }},
       {"TypeKeys", [](HarnessTest &t) { return t.text; }, XmNvalueChangedCallback,
-       [](Widget w) { window_test::TypeKeys(w, "x"); }},
+       [](HarnessTest &, Widget w) { window_test::TypeKeys(w, "x"); }},
       {"PressKey", [](HarnessTest &t) { return t.text; }, XmNvalueChangedCallback,
-       [](Widget w) { window_test::PressKey(w, "a", "self-insert"); }},
+       [](HarnessTest &, Widget w) { window_test::PressKey(w, "a", "self-insert"); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.driver);
     Build();
     Widget w = c.widget(*this);
     DestroyFrom(w, c.callbackList);
-    c.drive(w);
+    c.drive(*this, w);
     EXPECT_FALSE(seen.destroyedInsideCallback);
     EXPECT_TRUE(seen.laterCallbackRan);
     EXPECT_FALSE(seen.laterCallbackSawDestroyed);

@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client
   libmotif-dev libxt-dev libx11-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev valgrind
   python3 python3-dbfread gdal-bin
   at nodejs
 )

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
+# then runs the window tests under valgrind memcheck (scripts/window_memcheck.sh).
 # ZOLK_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 ctest --output-on-failure -j"${ZOLK_JOBS:-$(nproc)}"
+
+# The window test programs once more, built without sanitizers and run under valgrind memcheck.
+"$root/scripts/window_memcheck.sh"
 
 # Short libFuzzer runs of every fuzz target (clang).
 "$root/scripts/fuzz.sh"

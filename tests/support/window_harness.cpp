@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace window_test {
 namespace {
@@ -23,6 +24,33 @@ struct Connection {
   Display *display = nullptr;
   Widget shell = nullptr;
 };
+
+// Work waiting to be run by RunDispatched's client message, by the message's serial number.
+struct DispatchedWork {
+  std::function<void()> work;
+  bool done = false;
+};
+std::map<long, DispatchedWork *> &PendingWork() {
+  static std::map<long, DispatchedWork *> pending;
+  return pending;
+}
+
+// The type of the client messages that carry RunDispatched's work.
+Atom RunAtom(Display *display) { return XInternAtom(display, "ZOLK_WINDOW_TEST_RUN", False); }
+
+// Event handler of the application shell: runs the work a RunDispatched message names. It runs
+// inside XtDispatchEvent, so widgets destroyed by the work are destroyed when the dispatch ends.
+void RunRequestedWork(Widget shell, XtPointer, XEvent *event, Boolean *) {
+  if (event->type != ClientMessage || event->xclient.message_type != RunAtom(XtDisplay(shell))) {
+    return;
+  }
+  const auto found = PendingWork().find(event->xclient.data.l[0]);
+  if (found == PendingWork().end()) return;
+  DispatchedWork *request = found->second;
+  PendingWork().erase(found);
+  request->work();
+  request->done = true;
+}
 
 Connection &Open() {
   static Connection connection;
@@ -45,6 +73,7 @@ Connection &Open() {
   connection.shell = XtVaAppCreateShell("ZOLKtoPDS", "ORMAK", applicationShellWidgetClass,
                                         connection.display, XmNmappedWhenManaged, False, nullptr);
   XtRealizeWidget(connection.shell);
+  XtAddEventHandler(connection.shell, NoEventMask, True, RunRequestedWork, nullptr);
   return connection;
 }
 
@@ -81,6 +110,25 @@ XEvent KeyEventOn(Widget w, KeySym keysym) {
     if (produced == keysym) break;
   }
   return event;
+}
+
+// Runs the callback list named list of w at once with the call data CallCallbacks describes.
+void InvokeCallbacks(Widget w, const char *list, int reason, int eventType) {
+  XEvent event = EventOn(w, eventType);
+  XmPushButtonCallbackStruct call;
+  std::memset(&call, 0, sizeof call);
+  call.reason = reason;
+  call.event = &event;
+  call.click_count = 1;
+  XtCallCallbacks(w, list, &call);
+}
+
+// Runs action of text (a text field or text) with a key press of keysym, as dispatched input.
+void RunKeyAction(Widget text, KeySym keysym, const char *action) {
+  RunDispatched([=] {
+    XEvent event = KeyEventOn(text, keysym);
+    XtCallActionProc(text, action, &event, nullptr, 0);
+  });
 }
 
 // Calls visit on w and every widget below it, popup shells included.
@@ -134,7 +182,7 @@ void GiveAnswer(Widget shell, Answer answer) {
       Press(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
       break;
     case Answer::Popdown:
-      XtPopdown(shell);
+      RunDispatched([shell] { XtPopdown(shell); });
       break;
     case Answer::WindowManagerClose:
       CloseByWindowManager(shell);
@@ -252,14 +300,33 @@ std::string WindowName(Widget shell) {
   return text;
 }
 
+void RunDispatched(const std::function<void()> &work) {
+  static long serial = 0;
+  Display *display = TheDisplay();
+  DispatchedWork request{work};
+  const long id = ++serial & 0x7fffffff;  // a client message carries 32 bits
+  PendingWork()[id] = &request;
+
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.display = display;
+  event.xclient.window = XtWindow(AppShell());
+  event.xclient.message_type = RunAtom(display);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = id;
+  if (!XSendEvent(display, event.xclient.window, False, NoEventMask, &event)) {
+    std::fprintf(stderr, "window test: cannot send an event to the application's window\n");
+    std::abort();
+  }
+  // After the round trip the message is queued behind the input that came before it: dispatch
+  // X events only (no timers, as a click is handled before a timer that falls due after it).
+  XSync(display, False);
+  while (!request.done) XtAppProcessEvent(App(), XtIMXEvent);
+}
+
 void CallCallbacks(Widget w, const char *list, int reason, int eventType) {
-  XEvent event = EventOn(w, eventType);
-  XmPushButtonCallbackStruct call;
-  std::memset(&call, 0, sizeof call);
-  call.reason = reason;
-  call.event = &event;
-  call.click_count = 1;
-  XtCallCallbacks(w, list, &call);
+  RunDispatched([=] { InvokeCallbacks(w, list, reason, eventType); });
 }
 
 void Press(Widget button) {
@@ -267,24 +334,28 @@ void Press(Widget button) {
 }
 
 void ChooseOption(Widget optionMenu, Widget entry) {
-  XtVaSetValues(optionMenu, XmNmenuHistory, entry, nullptr);
-  Press(entry);
+  RunDispatched([=] {
+    XtVaSetValues(optionMenu, XmNmenuHistory, entry, nullptr);
+    InvokeCallbacks(entry, XmNactivateCallback, XmCR_ACTIVATE, ButtonRelease);
+  });
 }
 
-void SelectListItem(Widget list, int position) { XmListSelectPos(list, position, True); }
+void SelectListItem(Widget list, int position) {
+  RunDispatched([=] { XmListSelectPos(list, position, True); });
+}
 
-void SetText(Widget text, const char *value) { XmTextSetString(text, const_cast<char *>(value)); }
+void SetText(Widget text, const char *value) {
+  RunDispatched([=] { XmTextSetString(text, const_cast<char *>(value)); });
+}
 
 void TypeKeys(Widget text, const char *characters) {
   for (const char *c = characters; *c; ++c) {
-    XEvent event = KeyEventOn(text, static_cast<unsigned char>(*c));
-    XtCallActionProc(text, "self-insert", &event, nullptr, 0);
+    RunKeyAction(text, static_cast<unsigned char>(*c), "self-insert");
   }
 }
 
 void PressKey(Widget text, const char *keysym, const char *action) {
-  XEvent event = KeyEventOn(text, XStringToKeysym(keysym));
-  XtCallActionProc(text, action, &event, nullptr, 0);
+  RunKeyAction(text, XStringToKeysym(keysym), action);
 }
 
 void SendWindowClose(Window window) {

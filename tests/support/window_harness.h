@@ -15,8 +15,10 @@
 //
 // Widgets are found by their names (XtNameToWidget paths: "a.b", "*b"); dialogs whose names
 // are not unique ("dialog") are found by their title. Waiting is done only with PumpUntil,
-// whose time bound is generous and never part of what a test asserts. Every function runs on
-// the test's thread, like the toolkit.
+// whose time bound is generous and never part of what a test asserts. Presses, selections,
+// typing and answers run inside Xt's event dispatch (RunDispatched), as a user's input does, so
+// a dialog that destroys itself from its own button is destroyed as in the program. Every
+// function runs on the test's thread, like the toolkit.
 #pragma once
 #include <Xm/Xm.h>
 
@@ -58,6 +60,13 @@ std::vector<Widget> ShellsByTitle(const char *title);
 Widget FindShownShell(const char *title);
 // The WM_NAME property of the shell's window as the X server holds it; empty without one.
 std::string WindowName(Widget shell);
+
+// Runs work the way the program runs its callbacks: inside Xt's dispatch of an event, here a
+// client message sent through the X server to the application shell and dispatched after the
+// X events queued before it (timers do not run meanwhile). A widget that work destroys is
+// destroyed when that dispatch ends, as after a real click, not while Xt still walks its
+// callback lists. Every helper below that runs callbacks or actions drives through it.
+void RunDispatched(const std::function<void()> &work);
 
 // Runs the callback list named list of w with a Motif callback structure {reason, a
 // synthesized X event of eventType on w's window, click count 1} as call data. Works for push

@@ -96,9 +96,10 @@ TEST_F(ComponentTest, DestroyingTheParentFirstLeavesOnlyTheComponentToFree) {
   window_test::Pump();
 }
 
+// The check is an assertion: it stops a debug build; a release build (NDEBUG) goes on.
 TEST_F(ComponentTest, ManageWithoutDestroyHandlerStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
+  EXPECT_DEBUG_DEATH(
       {
         Probe probe("probe", false);
         probe.create(window_test::MakeTopLevelShell());

@@ -10,7 +10,6 @@
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/label_writer.h"
-#include "engine/product_name.h"
 #include "engine/row_writer.h"
 #include "engine/rows.h"
 #include "engine/tab_data.h"
@@ -107,9 +106,6 @@ void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *sample
     PDS_Data *label = job->getFileAttData();
     if (!label->CreateProductFile(PDS_Data::PRODUCT_TABLE, path))
       job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
-    // The label of an older product of this name describes a table that is gone now: it must
-    // not outlive a conversion that fails before writing its own.
-    std::remove(Z2P_label_path(path).c_str());
     label->setByear(samples->getByear());
     label->setBday(samples->getBday());
     label->setBsec(samples->getBsec());
@@ -157,7 +153,6 @@ void Z2P_close_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples, int pass
     return;
   }
   Z2P_create_PDS_label_file(job, samples, passes, flag);
-  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE))
+  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE) || !label->PublishProductFiles())
     job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
-  label->KeepProductFiles();
 }

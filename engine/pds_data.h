@@ -65,6 +65,9 @@ class PDS_Data {
   // Closes the product file's handle, when open, after its contents reached the disk, and
   // clears it. Answers false when the flush or close failed (what was written may be lost).
   bool CloseProductFile(ProductFile which);
+  // Hands the table written so far to the disk in the background once another few megabytes
+  // were written, so that closing the table waits only for the last of them.
+  void StartTableWriteback();
   // The product is finished (its files closed): renames the temporary files over their final
   // names, the table first and then the label; an older label of the product's name is put
   // aside before the table appears and removed once the new label is there, so that no label
@@ -166,6 +169,7 @@ class PDS_Data {
   std::string partialLabelPath_;
   std::string finalTablePath_;
   std::string finalLabelPath_;
+  int64_t writebackFrom_ = 0;  // table bytes before this offset are on their way to the disk
   int16_t byear_ = -1, bday_ = -1;
   int32_t bsec_ = -1, bnano_ = -1;
   char instHostName_[61] = "";

@@ -19,6 +19,9 @@ namespace {
 // before the next one takes the buffer), and the buffer lives as long as the process.
 char tableBuffer[1 << 18];
 
+// Table bytes handed to the disk in the background at a time.
+const off_t kWritebackStep = 8 << 20;
+
 // Other names tried when the first temporary name is taken (a file left by a killed run of the
 // same process id, or one planted there).
 const int kMoreNames = 100;
@@ -87,6 +90,7 @@ FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
   }
   DiscardProductFile(which);
   if (which == PRODUCT_TABLE) std::setvbuf(file, tableBuffer, _IOFBF, sizeof tableBuffer);
+  if (which == PRODUCT_TABLE) writebackFrom_ = 0;
   HandleOf(which) = file;
   PartialPathOf(which) = partial;
   FinalPathOf(which) = path;
@@ -101,6 +105,15 @@ bool PDS_Data::CloseProductFile(ProductFile which) {
   const bool closed = std::fclose(handle) == 0;
   handle = nullptr;
   return synced && closed;
+}
+
+void PDS_Data::StartTableWriteback() {
+  if (!tableFile_) return;
+  const int fd = fileno(tableFile_);
+  const off_t written = lseek(fd, 0, SEEK_CUR);  // what the stdio buffer handed on so far
+  if (written < 0 || written - writebackFrom_ < kWritebackStep) return;
+  sync_file_range(fd, writebackFrom_, written - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = written;
 }
 
 bool PDS_Data::PublishProductFiles() {

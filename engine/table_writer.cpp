@@ -91,8 +91,10 @@ void ModeRows(ZOLKtoPDSdata *job, RowWriter &out, const Time_Block &sensorSet, i
 
 // Hands the written text to the table; a table that cannot be written ends the conversion.
 void Finish(ZOLKtoPDSdata *job, RowWriter &out) {
-  FILE *table = job->getFileAttData()->getCSVSFileid();
-  if (!out.Flush() || std::ferror(table)) job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+  PDS_Data *files = job->getFileAttData();
+  if (!out.Flush() || std::ferror(files->getCSVSFileid()))
+    job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+  files->StartTableWriteback();
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ class ZOLKtoPDSdata : public Document {
 
   // Ends the conversion on a status it does not accept (see ZOLKtoPDSerror for the message).
   // The warning -479 answers 0 and changes nothing. A fatal code: the product files this
-  // conversion created are closed and deleted (PDS_Data::RemoveCreatedProductFiles; no other
-  // file is touched), with freeMemory set the rows and the reader's records are freed
-  // (free_process_memory), the fetched files are demoted (DemoteData) and an item list
-  // expanded to all sensors is cut back (ResetDataList); the job keeps its settings. Then, in
-  // the window (interactive flag set), the ZOLKtoPDSerror* is thrown, and its catcher deletes
-  // it; in batch mode the message is written on standard output and the process ends with
-  // exit status -1.
+  // conversion is writing are closed and their temporary files deleted
+  // (PDS_Data::RemoveCreatedProductFiles; no other file is touched, an older product stays), with
+  // freeMemory set the rows and the reader's records are freed (free_process_memory), the fetched
+  // files are demoted (DemoteData) and an item list expanded to all sensors is cut back
+  // (ResetDataList); the job keeps its settings. Then, in the window (interactive flag set), the
+  // ZOLKtoPDSerror* is thrown, and its catcher deletes it; in batch mode the message is written on
+  // standard output and the process ends with exit status -1.
   int processErrorCode(int code, int freeMemory);
   // Frees every row array on the reader's records (walking only the rows each holds), with
   // their value buffers and unit conversions, then the reader's records (free_experiment_info).

@@ -14,7 +14,8 @@ class ZOLKtoPDSdata;
 
 // Writes the label of the product whose table is the job's output base name (with ".CSV"),
 // after passes passes, the product's stop being the end of the sample span: the label file is
-// the table's path with ".CSV" replaced by ".LBL", created as the product's label (failure:
+// the table's path with ".CSV" replaced by ".LBL", created as the product's label (written
+// under a temporary name until Z2P_close_PDS_format_file publishes the product; failure:
 // Z2P_LABEL_OPEN_FAILED; also when it cannot be written or closed). The quality column (bit 0 of
 // the KEBO data type mask, as the rows were made: Z2P_quality_column) gives FIELDS 8 and ROW_BYTES
 // 14n + 181, else 7 and 14n + 167, with n the values of the first record; FILE_RECORDS and ROWS are

@@ -169,8 +169,10 @@ PDS_Data::PDS_Data() { InitializeData(); }
 
 void PDS_Data::InitializeData() {
   labelFile_ = formatFile_ = tableFile_ = nullptr;
-  createdTablePath_.clear();
-  createdLabelPath_.clear();
+  partialTablePath_.clear();
+  partialLabelPath_.clear();
+  finalTablePath_.clear();
+  finalLabelPath_.clear();
   byear_ = bday_ = -1;
   bsec_ = bnano_ = -1;
   DataSourceDependent();

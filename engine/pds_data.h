@@ -22,7 +22,7 @@ class PDS_Data {
 
   // Every default: source-dependent values (DataSourceDependent), target list and type
   // (InitializeLists), description "Initial Release", note "Note Section", file version 1,
-  // release 1, revision 0, no files (none open, none created), begin time -1.
+  // release 1, revision 0, no files (none open, none being written), begin time -1.
   void InitializeData();
   // The 17 target type names; TARGET_TYPE 8 ("N/A").
   void InitializeLists();
@@ -51,21 +51,38 @@ class PDS_Data {
   // empty text when every value reads back.
   std::string SaveProblem() const;
 
-  // The product files of a conversion: the table and the label.
+  // The product files of a conversion: the table and the label. They are written under
+  // temporary names in the product's directory and appear under their own names only when both
+  // are complete, so that an interrupted or failed conversion never leaves a partial product
+  // and never removes an older one.
   enum ProductFile { PRODUCT_TABLE, PRODUCT_LABEL };
-  // Creates (or empties) the file at path for writing as the product's table or label: the
-  // handle becomes getCSVSFileid or getLabelFileid and path is kept as a file this conversion
-  // created. Null when the file cannot be opened (nothing changes then).
+  // Creates the product's table or label, to become path, as a new temporary file beside it,
+  // ".<name of path>.partial.<process id>" (another name is tried when that one exists; an
+  // existing file or link is never opened): the handle becomes getCSVSFileid or getLabelFileid,
+  // and a termination signal removes the temporary file until it is published or removed. Null
+  // when the file cannot be created (nothing changes then).
   FILE *CreateProductFile(ProductFile which, const std::string &path);
-  // Closes the product file's handle, when open, and clears it; the file stays one this
-  // conversion created. Answers false when the close failed (what was written may be lost).
+  // Closes the product file's handle, when open, after its contents reached the disk, and
+  // clears it. Answers false when the flush or close failed (what was written may be lost).
   bool CloseProductFile(ProductFile which);
-  // The product is finished: its files are no longer the conversion's to delete.
-  void KeepProductFiles();
+  // Hands the table written so far to the disk in the background once another few megabytes
+  // were written, so that closing the table waits only for the last of them.
+  void StartTableWriteback();
+  // The product is finished (its files closed): renames the temporary files over their final
+  // names, the table first and then the label; an older label of the product's name is put
+  // aside before the table appears and removed once the new label is there, so that no label
+  // describes a table other than its own. Termination signals are held meanwhile. When the
+  // table cannot be renamed, the older product stays as it was; when the label cannot, the new
+  // table is removed again. False on either failure, the temporary files then left to
+  // RemoveCreatedProductFiles.
+  bool PublishProductFiles();
   // The error path: closes the open product files, clears their handles and deletes the
-  // files this conversion created, and only those (a file of the product's name that the
-  // conversion did not create stays).
+  // temporary files of this conversion, and only those (nothing under a product's own name).
   void RemoveCreatedProductFiles();
+  // The temporary path of a product file being written ("" when there is none).
+  const std::string &PartialPath(ProductFile which) const {
+    return which == PRODUCT_TABLE ? partialTablePath_ : partialLabelPath_;
+  }
 
   // Product file handles (not owned; the engine opens and closes them with the operations
   // above).
@@ -134,17 +151,25 @@ class PDS_Data {
   void setRevisionId(int16_t id) { revisionId_ = id; }
 
  private:
-  // The handle and the created path of a product file.
+  // The handle, the temporary path and the final path of a product file.
   FILE *&HandleOf(ProductFile which) { return which == PRODUCT_TABLE ? tableFile_ : labelFile_; }
-  std::string &CreatedPathOf(ProductFile which) {
-    return which == PRODUCT_TABLE ? createdTablePath_ : createdLabelPath_;
+  std::string &PartialPathOf(ProductFile which) {
+    return which == PRODUCT_TABLE ? partialTablePath_ : partialLabelPath_;
   }
+  std::string &FinalPathOf(ProductFile which) {
+    return which == PRODUCT_TABLE ? finalTablePath_ : finalLabelPath_;
+  }
+  // Closes the handle without waiting for the disk and deletes the temporary file.
+  void DiscardProductFile(ProductFile which);
 
   FILE *labelFile_ = nullptr;
   FILE *formatFile_ = nullptr;
   FILE *tableFile_ = nullptr;
-  std::string createdTablePath_;  // empty: this conversion created no table
-  std::string createdLabelPath_;
+  std::string partialTablePath_;  // empty: no table being written
+  std::string partialLabelPath_;
+  std::string finalTablePath_;
+  std::string finalLabelPath_;
+  int64_t writebackFrom_ = 0;  // table bytes before this offset are on their way to the disk
   int16_t byear_ = -1, bday_ = -1;
   int32_t bsec_ = -1, bnano_ = -1;
   char instHostName_[61] = "";

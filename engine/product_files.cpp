@@ -1,8 +1,16 @@
-// The product files of a conversion kept in PDS_Data: creating and closing the table and the
-// label, and deleting exactly the files the conversion created when it fails.
+// The product files of a conversion kept in PDS_Data: writing the table and the label under
+// temporary names, publishing them under their own names once both are complete, and deleting
+// the temporary files when the conversion fails.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
+#include "engine/interrupt_cleanup.h"
 #include "engine/pds_data.h"
+#include "engine/product_name.h"
 
 namespace {
 
@@ -11,36 +19,139 @@ namespace {
 // before the next one takes the buffer), and the buffer lives as long as the process.
 char tableBuffer[1 << 18];
 
+// Table bytes handed to the disk in the background at a time.
+const off_t kWritebackStep = 8 << 20;
+
+// Other names tried when the first temporary name is taken (a file left by a killed run of the
+// same process id, or one planted there).
+const int kMoreNames = 100;
+
+// The directory part of path, with its "/" ("" for a name in the working directory).
+std::string DirectoryPart(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// A name in the directory of path that starts with "." (hidden from ordinary listings), then
+// path's own name and then tag: ".<name><tag>".
+std::string BesideName(const std::string &path, const std::string &tag) {
+  const std::string directory = DirectoryPart(path);
+  return directory + "." + path.substr(directory.size()) + tag;
+}
+
+// Creates a new temporary file for path, exclusively: its descriptor and, in *partial, its
+// name; -1 when none can be created.
+int CreatePartialFile(const std::string &path, std::string *partial) {
+  const std::string stem = BesideName(path, ".partial." + std::to_string(getpid()));
+  for (int attempt = 0; attempt <= kMoreNames; ++attempt) {
+    *partial = stem + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    const int fd =
+        open(partial->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The directory of a product being published, held exclusively meanwhile: two runs that publish
+// products of one name at once each rename both files before the other starts, so the last one
+// stands whole. A directory that cannot be opened or locked is used without the lock.
+class PublishingDirectory {
+ public:
+  explicit PublishingDirectory(const std::string &path) {
+    const std::string directory = DirectoryPart(path);
+    fd_ = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~PublishingDirectory() {
+    if (fd_ >= 0) close(fd_);  // releases the lock
+  }
+  PublishingDirectory(const PublishingDirectory &) = delete;
+  PublishingDirectory &operator=(const PublishingDirectory &) = delete;
+  // Makes the renames durable (left to the system when the directory cannot be synced).
+  void Sync() const {
+    if (fd_ >= 0) fsync(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
-  FILE *file = std::fopen(path.c_str(), "w");
-  if (!file) return nullptr;
-  CloseProductFile(which);
+  std::string partial;
+  const int fd = CreatePartialFile(path, &partial);
+  if (fd < 0) return nullptr;
+  FILE *file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    unlink(partial.c_str());
+    return nullptr;
+  }
+  DiscardProductFile(which);
   if (which == PRODUCT_TABLE) std::setvbuf(file, tableBuffer, _IOFBF, sizeof tableBuffer);
+  if (which == PRODUCT_TABLE) writebackFrom_ = 0;
   HandleOf(which) = file;
-  CreatedPathOf(which) = path;
+  PartialPathOf(which) = partial;
+  FinalPathOf(which) = path;
+  Z2P_remove_on_interrupt(which, partial);
   return file;
 }
 
 bool PDS_Data::CloseProductFile(ProductFile which) {
   FILE *&handle = HandleOf(which);
   if (!handle) return true;
+  const bool synced = std::fflush(handle) == 0 && fsync(fileno(handle)) == 0;
   const bool closed = std::fclose(handle) == 0;
   handle = nullptr;
-  return closed;
+  return synced && closed;
 }
 
-void PDS_Data::KeepProductFiles() {
-  createdTablePath_.clear();
-  createdLabelPath_.clear();
+void PDS_Data::StartTableWriteback() {
+  if (!tableFile_) return;
+  const int fd = fileno(tableFile_);
+  const off_t written = lseek(fd, 0, SEEK_CUR);  // what the stdio buffer handed on so far
+  if (written < 0 || written - writebackFrom_ < kWritebackStep) return;
+  sync_file_range(fd, writebackFrom_, written - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = written;
+}
+
+bool PDS_Data::PublishProductFiles() {
+  const TerminationSignalsHeld held;
+  const PublishingDirectory directory(finalTablePath_);
+  const std::string &table = partialTablePath_, &label = partialLabelPath_;
+  if (table.empty()) return false;
+  const std::string olderLabel = label.empty() ? Z2P_label_path(finalTablePath_) : finalLabelPath_;
+  const std::string asideLabel = BesideName(olderLabel, ".replaced." + std::to_string(getpid()));
+  const bool putAside = std::rename(olderLabel.c_str(), asideLabel.c_str()) == 0;
+  if (std::rename(table.c_str(), finalTablePath_.c_str()) != 0) {
+    if (putAside) std::rename(asideLabel.c_str(), olderLabel.c_str());
+    return false;
+  }
+  Z2P_remove_on_interrupt(PRODUCT_TABLE, "");
+  partialTablePath_.clear();
+  if (!label.empty() && std::rename(label.c_str(), finalLabelPath_.c_str()) != 0) {
+    unlink(finalTablePath_.c_str());
+    if (putAside) unlink(asideLabel.c_str());
+    return false;
+  }
+  Z2P_remove_on_interrupt(PRODUCT_LABEL, "");
+  partialLabelPath_.clear();
+  if (putAside) unlink(asideLabel.c_str());
+  directory.Sync();
+  return true;
+}
+
+void PDS_Data::DiscardProductFile(ProductFile which) {
+  FILE *&handle = HandleOf(which);
+  if (handle) std::fclose(handle);
+  handle = nullptr;
+  std::string &partial = PartialPathOf(which);
+  if (!partial.empty()) unlink(partial.c_str());
+  partial.clear();
+  Z2P_remove_on_interrupt(which, "");
 }
 
 void PDS_Data::RemoveCreatedProductFiles() {
-  for (ProductFile which : {PRODUCT_TABLE, PRODUCT_LABEL}) {
-    CloseProductFile(which);
-    std::string &path = CreatedPathOf(which);
-    if (!path.empty()) std::remove(path.c_str());
-    path.clear();
-  }
+  for (ProductFile which : {PRODUCT_TABLE, PRODUCT_LABEL}) DiscardProductFile(which);
 }

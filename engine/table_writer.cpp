@@ -10,7 +10,6 @@
 #include "engine/engine_error.h"
 #include "engine/job.h"
 #include "engine/label_writer.h"
-#include "engine/product_name.h"
 #include "engine/row_writer.h"
 #include "engine/rows.h"
 #include "engine/tab_data.h"
@@ -92,8 +91,10 @@ void ModeRows(ZOLKtoPDSdata *job, RowWriter &out, const Time_Block &sensorSet, i
 
 // Hands the written text to the table; a table that cannot be written ends the conversion.
 void Finish(ZOLKtoPDSdata *job, RowWriter &out) {
-  FILE *table = job->getFileAttData()->getCSVSFileid();
-  if (!out.Flush() || std::ferror(table)) job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+  PDS_Data *files = job->getFileAttData();
+  if (!out.Flush() || std::ferror(files->getCSVSFileid()))
+    job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+  files->StartTableWriteback();
 }
 
 }  // namespace
@@ -107,9 +108,6 @@ void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *sample
     PDS_Data *label = job->getFileAttData();
     if (!label->CreateProductFile(PDS_Data::PRODUCT_TABLE, path))
       job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
-    // The label of an older product of this name describes a table that is gone now: it must
-    // not outlive a conversion that fails before writing its own.
-    std::remove(Z2P_label_path(path).c_str());
     label->setByear(samples->getByear());
     label->setBday(samples->getBday());
     label->setBsec(samples->getBsec());
@@ -157,7 +155,6 @@ void Z2P_close_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples, int pass
     return;
   }
   Z2P_create_PDS_label_file(job, samples, passes, flag);
-  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE))
+  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE) || !label->PublishProductFiles())
     job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
-  label->KeepProductFiles();
 }

@@ -11,10 +11,10 @@
 class Time_Block;
 class ZOLKtoPDSdata;
 
-// Writes one pass: on pass 0 first appends ".CSV" to the job's output base name, creates that
-// file as the product's table (failure: Z2P_TABLE_OPEN_FAILED), removes an older label of that
-// table and keeps the begin of the sample span as the product's begin; then the pass's rows
-// (Z2P_ZOLK_data_to_PDS_format_file).
+// Writes one pass: on pass 0 first appends ".CSV" to the job's output base name, creates the
+// product's table to become that file (written under a temporary name until the product is
+// finished; failure: Z2P_TABLE_OPEN_FAILED) and keeps the begin of the sample span as the
+// product's begin; then the pass's rows (Z2P_ZOLK_data_to_PDS_format_file).
 void Z2P_create_PDS_format_ZOLK_data_file(ZOLKtoPDSdata *job, Time_Block *samples,
                                           Time_Block *sensorSet, int pass);
 
@@ -35,7 +35,9 @@ void Z2P_time_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *span);
 void Z2P_ZOLK_mode_to_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *sensorSet);
 
 // Ends the product. With the table open: writes the label (Z2P_create_PDS_label_file), closes
-// the table (a failing close ends the conversion with Z2P_TABLE_OPEN_FAILED) and keeps both
-// files as the finished product. Otherwise reports "No data was processed for the time period
-// selected; therefore, no file was generated." ("User Beware") and clears the remove-file flag.
+// the table and publishes both under their own names, replacing an older product of that name
+// (a failing close or rename ends the conversion with Z2P_TABLE_OPEN_FAILED, the older product
+// then as it was unless the label alone failed to appear). Otherwise reports "No data was processed
+// for the time period selected; therefore, no file was generated." ("User Beware") and clears the
+// remove-file flag.
 void Z2P_close_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples, int passes, int flag);

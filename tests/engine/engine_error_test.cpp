@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "catalogue/db/db.h"
@@ -163,7 +164,10 @@ class ErrorPath : public ::testing::Test {
     ASSERT_NE(row, nullptr);
     row->last_values = row->values = static_cast<float *>(std::malloc(4 * sizeof(float)));
   }
-  void TearDown() override { job_.free_process_memory(); }
+  void TearDown() override {
+    job_.getFileAttData()->RemoveCreatedProductFiles();
+    job_.free_process_memory();
+  }
 
   std::string Base() const { return (dir_ / "ORBIT").string(); }
   static void Touch(const std::string &path, const char *content) {
@@ -172,6 +176,13 @@ class ErrorPath : public ::testing::Test {
   static std::string Content(const std::string &path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names in the products' directory.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir_.path()))
+      names.insert(entry.path().filename());
+    return names;
   }
   // The table opened on the first pass: the base gets ".CSV".
   void OpenTable() {
@@ -194,7 +205,7 @@ TEST_F(ErrorPath, WarningChangesNothing) {
   OpenTable();
   EXPECT_EQ(job_.processErrorCode(-479, 1), 0);
   EXPECT_NE(job_.getFileAttData()->getCSVSFileid(), nullptr);
-  EXPECT_TRUE(fs::exists(Base() + ".CSV"));
+  EXPECT_TRUE(fs::exists(job_.getFileAttData()->PartialPath(PDS_Data::PRODUCT_TABLE)));
   EXPECT_EQ(ginfo.n_ex, 1);
   EXPECT_EQ(job_.getDataList().size(), 3u);
 }
@@ -216,8 +227,7 @@ TEST_F(ErrorPath, WindowGetsTheErrorThrownAndTheJobKeepsItsSettings) {
                  "compliant CSV format file.\n\n");
   }
   // The outputs are gone and their handles cleared; the user's file stays.
-  EXPECT_FALSE(fs::exists(Base() + ".CSV"));
-  EXPECT_FALSE(fs::exists(Base() + ".LBL"));
+  EXPECT_EQ(Names(), std::set<std::string>{"ORBIT"});
   EXPECT_EQ(job_.getFileAttData()->getCSVSFileid(), nullptr);
   EXPECT_EQ(job_.getFileAttData()->getLabelFileid(), nullptr);
   EXPECT_EQ(Content(Base()), "the user's own file");
@@ -292,7 +302,7 @@ TEST_F(ErrorPath, BatchPrintsTheMessageAndEndsWith255RemovingOnlyItsOwnFiles) {
   EXPECT_EQ(result.output,
             "orbit12.Z2P  Z2P_create_PDS_label_file (): Error opening PDS compliant LBL format "
             "file.\n\n");
-  EXPECT_FALSE(fs::exists(Base() + ".CSV"));
+  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT", "ORBIT.LBL"}));
   EXPECT_EQ(Content(Base()), "the user's own file");
   EXPECT_EQ(Content(Base() + ".LBL"), "an old label");
 }
@@ -322,8 +332,7 @@ TEST_F(ErrorPath, BatchFailureAfterTheLabelRemovesBothProductFiles) {
   });
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(result.output.rfind("orbit12.Z2P  DB_ERROR: ", 0), 0u);
-  EXPECT_FALSE(fs::exists(Base() + ".CSV"));
-  EXPECT_FALSE(fs::exists(Base() + ".LBL"));
+  EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(ErrorPath, FinishedProductIsNoLongerTheConversionsToDelete) {
@@ -333,7 +342,7 @@ TEST_F(ErrorPath, FinishedProductIsNoLongerTheConversionsToDelete) {
   PDS_Data *labels = job_.getFileAttData();
   EXPECT_TRUE(labels->CloseProductFile(PDS_Data::PRODUCT_LABEL));
   EXPECT_TRUE(labels->CloseProductFile(PDS_Data::PRODUCT_TABLE));
-  labels->KeepProductFiles();
+  ASSERT_TRUE(labels->PublishProductFiles());
   EXPECT_THROW(
       {
         try {

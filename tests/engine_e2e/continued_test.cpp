@@ -2,6 +2,8 @@
 // second product through a second run of the program, and the boundary rule names it apart.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/conversion_installation.h"
 
@@ -37,6 +39,14 @@ std::vector<std::string> Begins(const std::string &table) {
   return begins;
 }
 
+// Every name in the work directory, temporary files too.
+std::set<std::string> WorkNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    names.insert(entry.path().filename());
+  return names;
+}
+
 std::vector<std::string> AnswerFiles(const Installation &installation) {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(installation.Temp()))
@@ -67,6 +77,14 @@ TEST(ContinuedConversion, AChangeInTheStartMinuteContinuesAtTheNextMinute) {
   const std::string label = installation.WorkFile("ABC20040050308E_FLUS01.LBL");
   EXPECT_EQ(LabelValues(label, "ITEMS"), std::vector<std::string>{"2"});
   EXPECT_EQ(LabelValues(label, "START_TIME"), std::vector<std::string>{"2004-005T03:08:00.000"});
+  EXPECT_EQ(LabelValues(label, "FILE_RECORDS"), std::vector<std::string>{"3"});
+  const std::string firstLabel = installation.WorkFile("ABC20040050307E_FLUS01.LBL");
+  EXPECT_EQ(LabelValues(firstLabel, "FILE_RECORDS"), std::vector<std::string>{"2"});
+  // Both products whole under their names, and nothing else left by either run.
+  EXPECT_EQ(WorkNames(installation),
+            (std::set<std::string>{"change.Z2P", "ABC20040050307E_FLUS01.CSV",
+                                   "ABC20040050307E_FLUS01.LBL", "ABC20040050308E_FLUS01.CSV",
+                                   "ABC20040050308E_FLUS01.LBL"}));
   EXPECT_TRUE(AnswerFiles(installation).empty());
 }
 
@@ -112,7 +130,9 @@ TEST(ContinuedConversion, AFailedSecondRunIsReportedAndFailsTheBatchRun) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(Begins(installation.WorkFile("ABC20040050307E_FLUS01.CSV")).size(), 2u);
-  EXPECT_FALSE(fs::exists(installation.Work() / "ABC20040050309E_FLUS01.CSV"));
+  EXPECT_EQ(WorkNames(installation),
+            (std::set<std::string>{"fail.Z2P", "ABC20040050307E_FLUS01.CSV",
+                                   "ABC20040050307E_FLUS01.LBL"}));
   EXPECT_TRUE(AnswerFiles(installation).empty());
 }
 

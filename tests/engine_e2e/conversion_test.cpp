@@ -9,10 +9,13 @@
 // them again after a deliberate change, run this test with ZOLK_UPDATE_GOLDEN=1 and review the
 // difference.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/engine_e2e/product.h"
@@ -123,6 +126,14 @@ std::string OnlyTable(const Installation &installation, std::string *name = null
   return found.empty() ? "" : installation.WorkFile(found);
 }
 
+// Every name in the work directory, temporary files too.
+std::set<std::string> WorkNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    names.insert(entry.path().filename());
+  return names;
+}
+
 int ProductFiles(const Installation &installation) {
   int count = 0;
   for (const auto &entry : fs::directory_iterator(installation.Work()))
@@ -219,13 +230,13 @@ TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {
       Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
   EXPECT_EQ(run.status, 255) << run.out;
   EXPECT_NE(run.out.find("cut.Z2P  "), std::string::npos) << run.out;
-  EXPECT_EQ(ProductFiles(installation), 0);
+  EXPECT_EQ(WorkNames(installation), std::set<std::string>{"cut.Z2P"});
 }
 
 // A product of the first record; then a run of the same name over the whole range that writes
-// passes and fails at the record cut short: the old table is overwritten and removed, and the
-// old label, which described it, goes with it.
-TEST(Failures, AFailedRunOverAnExistingProductLeavesNoOldLabel) {
+// passes and fails at the record cut short: the older product stays byte for byte, and nothing
+// else is left.
+TEST(Failures, AFailedRunOverAnExistingProductLeavesItAsItWas) {
   Installation installation;
   Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000, 1, 0);
   source.files[0].files.AddDataBytes(std::string(12, '\x01'));
@@ -236,9 +247,14 @@ TEST(Failures, AFailedRunOverAnExistingProductLeavesNoOldLabel) {
   const RunResult first = installation.Convert("old.Z2P", job("2004005 03 00 30", 3 * 3600 + 30));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   ASSERT_EQ(ProductFiles(installation), 2);
+  const std::string table = installation.WorkFile("ABC20040050300E_FLUS01.CSV");
+  const std::string label = installation.WorkFile("ABC20040050300E_FLUS01.LBL");
   const RunResult run = installation.Convert("old.Z2P", job("2004005 04 00 00", 4 * 3600));
   EXPECT_EQ(run.status, 255) << run.out;
-  EXPECT_EQ(ProductFiles(installation), 0);
+  EXPECT_EQ(installation.WorkFile("ABC20040050300E_FLUS01.CSV"), table);
+  EXPECT_EQ(installation.WorkFile("ABC20040050300E_FLUS01.LBL"), label);
+  EXPECT_EQ(WorkNames(installation), (std::set<std::string>{"old.Z2P", "ABC20040050300E_FLUS01.CSV",
+                                                            "ABC20040050300E_FLUS01.LBL"}));
 }
 
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
@@ -265,23 +281,47 @@ TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {
   }
 }
 
+// Limits the size of the files that the runs started meanwhile may write, as a disk that is
+// full would (SIGXFSZ ignored: a write past the limit fails instead of ending the program).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &kept_);
+    rlimit limit = kept_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    keptAction_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &kept_);
+    std::signal(SIGXFSZ, keptAction_);
+  }
+
+ private:
+  rlimit kept_ = {};
+  void (*keptAction_)(int) = SIG_DFL;
+};
+
 // A table that cannot be written (a disk that is full): the conversion ends with its message,
 // whether the failure shows while the passes write (a product larger than the table's buffer)
-// or only when the table is closed, and neither table nor label is left.
+// or only when the table is closed, and neither table nor label is left, nor a temporary file.
 TEST(Failures, ATableThatCannotBeWrittenLeavesNoProduct) {
-  for (int records : {3, 3000}) {
+  for (int records : {300, 3000}) {
     Installation installation;
     installation.Write(RegularSource(SourceOptions{}, records, Msec(3, 0), 1000));
-    fs::create_symlink("/dev/full", installation.Work() / "ABC20040050300E_FLUS01.CSV");
-    const RunResult run = installation.Convert(
-        "full.Z2P",
-        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+    const JobFileDesc job =
+        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
+    RunResult run;
+    {
+      const FileSizeLimit limit(16 * 1024);  // more than the label, less than either table
+      run = installation.Convert("full.Z2P", job);
+    }
     EXPECT_EQ(run.status, 255) << records;
     EXPECT_EQ(run.out,
               "full.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
               "format file.\n\n")
         << records;
-    EXPECT_EQ(ProductFiles(installation), 0) << records;
+    EXPECT_EQ(WorkNames(installation), std::set<std::string>{"full.Z2P"}) << records;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/conversion_installation.h"
@@ -55,7 +56,12 @@ TEST(Installation, AGuestInstallationQueuesTheProductsRemoval) {
       {"at", "now", "+", "30", "minutes"},
       {"at-job", "unlink 'ABC20040050300E_FLUS01.LBL'\n"}};
   EXPECT_EQ(at, expected);
-  EXPECT_TRUE(fs::exists(installation.Work() / "ABC20040050300E_FLUS01.LBL"));
+  // The jobs name the product's own files, which are there (no temporary file is left).
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"guest.Z2P", "ABC20040050300E_FLUS01.CSV",
+                                          "ABC20040050300E_FLUS01.LBL"}));
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+// Conversions that do not finish, through the program: killed at any point, ended by a
+// termination signal, refused by their output directory. A product appears only whole, an
+// older product of the same name stays until the new one replaces it, and a file left by a
+// killed run never disturbs a later one.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/product.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char kTable[] = "ABC20040050300E_FLUS01.CSV";
+const char kLabel[] = "ABC20040050300E_FLUS01.LBL";
+
+// A product as the tests compare it: the table, and the label with its creation time masked.
+struct Product {
+  std::string table, label;
+  bool operator==(const Product &other) const {
+    return table == other.table && label == other.label;
+  }
+};
+
+Product ProductIn(const Installation &installation) {
+  return {installation.WorkFile(kTable), MaskCreationTime(installation.WorkFile(kLabel))};
+}
+
+// The job of the tests: one sensor from 03:00 to stopText.
+JobFileDesc JobUntil(const std::string &stopText, long stopSeconds) {
+  return Job("ABC", "2004005 03 00 00", 3 * 3600, stopText, stopSeconds,
+             {JobSensorItem(0), JobSensorItem(1)});
+}
+
+// The names in the work directory that a person sees (not starting with ".").
+std::set<std::string> VisibleNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work())) {
+    const std::string name = entry.path().filename();
+    if (name[0] != '.') names.insert(name);
+  }
+  return names;
+}
+
+// The temporary files in the work directory.
+std::set<std::string> PartialNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work())) {
+    const std::string name = entry.path().filename();
+    if (name[0] == '.' && name.find(".partial.") != std::string::npos) names.insert(name);
+  }
+  return names;
+}
+
+// Waits until the run has begun its table (a temporary table with rows in it) or has ended:
+// true when the table is being written.
+bool WaitForTable(const Installation &installation, pid_t pid) {
+  const auto limit = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < limit) {
+    for (const std::string &name : PartialNames(installation))
+      if (name.find(".CSV.") != std::string::npos) {
+        std::error_code gone;
+        if (fs::file_size(installation.Work() / name, gone) > 0 && !gone) return true;
+      }
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// An installation with a long range of records, an older product of the tests' name made by a
+// short run, and the product of the long run (made once in a second installation of the same
+// data, so the older product is the one in place).
+class KilledRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Source source = RegularSource(SourceOptions{}, kRecords, Msec(3, 0), 1000);
+    Installation clean;
+    clean.Write(source);
+    const auto begin = Clock::now();
+    const RunResult whole = clean.Convert("long.Z2P", Long());
+    runTime_ = Clock::now() - begin;
+    ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
+    newer_ = ProductIn(clean);
+
+    installation_.Write(source);
+    const RunResult first =
+        installation_.Convert("short.Z2P", JobUntil("2004005 03 00 10", 3 * 3600 + 10));
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    older_ = ProductIn(installation_);
+    ASSERT_FALSE(older_ == newer_);
+    WriteJobFile(installation_.Work() / "long.Z2P", Long());
+  }
+  static JobFileDesc Long() { return JobUntil("2004005 09 00 00", 9 * 3600); }
+  pid_t StartLong() const { return installation_.StartProgram({"-FName", "long"}); }
+
+  // What a person finds under the product's names is a whole product: the older one or the
+  // new one, each label with its own table (or, for the instant between the two renames, no
+  // label); the temporary files are the only other files.
+  void ExpectAWholeProduct(const std::string &when) const {
+    const std::set<std::string> expected = {"long.Z2P", "short.Z2P", kTable, kLabel};
+    std::set<std::string> names = VisibleNames(installation_);
+    const bool labelled = names.count(kLabel) != 0;
+    names.insert(kLabel);
+    EXPECT_EQ(names, expected) << when;
+    const std::string table = installation_.WorkFile(kTable);
+    EXPECT_TRUE(table == older_.table || table == newer_.table) << when;
+    if (labelled) {
+      const std::string label = MaskCreationTime(installation_.WorkFile(kLabel));
+      EXPECT_EQ(label, table == older_.table ? older_.label : newer_.label) << when;
+    }
+  }
+
+  static const int kRecords = 20000;
+  Installation installation_;
+  Product older_, newer_;
+  Clock::duration runTime_{};
+};
+
+TEST_F(KilledRuns, LeaveAWholeProductAtEveryPointAndNeverDisturbALaterRun) {
+  // Killed as soon as the table is being written, then at fractions of a whole run's time.
+  {
+    const pid_t pid = StartLong();
+    ASSERT_TRUE(WaitForTable(installation_, pid));
+    kill(pid, SIGKILL);
+    installation_.FinishProgram(pid);
+    ExpectAWholeProduct("killed while writing its table");
+    EXPECT_TRUE(ProductIn(installation_) == older_);
+  }
+  for (int eighths = 1; eighths <= 9; ++eighths) {
+    const pid_t pid = StartLong();
+    std::this_thread::sleep_for(runTime_ * eighths / 8);
+    kill(pid, SIGKILL);
+    installation_.FinishProgram(pid);
+    ExpectAWholeProduct("killed after " + std::to_string(eighths) + "/8 of a run");
+  }
+  EXPECT_FALSE(PartialNames(installation_).empty());  // what the killed runs left
+
+  // A later run over the leftovers makes the whole product and leaves them alone.
+  const std::set<std::string> leftovers = PartialNames(installation_);
+  const RunResult run = installation_.RunProgram({"-FName", "long"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, std::string("The file ") + kTable + " has been generated.\n");
+  EXPECT_TRUE(ProductIn(installation_) == newer_);
+  EXPECT_EQ(PartialNames(installation_), leftovers);
+}
+
+// Interrupt, terminate and hang-up end the run as before, with its temporary files removed and
+// the older product as it was.
+TEST_F(KilledRuns, ATerminationSignalLeavesTheOlderProductAndNoTemporaryFile) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t pid = StartLong();
+    ASSERT_TRUE(WaitForTable(installation_, pid)) << signal;
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_TRUE(ProductIn(installation_) == older_) << signal;
+    EXPECT_TRUE(PartialNames(installation_).empty()) << signal;
+    ExpectAWholeProduct("signal " + std::to_string(signal));
+  }
+}
+
+// Runs body in a child process that has given up the capabilities to override file permissions
+// (a test run as root would otherwise write anywhere): its exit status, or -1 when the
+// capabilities could not be given up.
+int WithoutPermissionOverride(const std::function<int()> &body) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0) {
+      for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) _exit(200);
+      __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[2] = {};
+      if (syscall(SYS_capget, &header, data) != 0) _exit(200);
+      for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        for (auto *set : {&data[0].effective, &data[0].permitted, &data[0].inheritable})
+          *set &= ~(1u << capability);
+      if (syscall(SYS_capset, &header, data) != 0) _exit(200);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 200) return -1;
+  return WEXITSTATUS(status);
+}
+
+// An output directory the program may not write to: the table cannot be created, the run ends
+// with its message, and the directory is as it was.
+TEST(OutputDirectory, WithoutWritePermissionTheRunFailsAndWritesNothing) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  WriteJobFile(installation.Work() / "locked.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
+  ASSERT_EQ(chmod(installation.Work().c_str(), 0500), 0);
+  const int status = WithoutPermissionOverride([&] {
+    return installation.RunProgram({"-FName", "locked"}).status;
+  });
+  chmod(installation.Work().c_str(), 0700);
+  if (status == -1) GTEST_SKIP() << "the capabilities to override permissions cannot be dropped";
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(FileText(installation.root() / "run.out"),
+            "locked.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
+            "format file.\n\n");
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    names.insert(entry.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{"locked.Z2P"});
+}
+
+}  // namespace
+}  // namespace e2e

@@ -62,12 +62,9 @@ class PDS_Data {
   // and a termination signal removes the temporary file until it is published or removed. Null
   // when the file cannot be created (nothing changes then).
   FILE *CreateProductFile(ProductFile which, const std::string &path);
-  // Closes the product file's handle, when open, after its contents reached the disk, and
-  // clears it. Answers false when the flush or close failed (what was written may be lost).
+  // Closes the product file's handle, when open, and clears it. Answers false when the flush or
+  // close failed (what was written may be lost).
   bool CloseProductFile(ProductFile which);
-  // Hands the table written so far to the disk in the background once another few megabytes
-  // were written, so that closing the table waits only for the last of them.
-  void StartTableWriteback();
   // The product is finished (its files closed): renames the temporary files over their final
   // names, the table first and then the label; an older label of the product's name is put
   // aside before the table appears and removed once the new label is there, so that no label
@@ -169,7 +166,6 @@ class PDS_Data {
   std::string partialLabelPath_;
   std::string finalTablePath_;
   std::string finalLabelPath_;
-  int64_t writebackFrom_ = 0;  // table bytes before this offset are on their way to the disk
   int16_t byear_ = -1, bday_ = -1;
   int32_t bsec_ = -1, bnano_ = -1;
   char instHostName_[61] = "";

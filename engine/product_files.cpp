@@ -19,9 +19,6 @@ namespace {
 // before the next one takes the buffer), and the buffer lives as long as the process.
 char tableBuffer[1 << 18];
 
-// Table bytes handed to the disk in the background at a time.
-const off_t kWritebackStep = 8 << 20;
-
 // Other names tried when the first temporary name is taken (a file left by a killed run of the
 // same process id, or one planted there).
 const int kMoreNames = 100;
@@ -67,10 +64,6 @@ class PublishingDirectory {
   }
   PublishingDirectory(const PublishingDirectory &) = delete;
   PublishingDirectory &operator=(const PublishingDirectory &) = delete;
-  // Makes the renames durable (left to the system when the directory cannot be synced).
-  void Sync() const {
-    if (fd_ >= 0) fsync(fd_);
-  }
 
  private:
   int fd_ = -1;
@@ -90,7 +83,6 @@ FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
   }
   DiscardProductFile(which);
   if (which == PRODUCT_TABLE) std::setvbuf(file, tableBuffer, _IOFBF, sizeof tableBuffer);
-  if (which == PRODUCT_TABLE) writebackFrom_ = 0;
   HandleOf(which) = file;
   PartialPathOf(which) = partial;
   FinalPathOf(which) = path;
@@ -101,19 +93,10 @@ FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
 bool PDS_Data::CloseProductFile(ProductFile which) {
   FILE *&handle = HandleOf(which);
   if (!handle) return true;
-  const bool synced = std::fflush(handle) == 0 && fsync(fileno(handle)) == 0;
+  const bool flushed = std::fflush(handle) == 0;
   const bool closed = std::fclose(handle) == 0;
   handle = nullptr;
-  return synced && closed;
-}
-
-void PDS_Data::StartTableWriteback() {
-  if (!tableFile_) return;
-  const int fd = fileno(tableFile_);
-  const off_t written = lseek(fd, 0, SEEK_CUR);  // what the stdio buffer handed on so far
-  if (written < 0 || written - writebackFrom_ < kWritebackStep) return;
-  sync_file_range(fd, writebackFrom_, written - writebackFrom_, SYNC_FILE_RANGE_WRITE);
-  writebackFrom_ = written;
+  return flushed && closed;
 }
 
 bool PDS_Data::PublishProductFiles() {
@@ -138,7 +121,6 @@ bool PDS_Data::PublishProductFiles() {
   Z2P_remove_on_interrupt(PRODUCT_LABEL, "");
   partialLabelPath_.clear();
   if (putAside) unlink(asideLabel.c_str());
-  directory.Sync();
   return true;
 }
 

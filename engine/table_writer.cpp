@@ -94,7 +94,6 @@ void Finish(ZOLKtoPDSdata *job, RowWriter &out) {
   PDS_Data *files = job->getFileAttData();
   if (!out.Flush() || std::ferror(files->getCSVSFileid()))
     job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
-  files->StartTableWriteback();
 }
 
 }  // namespace

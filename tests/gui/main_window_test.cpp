@@ -35,6 +35,7 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/gui/error_dialogs.h"
 #include "tests/gui/item_rows.h"
+#include "tests/gui/window_steps.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/job_writer.h"
 
@@ -42,6 +43,7 @@ namespace {
 
 using namespace zolk::fixtures;
 using filemenu_test::ExpectedTitle;
+using guitest::TakeMessage;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -145,19 +147,6 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
     return dialog && guitest::RowsNumbered(job->getDataList(), *dialog);
   }
 
-  // The message of the shown dialog titled title (waits for it; empty when none shows), which
-  // is then dismissed.
-  std::string TakeMessage(const char *title) {
-    Widget dialogShell = nullptr;
-    window_test::PumpUntil([&] { return (dialogShell = window_test::FindShownShell(title)); });
-    if (!dialogShell) return "";
-    Widget box = window_test::FindWidget(dialogShell, "dialog");
-    const std::string message = window_test::XmStringText(box, XmNmessageString);
-    XtUnmanageChild(box);
-    window_test::PumpUntil([&] { return !window_test::IsShown(dialogShell); });
-    return message;
-  }
-
   // Data Source: the "ZOLK Source" dialog's list.
   Widget SourceList() {
     PressButton("sourceButton");
@@ -167,12 +156,8 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
   // choice are passed by the dialog), then Ok.
   void ApplySource(const std::string &vinst) {
     Widget list = SourceList();
-    for (const std::string name : {"SPACE", "M1", "E1", "INS", vinst.c_str()}) {
-      const Strings items = window_test::ListItems(list);
-      const auto found = std::find(items.begin(), items.end(), name);
-      if (found != items.end())
-        window_test::SelectListItem(list, static_cast<int>(found - items.begin()) + 1);
-    }
+    for (const std::string name : {"SPACE", "M1", "E1", "INS", vinst.c_str()})
+      guitest::SelectIfListed(list, name);
     PressSourceButton("apply");
   }
   // A button of the shown "ZOLK Source" dialog.

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
-#include <Xm/MessageB.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +26,7 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/gui/error_dialogs.h"
+#include "tests/gui/window_steps.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/sample_installation.h"
 #include "tools/fixtures/scratch_dir.h"
@@ -35,6 +34,8 @@
 namespace {
 
 using namespace zolk::fixtures;
+using guitest::SelectIfListed;
+using guitest::TakeMessage;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -139,32 +140,12 @@ class SampleWindow : public filemenu_test::FileMenuWindow,
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  // Selects item in list when the list shows it.
-  static void SelectIfListed(Widget list, const std::string &item) {
-    const Strings items = window_test::ListItems(list);
-    const auto found = std::find(items.begin(), items.end(), item);
-    if (found != items.end())
-      window_test::SelectListItem(list, static_cast<int>(found - items.begin()) + 1);
-  }
   static int SelectedRow(Widget list) {
     int *positions = nullptr, count = 0;
     if (!XmListGetSelectedPos(list, &positions, &count)) return 0;
     const int row = positions[0];
     XtFree(reinterpret_cast<char *>(positions));
     return row;
-  }
-
-  // The message of the shown dialog titled title (waits for it; empty when none shows), which
-  // is then dismissed.
-  std::string TakeMessage(const char *title) {
-    Widget dialogShell = nullptr;
-    window_test::PumpUntil([&] { return (dialogShell = window_test::FindShownShell(title)); });
-    if (!dialogShell) return "";
-    Widget box = window_test::FindWidget(dialogShell, "dialog");
-    const std::string message = window_test::XmStringText(box, XmNmessageString);
-    XtUnmanageChild(box);
-    window_test::PumpUntil([&] { return !window_test::IsShown(dialogShell); });
-    return message;
   }
 
   // Data Source: down the sample's hierarchy to ELEC (the dialog passes the levels that offer

@@ -20,8 +20,6 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "catalogue/config/config_hierarchy.h"
-#include "catalogue/db/db.h"
 #include "dialogs/file_button_print.h"
 #include "dialogs/zolk_source_dlg.h"
 #include "engine/engine_report.h"
@@ -35,6 +33,7 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/gui/error_dialogs.h"
 #include "tests/gui/item_rows.h"
+#include "tests/gui/main_window_stage.h"
 #include "tests/gui/window_steps.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/job_writer.h"
@@ -44,6 +43,7 @@ namespace {
 using namespace zolk::fixtures;
 using filemenu_test::ExpectedTitle;
 using guitest::TakeMessage;
+using guitest::UseInstallation;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -67,10 +67,8 @@ std::string Slurp(const fs::path &path) {
   return text.str();
 }
 
-// The main window under a "topLevelShell" as the program builds it. It is the File menu tests'
-// stage built for real, so their steps (entries, selection dialogs, error dialogs, the title)
-// drive it.
-class MainWindowTest : public filemenu_test::FileMenuWindow {
+// The main window over the end-to-end installation.
+class MainWindowTest : public guitest::MainWindowStage {
  protected:
   // The installation, with this process pointed at it and working in its work directory.
   static void SetUpTestSuite() {
@@ -83,48 +81,17 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
     abc.kebo.sensors[1].component = "p+";
     installation->Write(abc);
     fs::create_symlink(ZOLK_ORMAKHELP, installation->root() / "bin" / "ormakhelp");
-    for (const auto &[name, value] :
-         installation->Environment({{"ORMAKHELP_IDLE_SECONDS", "120"}})) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    fs::current_path(installation->Work());
-    CfgResetForTests();
-    CfgInit();
-    dbInitialize();
+    UseInstallation(installation->Environment({{"ORMAKHELP_IDLE_SECONDS", "120"}}),
+                    installation->Work());
   }
 
-  void SetUp() override {
-    shell = window_test::MakeTopLevelShell();
-    window = new ZOLKtoPDS_form("ZOLKtoPDS_form");
-    window->create(shell);
-    window->manage();
-    form = window->baseWidget();
-    menuBar = W("menuBar");
-    menu = window->getFileMenu();
-    job = window->getDataPtrs();
-    ASSERT_TRUE(window_test::ShowShell(shell));
-  }
+  void SetUp() override { BuildWindow(); }
 
   void TearDown() override {
-    delete window;
-    menu = nullptr;  // went with the window
-    FileMenuWindow::TearDown();
+    MainWindowStage::TearDown();
     for (const auto &entry : fs::directory_iterator(installation->Work())) fs::remove(entry);
   }
 
-  // A widget of the main window by its path below the form.
-  Widget W(const char *path) {
-    Widget w = window_test::FindWidget(form, path);
-    EXPECT_NE(w, nullptr) << path;
-    return w;
-  }
-  void PressButton(const char *path) {
-    window_test::Press(W(path));
-    window_test::Pump();
-  }
   bool Sensitive(const char *path) { return window_test::IsSensitive(W(path)); }
 
   // Writes the job file name in the work directory and opens it through File > Open.
@@ -166,8 +133,6 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
   }
 
   static std::unique_ptr<e2e::Installation> installation;
-  ZOLKtoPDS_form *window = nullptr;
-  ZOLKtoPDSdata *job = nullptr;
 };
 
 std::unique_ptr<e2e::Installation> MainWindowTest::installation;

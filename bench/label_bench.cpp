@@ -77,20 +77,14 @@ void BM_LabelBreakup(benchmark::State &state) {
   ReportCopyFloor(state, timer, text);
 }
 
+// The text sizes in KiB.
+void Sizes(benchmark::internal::Benchmark *benchmark) {
+  benchmark->ArgName("KiB");
+  for (int kib : {256, 512, 1024, 2048}) benchmark->Arg(kib);
+}
+
 }  // namespace
 
-BENCHMARK(BM_LabelDescription)
-    ->ArgName("KiB")
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Arg(2048)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelBreakup)
-    ->ArgName("KiB")
-    ->Arg(256)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Arg(2048)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelDescription)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelBreakup)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -70,11 +70,30 @@ class KeboChoicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sourcetree::Fresh();
-    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
+    NewSource();
   }
   void TearDown() override { sourcetree::RemoveKebo("ABD"); }
 
+  // A new source of virtual instrument ABD, nothing chosen.
+  void NewSource() {
+    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
+  }
   void Choose(ZolkSensorItem item, int value) { source->items[item].value = value; }
+  // Chooses the data type, sensor group, sensor component and calibration set.
+  void ChooseSensor(int dataType, int group, int component, int set) {
+    Choose(ZSS_DATA_TYPE, dataType);
+    Choose(ZSS_SENSOR_GROUP, group);
+    Choose(ZSS_SENSOR_COMPONENT, component);
+    Choose(ZSS_CAL_SET, set);
+  }
+
+  // ZolkSetTrueSensor with what it printed.
+  int SetTrueSensor(std::string *printed) {
+    testing::internal::CaptureStdout();
+    const int answer = ZolkSetTrueSensor(source.get());
+    *printed = testing::internal::GetCapturedStdout();
+    return answer;
+  }
 
   // KeboGet of kind with what it printed.
   int Get(int kind, std::string *printed = nullptr) {
@@ -244,14 +263,11 @@ TEST_F(KeboChoicesTest, TrueSensorOfTheChoices) {
       {"mode data: the mode's number only", 4, -1, -1, 1, 51, -1, "", -1, ""},
   };
   for (const Case &c : cases) {
-    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
-    Choose(ZSS_DATA_TYPE, c.dataType);
-    Choose(ZSS_SENSOR_GROUP, c.group);
-    Choose(ZSS_SENSOR_COMPONENT, c.component);
-    Choose(ZSS_CAL_SET, c.set);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ZolkSetTrueSensor(source.get()), c.answer) << c.what;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+    NewSource();
+    ChooseSensor(c.dataType, c.group, c.component, c.set);
+    std::string printed;
+    EXPECT_EQ(SetTrueSensor(&printed), c.answer) << c.what;
+    EXPECT_EQ(printed, "") << c.what;
     EXPECT_EQ(source->items[ZSS_SENSOR].value, c.sensor) << c.what;
     EXPECT_STREQ(source->items[ZSS_SENSOR].text, c.sensorName) << c.what;
     EXPECT_EQ(source->items[ZSS_QVT].value, c.qvt) << c.what;
@@ -279,14 +295,10 @@ TEST_F(KeboChoicesTest, TrueSensorFailuresPrintAndAnswerTheCode) {
   for (const Case &c : cases) {
     if (c.written) sourcetree::WriteKebo(Resolvable());
     sourcetree::Fresh();
-    source.reset(ZolkSensorSourceFromStrHier(sourcetree::VirtualNode("INS", "ABD")));
-    Choose(ZSS_DATA_TYPE, c.dataType);
-    Choose(ZSS_SENSOR_GROUP, c.group);
-    Choose(ZSS_SENSOR_COMPONENT, c.component);
-    Choose(ZSS_CAL_SET, c.set);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ZolkSetTrueSensor(source.get()), c.answer) << c.what;
-    const std::string printed = testing::internal::GetCapturedStdout();
+    NewSource();
+    ChooseSensor(c.dataType, c.group, c.component, c.set);
+    std::string printed;
+    EXPECT_EQ(SetTrueSensor(&printed), c.answer) << c.what;
     EXPECT_EQ(printed.rfind(c.text, 0), 0u) << c.what << ": " << printed;
   }
 }

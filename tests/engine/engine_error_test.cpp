@@ -23,12 +23,15 @@
 #include "engine/job.h"
 #include "engine/tab_data.h"
 #include "tests/engine/job_installation.h"
+#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 #include "zolk_reader/zolk.h"
 
 namespace {
 
+using zolk::fixtures::ReadTextFile;
 using zolk::fixtures::ScratchDir;
+using zolk::fixtures::WriteTextFile;
 namespace fs = std::filesystem;
 
 const char kJobPath[] = "/home/u/jobs/orbit12.Z2P";
@@ -170,20 +173,6 @@ class ErrorPath : public ::testing::Test {
   }
 
   std::string Base() const { return (dir_ / "ORBIT").string(); }
-  static void Touch(const std::string &path, const char *content) {
-    std::ofstream(path) << content;
-  }
-  static std::string Content(const std::string &path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The names in the products' directory.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir_.path()))
-      names.insert(entry.path().filename());
-    return names;
-  }
   // The table opened on the first pass: the base gets ".CSV".
   void OpenTable() {
     job_.setFormatFileName((Base() + ".CSV").c_str());
@@ -213,7 +202,7 @@ TEST_F(ErrorPath, WarningChangesNothing) {
 TEST_F(ErrorPath, WindowGetsTheErrorThrownAndTheJobKeepsItsSettings) {
   job_.setInteractive(true);
   job_.CreatePromoteList();
-  Touch(Base(), "the user's own file");
+  WriteTextFile(Base(), "the user's own file");
   OpenTable();
   CreateLabel();
   try {
@@ -227,10 +216,10 @@ TEST_F(ErrorPath, WindowGetsTheErrorThrownAndTheJobKeepsItsSettings) {
                  "compliant CSV format file.\n\n");
   }
   // The outputs are gone and their handles cleared; the user's file stays.
-  EXPECT_EQ(Names(), std::set<std::string>{"ORBIT"});
+  EXPECT_EQ(dir_.Names(), std::set<std::string>{"ORBIT"});
   EXPECT_EQ(job_.getFileAttData()->getCSVSFileid(), nullptr);
   EXPECT_EQ(job_.getFileAttData()->getLabelFileid(), nullptr);
-  EXPECT_EQ(Content(Base()), "the user's own file");
+  EXPECT_EQ(ReadTextFile(Base()), "the user's own file");
   // Memory freed and fetched files demoted; the settings stay.
   EXPECT_EQ(ginfo.n_ex, 0);
   EXPECT_EQ(job_.getPromoteList(), nullptr);
@@ -292,8 +281,8 @@ ChildResult RunInChild(const std::function<void()> &body) {
 }
 
 TEST_F(ErrorPath, BatchPrintsTheMessageAndEndsWith255RemovingOnlyItsOwnFiles) {
-  Touch(Base(), "the user's own file");
-  Touch(Base() + ".LBL", "an old label");
+  WriteTextFile(Base(), "the user's own file");
+  WriteTextFile(Base() + ".LBL", "an old label");
   const ChildResult result = RunInChild([&] {
     OpenTable();
     job_.processErrorCode(-477, 1);  // the label could not be opened
@@ -302,15 +291,15 @@ TEST_F(ErrorPath, BatchPrintsTheMessageAndEndsWith255RemovingOnlyItsOwnFiles) {
   EXPECT_EQ(result.output,
             "orbit12.Z2P  Z2P_create_PDS_label_file (): Error opening PDS compliant LBL format "
             "file.\n\n");
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT", "ORBIT.LBL"}));
-  EXPECT_EQ(Content(Base()), "the user's own file");
-  EXPECT_EQ(Content(Base() + ".LBL"), "an old label");
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT", "ORBIT.LBL"}));
+  EXPECT_EQ(ReadTextFile(Base()), "the user's own file");
+  EXPECT_EQ(ReadTextFile(Base() + ".LBL"), "an old label");
 }
 
 TEST_F(ErrorPath, BatchFailureBeforeTheTableLeavesTheOldProductAlone) {
-  Touch(Base(), "the user's own file");
-  Touch(Base() + ".CSV", "old table");
-  Touch(Base() + ".LBL", "old label");
+  WriteTextFile(Base(), "the user's own file");
+  WriteTextFile(Base() + ".CSV", "old table");
+  WriteTextFile(Base() + ".LBL", "old label");
   const ChildResult result = RunInChild([&] {
     job_.setFormatFileName(Base().c_str());  // named, the table not opened yet
     job_.processErrorCode(-470, 1);
@@ -318,9 +307,9 @@ TEST_F(ErrorPath, BatchFailureBeforeTheTableLeavesTheOldProductAlone) {
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(result.output,
             "orbit12.Z2P  Z2P_position_zolk_data(): Data set could not be positioned.\n\n");
-  EXPECT_EQ(Content(Base()), "the user's own file");
-  EXPECT_EQ(Content(Base() + ".CSV"), "old table");
-  EXPECT_EQ(Content(Base() + ".LBL"), "old label");
+  EXPECT_EQ(ReadTextFile(Base()), "the user's own file");
+  EXPECT_EQ(ReadTextFile(Base() + ".CSV"), "old table");
+  EXPECT_EQ(ReadTextFile(Base() + ".LBL"), "old label");
 }
 
 TEST_F(ErrorPath, BatchFailureAfterTheLabelRemovesBothProductFiles) {
@@ -332,7 +321,7 @@ TEST_F(ErrorPath, BatchFailureAfterTheLabelRemovesBothProductFiles) {
   });
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(result.output.rfind("orbit12.Z2P  DB_ERROR: ", 0), 0u);
-  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(dir_.Names().empty());
 }
 
 TEST_F(ErrorPath, FinishedProductIsNoLongerTheConversionsToDelete) {
@@ -353,7 +342,7 @@ TEST_F(ErrorPath, FinishedProductIsNoLongerTheConversionsToDelete) {
         }
       },
       ZOLKtoPDSerror *);
-  EXPECT_EQ(Content(Base() + ".CSV"), "row\r\n");
+  EXPECT_EQ(ReadTextFile(Base() + ".CSV"), "row\r\n");
   EXPECT_TRUE(fs::exists(Base() + ".LBL"));
 }
 

@@ -9,40 +9,28 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "engine/pds_data.h"
+#include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/scratch_dir.h"
 
 namespace {
 
+using zolk::fixtures::ReadTextFile;
 using zolk::fixtures::ScratchDir;
+using zolk::fixtures::WriteTextFile;
 namespace fs = std::filesystem;
 
 class ProductFiles : public ::testing::Test {
  protected:
   std::string Path(const std::string &name) const { return (dir_ / name).string(); }
-  static void Touch(const std::string &path, const char *content) {
-    std::ofstream(path) << content;
-  }
-  static std::string Content(const std::string &path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The names in the directory.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir_.path()))
-      names.insert(entry.path().filename());
-    return names;
-  }
   // An older complete product ORBIT.CSV and ORBIT.LBL.
   void OlderProduct() {
-    Touch(Path("ORBIT.CSV"), "old table");
-    Touch(Path("ORBIT.LBL"), "old label");
+    WriteTextFile(Path("ORBIT.CSV"), "old table");
+    WriteTextFile(Path("ORBIT.LBL"), "old label");
   }
   // Creates the table and the label of ORBIT with their contents written (not closed).
   void WriteProduct() {
@@ -69,18 +57,18 @@ TEST_F(ProductFiles, AreWrittenBesideTheProductAndPublishedOverTheOlderOne) {
   EXPECT_EQ(files_.PartialPath(PDS_Data::PRODUCT_TABLE), Path(".ORBIT.CSV.partial." + pid));
   EXPECT_EQ(files_.PartialPath(PDS_Data::PRODUCT_LABEL), Path(".ORBIT.LBL.partial." + pid));
   CloseProduct();
-  EXPECT_EQ(Content(Path("ORBIT.CSV")), "old table");
-  EXPECT_EQ(Content(Path("ORBIT.LBL")), "old label");
-  EXPECT_EQ(Content(Path(".ORBIT.CSV.partial." + pid)), "new table");
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.CSV")), "old table");
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.LBL")), "old label");
+  EXPECT_EQ(ReadTextFile(Path(".ORBIT.CSV.partial." + pid)), "new table");
 
   ASSERT_TRUE(files_.PublishProductFiles());
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
-  EXPECT_EQ(Content(Path("ORBIT.CSV")), "new table");
-  EXPECT_EQ(Content(Path("ORBIT.LBL")), "new label");
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.CSV")), "new table");
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.LBL")), "new label");
   EXPECT_TRUE(files_.PartialPath(PDS_Data::PRODUCT_TABLE).empty());
   // A published product is no longer the conversion's to remove.
   files_.RemoveCreatedProductFiles();
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
 }
 
 TEST_F(ProductFiles, TheErrorPathRemovesOnlyTheTemporaryFiles) {
@@ -89,46 +77,46 @@ TEST_F(ProductFiles, TheErrorPathRemovesOnlyTheTemporaryFiles) {
   files_.RemoveCreatedProductFiles();
   EXPECT_EQ(files_.getCSVSFileid(), nullptr);
   EXPECT_EQ(files_.getLabelFileid(), nullptr);
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
-  EXPECT_EQ(Content(Path("ORBIT.CSV")), "old table");
-  EXPECT_EQ(Content(Path("ORBIT.LBL")), "old label");
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.CSV")), "old table");
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.LBL")), "old label");
 }
 
 // A file left under the temporary name by a killed run of the same process id, and a link
 // planted under the next name: neither is opened or changed, and another name is taken.
 TEST_F(ProductFiles, ATakenTemporaryNameIsNeverOpened) {
   const std::string stem = ".ORBIT.CSV.partial." + std::to_string(getpid());
-  Touch(Path(stem), "leftover");
-  Touch(Path("target"), "someone else's file");
+  WriteTextFile(Path(stem), "leftover");
+  WriteTextFile(Path("target"), "someone else's file");
   fs::create_symlink(Path("target"), Path(stem + ".1"));
   FILE *table = files_.CreateProductFile(PDS_Data::PRODUCT_TABLE, Path("ORBIT.CSV"));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(files_.PartialPath(PDS_Data::PRODUCT_TABLE), Path(stem + ".2"));
   std::fputs("rows", table);
   files_.RemoveCreatedProductFiles();
-  EXPECT_EQ(Content(Path(stem)), "leftover");
-  EXPECT_EQ(Content(Path("target")), "someone else's file");
-  EXPECT_EQ(Names(), (std::set<std::string>{stem, stem + ".1", "target"}));
+  EXPECT_EQ(ReadTextFile(Path(stem)), "leftover");
+  EXPECT_EQ(ReadTextFile(Path("target")), "someone else's file");
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{stem, stem + ".1", "target"}));
 }
 
 TEST_F(ProductFiles, ADirectoryThatCannotTakeThemFailsAtOnce) {
   EXPECT_EQ(files_.CreateProductFile(PDS_Data::PRODUCT_TABLE, Path("missing/ORBIT.CSV")), nullptr);
   EXPECT_EQ(files_.getCSVSFileid(), nullptr);
-  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(dir_.Names().empty());
 }
 
 // The table cannot take its name (a directory is there): the older label, put aside for the
 // renames, comes back, and the temporary files wait for the error path.
 TEST_F(ProductFiles, ATableThatCannotBeRenamedLeavesTheOlderProduct) {
   fs::create_directory(Path("ORBIT.CSV"));
-  Touch(Path("ORBIT.CSV/row"), "");
-  Touch(Path("ORBIT.LBL"), "old label");
+  WriteTextFile(Path("ORBIT.CSV/row"), "");
+  WriteTextFile(Path("ORBIT.LBL"), "old label");
   WriteProduct();
   CloseProduct();
   EXPECT_FALSE(files_.PublishProductFiles());
-  EXPECT_EQ(Content(Path("ORBIT.LBL")), "old label");
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.LBL")), "old label");
   files_.RemoveCreatedProductFiles();
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
 }
 
 // Runs body in a child process: how it ended (the signal that ended it, or 0 when it exited).
@@ -153,8 +141,8 @@ TEST_F(ProductFiles, ATerminationSignalRemovesTheTemporaryFilesAndStillEndsThePr
       raise(signal);
     });
     EXPECT_EQ(ended, signal);
-    EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"})) << signal;
-    EXPECT_EQ(Content(Path("ORBIT.CSV")), "old table");
+    EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"})) << signal;
+    EXPECT_EQ(ReadTextFile(Path("ORBIT.CSV")), "old table");
   }
 }
 
@@ -168,8 +156,8 @@ TEST_F(ProductFiles, AnIgnoredSignalStaysIgnored) {
     if (!files_.PublishProductFiles()) _exit(1);
   });
   EXPECT_EQ(ended, 0);
-  EXPECT_EQ(Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
-  EXPECT_EQ(Content(Path("ORBIT.CSV")), "new table");
+  EXPECT_EQ(dir_.Names(), (std::set<std::string>{"ORBIT.CSV", "ORBIT.LBL"}));
+  EXPECT_EQ(ReadTextFile(Path("ORBIT.CSV")), "new table");
 }
 
 // The handlers are there only while files are being written.

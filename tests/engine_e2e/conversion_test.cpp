@@ -469,19 +469,29 @@ TEST(Rows, FieldCountsAndByteCountsAgreeWithTheLabel) {
   }
 }
 
+// A source of two sensors with pitch angles, and its field companion PAS with the field along z.
+void WritePitchSource(Installation &installation) {
+  SourceOptions options;
+  options.pitch = true;
+  installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
+  installation.Write(CompanionSource("PAS", {0, 0, 10}, Msec(2, 59, 50), 40));
+}
+
+// The conversion of sensors 0 and 1 with their pitch-angle rows from 03:00 to 04:00.
+RunResult ConvertPitchJob(const Installation &installation) {
+  return installation.Convert(
+      "pitch.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+          {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
+}
+
 // Pitch-angle items with their field companion PAS (the field along z), each sample's four
 // values: sensor 0, whose aperture normal is z (particles arriving against it), sees the field
 // at 180 degrees, sensor 1 (normal x) at 90 degrees.
 TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
   Installation installation;
-  SourceOptions options;
-  options.pitch = true;
-  installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
-  installation.Write(CompanionSource("PAS", {0, 0, 10}, Msec(2, 59, 50), 40));
-  const RunResult run = installation.Convert(
-      "pitch.Z2P",
-      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
-          {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
+  WritePitchSource(installation);
+  const RunResult run = ConvertPitchJob(installation);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::string table = OnlyTable(installation);
   std::vector<std::string> pitch;
@@ -499,19 +509,13 @@ TEST(Rows, PitchAnglesComeFromTheFieldCompanion) {
 // product reported as generated.
 TEST(Rows, AFieldFileThatCannotBeReadEndsTheConversion) {
   Installation installation;
-  SourceOptions options;
-  options.pitch = true;
-  installation.Write(RegularSource(options, 2, Msec(3, 0), 10000));
-  installation.Write(CompanionSource("PAS", {0, 0, 10}, Msec(2, 59, 50), 40));
+  WritePitchSource(installation);
   for (const auto &entry : std::filesystem::recursive_directory_iterator(installation.Archive())) {
     const std::string name = entry.path().filename();
     if (name.rfind("PAS", 0) == 0 && name.back() == 'D')
       std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) / 2);
   }
-  const RunResult run = installation.Convert(
-      "pitch.Z2P",
-      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
-          {JobSensorItem(0, -1, kPitchAngleRows), JobSensorItem(1, -1, kPitchAngleRows)}));
+  const RunResult run = ConvertPitchJob(installation);
   EXPECT_NE(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("has been generated"), std::string::npos) << run.out;
   EXPECT_NE((run.out + run.err).find("THE NO. OF BYTES READ DID NOT MATCH"), std::string::npos)

@@ -20,8 +20,6 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "catalogue/config/config_hierarchy.h"
-#include "catalogue/db/db.h"
 #include "dialogs/file_button_print.h"
 #include "dialogs/zolk_source_dlg.h"
 #include "engine/engine_report.h"
@@ -35,6 +33,8 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/gui/error_dialogs.h"
 #include "tests/gui/item_rows.h"
+#include "tests/gui/main_window_stage.h"
+#include "tests/gui/window_steps.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/job_writer.h"
 
@@ -42,6 +42,8 @@ namespace {
 
 using namespace zolk::fixtures;
 using filemenu_test::ExpectedTitle;
+using guitest::TakeMessage;
+using guitest::UseInstallation;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -65,10 +67,8 @@ std::string Slurp(const fs::path &path) {
   return text.str();
 }
 
-// The main window under a "topLevelShell" as the program builds it. It is the File menu tests'
-// stage built for real, so their steps (entries, selection dialogs, error dialogs, the title)
-// drive it.
-class MainWindowTest : public filemenu_test::FileMenuWindow {
+// The main window over the end-to-end installation.
+class MainWindowTest : public guitest::MainWindowStage {
  protected:
   // The installation, with this process pointed at it and working in its work directory.
   static void SetUpTestSuite() {
@@ -81,48 +81,17 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
     abc.kebo.sensors[1].component = "p+";
     installation->Write(abc);
     fs::create_symlink(ZOLK_ORMAKHELP, installation->root() / "bin" / "ormakhelp");
-    for (const auto &[name, value] :
-         installation->Environment({{"ORMAKHELP_IDLE_SECONDS", "120"}})) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    fs::current_path(installation->Work());
-    CfgResetForTests();
-    CfgInit();
-    dbInitialize();
+    UseInstallation(installation->Environment({{"ORMAKHELP_IDLE_SECONDS", "120"}}),
+                    installation->Work());
   }
 
-  void SetUp() override {
-    shell = window_test::MakeTopLevelShell();
-    window = new ZOLKtoPDS_form("ZOLKtoPDS_form");
-    window->create(shell);
-    window->manage();
-    form = window->baseWidget();
-    menuBar = W("menuBar");
-    menu = window->getFileMenu();
-    job = window->getDataPtrs();
-    ASSERT_TRUE(window_test::ShowShell(shell));
-  }
+  void SetUp() override { BuildWindow(); }
 
   void TearDown() override {
-    delete window;
-    menu = nullptr;  // went with the window
-    FileMenuWindow::TearDown();
+    MainWindowStage::TearDown();
     for (const auto &entry : fs::directory_iterator(installation->Work())) fs::remove(entry);
   }
 
-  // A widget of the main window by its path below the form.
-  Widget W(const char *path) {
-    Widget w = window_test::FindWidget(form, path);
-    EXPECT_NE(w, nullptr) << path;
-    return w;
-  }
-  void PressButton(const char *path) {
-    window_test::Press(W(path));
-    window_test::Pump();
-  }
   bool Sensitive(const char *path) { return window_test::IsSensitive(W(path)); }
 
   // Writes the job file name in the work directory and opens it through File > Open.
@@ -145,19 +114,6 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
     return dialog && guitest::RowsNumbered(job->getDataList(), *dialog);
   }
 
-  // The message of the shown dialog titled title (waits for it; empty when none shows), which
-  // is then dismissed.
-  std::string TakeMessage(const char *title) {
-    Widget dialogShell = nullptr;
-    window_test::PumpUntil([&] { return (dialogShell = window_test::FindShownShell(title)); });
-    if (!dialogShell) return "";
-    Widget box = window_test::FindWidget(dialogShell, "dialog");
-    const std::string message = window_test::XmStringText(box, XmNmessageString);
-    XtUnmanageChild(box);
-    window_test::PumpUntil([&] { return !window_test::IsShown(dialogShell); });
-    return message;
-  }
-
   // Data Source: the "ZOLK Source" dialog's list.
   Widget SourceList() {
     PressButton("sourceButton");
@@ -167,12 +123,8 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
   // choice are passed by the dialog), then Ok.
   void ApplySource(const std::string &vinst) {
     Widget list = SourceList();
-    for (const std::string name : {"SPACE", "M1", "E1", "INS", vinst.c_str()}) {
-      const Strings items = window_test::ListItems(list);
-      const auto found = std::find(items.begin(), items.end(), name);
-      if (found != items.end())
-        window_test::SelectListItem(list, static_cast<int>(found - items.begin()) + 1);
-    }
+    for (const std::string name : {"SPACE", "M1", "E1", "INS", vinst.c_str()})
+      guitest::SelectIfListed(list, name);
     PressSourceButton("apply");
   }
   // A button of the shown "ZOLK Source" dialog.
@@ -181,8 +133,6 @@ class MainWindowTest : public filemenu_test::FileMenuWindow {
   }
 
   static std::unique_ptr<e2e::Installation> installation;
-  ZOLKtoPDS_form *window = nullptr;
-  ZOLKtoPDSdata *job = nullptr;
 };
 
 std::unique_ptr<e2e::Installation> MainWindowTest::installation;

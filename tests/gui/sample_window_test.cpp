@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
-#include <Xm/MessageB.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
 #include "engine/job.h"
 #include "gui/att_form.h"
@@ -28,6 +25,8 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/gui/error_dialogs.h"
+#include "tests/gui/main_window_stage.h"
+#include "tests/gui/window_steps.h"
 #include "tests/support/window_harness.h"
 #include "tools/fixtures/sample_installation.h"
 #include "tools/fixtures/scratch_dir.h"
@@ -35,6 +34,9 @@
 namespace {
 
 using namespace zolk::fixtures;
+using guitest::SelectIfListed;
+using guitest::TakeMessage;
+using guitest::UseInstallation;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -52,7 +54,7 @@ const BackEnd kBackEnds[] = {{"dBase", "", DB_VEXOR}, {"SQLite", "SQLite", DB_SQ
 
 void PrintTo(const BackEnd &backEnd, std::ostream *out) { *out << backEnd.name; }
 
-class SampleWindow : public filemenu_test::FileMenuWindow,
+class SampleWindow : public guitest::MainWindowStage,
                      public ::testing::WithParamInterface<BackEnd> {
  protected:
   // The sample under a scratch directory, with the stand-ins of the fetch programs and of the
@@ -67,16 +69,7 @@ class SampleWindow : public filemenu_test::FileMenuWindow,
     fs::create_symlink(ZOLK_OSTREL, bin / "Ostrel");
     fs::create_symlink(ZOLK_TAMSRY, bin / "Tamsry");
     fs::create_directories(Temp());
-    for (const auto &[name, value] : Environment()) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    fs::current_path(Work());
-    CfgResetForTests();
-    CfgInit();
-    dbInitialize();
+    UseInstallation(Environment(), Work());
   }
   static void TearDownTestSuite() {
     dbSwitchType(DB_VEXOR, "");
@@ -106,45 +99,19 @@ class SampleWindow : public filemenu_test::FileMenuWindow,
     setenv("ORMAK_DB_TYPE", GetParam().dbType, 1);
     dbSwitchType(GetParam().type, "");
     ASSERT_EQ(dbGetType(), GetParam().type);
-    shell = window_test::MakeTopLevelShell();
-    window = new ZOLKtoPDS_form("ZOLKtoPDS_form");
-    window->create(shell);
-    window->manage();
-    form = window->baseWidget();
-    menuBar = W("menuBar");
-    menu = window->getFileMenu();
-    job = window->getDataPtrs();
-    ASSERT_TRUE(window_test::ShowShell(shell));
+    BuildWindow();
   }
   void TearDown() override {
-    delete window;
-    menu = nullptr;  // went with the window
-    FileMenuWindow::TearDown();
+    MainWindowStage::TearDown();
     for (const auto &entry : fs::directory_iterator(Work()))
       if (entry.path().extension() != ".Z2P") fs::remove(entry);
   }
 
-  Widget W(const std::string &path) {
-    Widget w = window_test::FindWidget(form, path.c_str());
-    EXPECT_NE(w, nullptr) << path;
-    return w;
-  }
-  void PressButton(const std::string &path) {
-    window_test::Press(W(path));
-    window_test::Pump();
-  }
   // A widget of a dialog by its name below the dialog's base widget.
   static Widget In(UIComponent *dialog, const std::string &name) {
     Widget w = window_test::FindWidget(dialog->baseWidget(), ("*" + name).c_str());
     EXPECT_NE(w, nullptr) << name;
     return w;
-  }
-  // Selects item in list when the list shows it.
-  static void SelectIfListed(Widget list, const std::string &item) {
-    const Strings items = window_test::ListItems(list);
-    const auto found = std::find(items.begin(), items.end(), item);
-    if (found != items.end())
-      window_test::SelectListItem(list, static_cast<int>(found - items.begin()) + 1);
   }
   static int SelectedRow(Widget list) {
     int *positions = nullptr, count = 0;
@@ -152,19 +119,6 @@ class SampleWindow : public filemenu_test::FileMenuWindow,
     const int row = positions[0];
     XtFree(reinterpret_cast<char *>(positions));
     return row;
-  }
-
-  // The message of the shown dialog titled title (waits for it; empty when none shows), which
-  // is then dismissed.
-  std::string TakeMessage(const char *title) {
-    Widget dialogShell = nullptr;
-    window_test::PumpUntil([&] { return (dialogShell = window_test::FindShownShell(title)); });
-    if (!dialogShell) return "";
-    Widget box = window_test::FindWidget(dialogShell, "dialog");
-    const std::string message = window_test::XmStringText(box, XmNmessageString);
-    XtUnmanageChild(box);
-    window_test::PumpUntil([&] { return !window_test::IsShown(dialogShell); });
-    return message;
   }
 
   // Data Source: down the sample's hierarchy to ELEC (the dialog passes the levels that offer
@@ -240,8 +194,6 @@ class SampleWindow : public filemenu_test::FileMenuWindow,
   }
 
   static ScratchDir *scratch_;
-  ZOLKtoPDS_form *window = nullptr;
-  ZOLKtoPDSdata *job = nullptr;
 };
 
 ScratchDir *SampleWindow::scratch_ = nullptr;

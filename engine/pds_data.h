@@ -67,11 +67,14 @@ class PDS_Data {
   bool CloseProductFile(ProductFile which);
   // The product is finished (its files closed): renames the temporary files over their final
   // names, the table first and then the label; an older label of the product's name is put
-  // aside before the table appears and removed once the new label is there, so that no label
-  // describes a table other than its own. Termination signals are held meanwhile. When the
-  // table cannot be renamed, the older product stays as it was; when the label cannot, the new
-  // table is removed again. False on either failure, the temporary files then left to
-  // RemoveCreatedProductFiles.
+  // aside (under a new name, ".<label's name>.replaced.<process id>" or, when that is taken, the
+  // same with ".1", ".2", ...) before the table appears and removed once the new label is there,
+  // so that no label describes a table other than its own. Termination signals are held
+  // meanwhile. Only files (or links) are replaced: something else under either name (a
+  // directory, FIFO, socket) refuses the product, and it and any older product stay as they
+  // were. When the table cannot be renamed, the older product stays as it was; when the label
+  // cannot, the new table is removed again. False on any failure, the temporary files then left
+  // to RemoveCreatedProductFiles.
   bool PublishProductFiles();
   // The error path: closes the open product files, clears their handles and deletes the
   // temporary files of this conversion, and only those (nothing under a product's own name).

@@ -3,10 +3,12 @@
 // the temporary files when the conversion fails.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "engine/interrupt_cleanup.h"
 #include "engine/pds_data.h"
@@ -19,8 +21,8 @@ namespace {
 // before the next one takes the buffer), and the buffer lives as long as the process.
 char tableBuffer[1 << 18];
 
-// Other names tried when the first temporary name is taken (a file left by a killed run of the
-// same process id, or one planted there).
+// Other names tried when the first name of a run's own file is taken (a file left by a killed
+// run of the same process id, or one planted there).
 const int kMoreNames = 100;
 
 // The directory part of path, with its "/" ("" for a name in the working directory).
@@ -36,17 +38,58 @@ std::string BesideName(const std::string &path, const std::string &tag) {
   return directory + "." + path.substr(directory.size()) + tag;
 }
 
+// Gives take the names stem, stem.1, stem.2, ... in turn while it fails because the name is
+// taken (errno EEXIST), so that nothing found under such a name is ever used: true when take
+// succeeded, with that name in *name.
+bool TakeFreeName(const std::string &stem, std::string *name,
+                  const std::function<bool(const std::string &)> &take) {
+  for (int attempt = 0; attempt <= kMoreNames; ++attempt) {
+    *name = stem + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    if (take(*name)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // Creates a new temporary file for path, exclusively: its descriptor and, in *partial, its
 // name; -1 when none can be created.
 int CreatePartialFile(const std::string &path, std::string *partial) {
-  const std::string stem = BesideName(path, ".partial." + std::to_string(getpid()));
-  for (int attempt = 0; attempt <= kMoreNames; ++attempt) {
-    *partial = stem + (attempt == 0 ? "" : "." + std::to_string(attempt));
-    const int fd =
-        open(partial->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  int fd = -1;
+  TakeFreeName(BesideName(path, ".partial." + std::to_string(getpid())), partial,
+               [&fd](const std::string &name) {
+                 fd =
+                     open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                 return fd >= 0;
+               });
+  return fd;
+}
+
+// Whether publishing may put a file over path: nothing is there, or a file or a link (the rename
+// replaces the link itself, never what it points to). A directory, FIFO, socket or device there
+// is not the product's to replace or put aside.
+bool MayPublishAt(const std::string &path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+}
+
+// Renames from to the name to only when nothing is there (errno EEXIST otherwise). On a file
+// system that cannot rename without replacing, an exclusive hard link and the removal of from
+// do the same.
+bool RenameToNewName(const std::string &from, const std::string &to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// Puts the older label at path aside, under a new hidden name beside it (in *aside) that no
+// other file held: true when it was moved, false when there is none (or it cannot be moved; the
+// new label then replaces it directly).
+bool PutOlderLabelAside(const std::string &path, std::string *aside) {
+  return TakeFreeName(BesideName(path, ".replaced." + std::to_string(getpid())), aside,
+                      [&path](const std::string &name) { return RenameToNewName(path, name); });
 }
 
 // The directory of a product being published, held exclusively meanwhile: two runs that publish
@@ -105,10 +148,13 @@ bool PDS_Data::PublishProductFiles() {
   const std::string &table = partialTablePath_, &label = partialLabelPath_;
   if (table.empty()) return false;
   const std::string olderLabel = label.empty() ? Z2P_label_path(finalTablePath_) : finalLabelPath_;
-  const std::string asideLabel = BesideName(olderLabel, ".replaced." + std::to_string(getpid()));
-  const bool putAside = std::rename(olderLabel.c_str(), asideLabel.c_str()) == 0;
+  // Something other than a file at either name stays as it is: the product is refused whole
+  // before anything is renamed.
+  if (!MayPublishAt(finalTablePath_) || !MayPublishAt(olderLabel)) return false;
+  std::string asideLabel;
+  const bool putAside = PutOlderLabelAside(olderLabel, &asideLabel);
   if (std::rename(table.c_str(), finalTablePath_.c_str()) != 0) {
-    if (putAside) std::rename(asideLabel.c_str(), olderLabel.c_str());
+    if (putAside) RenameToNewName(asideLabel, olderLabel);  // never over what came meanwhile
     return false;
   }
   Z2P_remove_on_interrupt(PRODUCT_TABLE, "");

@@ -58,7 +58,8 @@ int cal_table_source(int8_t var, const CalSlice &slice, const ZOX_DATA *zd, cons
         return CONVERT_CAL_DIMENSION;
       }
       // The working array holds one value per calibration value, so each value of the other
-      // set feeds one working value.
+      // set feeds one working value: its repeat count (samples per value) would pair the sets'
+      // values wrongly.
       *source = ir_cal_source(zd, set, slice.per_step ? slice.step : 0, 1);
       return 1;
     }

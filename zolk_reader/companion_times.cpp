@@ -153,6 +153,8 @@ float ir_companion_time_frac(COMPANION_SOURCE *src, int32_t g, int c) {
   }
   const int64_t length = ns_between(b, e);
   if (length <= 0) return -1.0f;
+  // The true overlap of record and sample, so that the fractions of the records covering a
+  // sample add up to the part of it they cover and the average weighs each record fairly.
   const ir_instant &from = ir_compare_instants(rb, b) > 0 ? rb : b;
   const ir_instant &to = ir_compare_instants(re, e) < 0 ? re : e;
   const int64_t overlap = ns_between(from, to);

@@ -24,6 +24,7 @@ int status_byte(const EX_INFO *ex, const CRITICAL_INFO &record) {
 int apply_state(SENSOR_COMBO *combo, CRITICAL_INFO *record, int b, int16_t sensor,
                 const desc_times &times) {
   if (b == record->last_status) return ZOLK_SUCCESS;
+  // A state the description gives no offset for is refused, never read beyond the offsets.
   if (b >= record->n_states || record->offsets[b] == NO_OFFSET) {
     return CRITICAL_STATE_WITHOUT_OFFSET;
   }
@@ -89,6 +90,7 @@ int ir_check_critical_status(int16_t byear, int16_t bday, int32_t bsec, int32_t 
       CRITICAL_INFO *record = &combo->crit[j];
       if (record->status == NO_STATUS) continue;
       const int b = status_byte(ex, *record);
+      // A status number beyond the header's status bytes is refused, never read past them.
       if (b < 0) return CRITICAL_STATUS_NOT_IN_HEADER;
       const int status = apply_state(combo, record, b, s, times);
       if (status != ZOLK_SUCCESS) return status;

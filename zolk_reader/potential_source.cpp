@@ -38,6 +38,8 @@ int process_potential_data(void *info, int32_t g, int c) {
   if (ir_missing_value(v)) v = po->replace_value;
   const float f = ir_companion_time_frac(&po->src, g, c);
   if (f > 1) return POTENTIAL_FRACTION_ABOVE_ONE;
+  // A record that does not overlap the sample adds nothing (it must not seed the replace value
+  // into the average of the records that do); a sample no record covers gets it at the end.
   if (f < 0 || ir_missing_value(v)) return ZOLK_SUCCESS;
   if (po->weights[g] < 0) {
     po->sums[g] = double(f) * v;

@@ -244,6 +244,8 @@ int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int 
 
 int read_zox(DataKey key, const char *, short, void *out, int field, short index, int start,
              short count) {
+  // The key's most recently selected description, not its first opened one: once a source has
+  // moved to a newer description, its values and names must come from that one.
   int in_force = -1;
   for (int position = 0; position < MubeOpenCount(); ++position) {
     const MubeFile &file = *List().files[static_cast<size_t>(position)];

@@ -1,7 +1,8 @@
 // Conversions that do not finish, through the program: killed at any point, ended by a
-// termination signal, refused by their output directory. A product appears only whole, an
-// older product of the same name stays until the new one replaces it, and a file left by a
-// killed run never disturbs a later one.
+// termination signal, refused by their output directory or by what stands under the product's
+// names. A product appears only whole, an older product of the same name stays until the new
+// one replaces it, and a file left by a killed run (or planted under a run's names) never
+// disturbs a later one.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 
 #include "tests/engine_e2e/conversion_installation.h"
 #include "tests/engine_e2e/product.h"
+#include "tools/fixtures/config_writer.h"
 
 namespace e2e {
 namespace {
@@ -54,6 +56,14 @@ std::set<std::string> VisibleNames(const Installation &installation) {
     const std::string name = entry.path().filename();
     if (name[0] != '.') names.insert(name);
   }
+  return names;
+}
+
+// The names in the work directory, hidden ones too.
+std::set<std::string> AllNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Work()))
+    names.insert(entry.path().filename());
   return names;
 }
 
@@ -221,10 +231,80 @@ TEST(OutputDirectory, WithoutWritePermissionTheRunFailsAndWritesNothing) {
   EXPECT_EQ(FileText(installation.root() / "run.out"),
             "locked.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
             "format file.\n\n");
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Work()))
-    names.insert(entry.path().filename());
-  EXPECT_EQ(names, std::set<std::string>{"locked.Z2P"});
+  EXPECT_EQ(AllNames(installation), std::set<std::string>{"locked.Z2P"});
+}
+
+// A directory or a FIFO under the table's or the label's name, an older file under the other
+// name: the run fails, both stay as they were, and no temporary file is left.
+TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  struct Case {
+    const char *name, *other;
+    bool fifo;
+  } cases[] = {{kLabel, kTable, false},
+               {kLabel, kTable, true},
+               {kTable, kLabel, false},
+               {kTable, kLabel, true}};
+  for (const Case &c : cases) {
+    const std::string what = std::string(c.fifo ? "a FIFO" : "a directory") + " at " + c.name;
+    const fs::path thing = installation.Work() / c.name;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(thing.c_str(), 0644), 0);
+    } else {
+      fs::create_directory(thing);
+      WriteTextFile(thing / "kept", "a user's file");
+    }
+    WriteTextFile(installation.Work() / c.other, "older file");
+    const RunResult run = installation.Convert("names.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
+    EXPECT_EQ(run.status, 255) << what << run.out << run.err;
+    EXPECT_NE(run.out.find("Error opening PDS compliant CSV format file."), std::string::npos)
+        << what << run.out;
+    EXPECT_EQ(AllNames(installation), (std::set<std::string>{"names.Z2P", kTable, kLabel})) << what;
+    if (c.fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(thing))) << what;
+    } else {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(thing))) << what;
+      EXPECT_EQ(FileText(thing / "kept"), "a user's file") << what;
+    }
+    EXPECT_EQ(installation.WorkFile(c.other), "older file") << what;
+    fs::remove_all(thing);
+    fs::remove(installation.Work() / c.other);
+  }
+}
+
+// The older label is put aside under a name that nothing held: a file and a link found under
+// the run's own aside names (left by an earlier run of the same process id, or planted) stay
+// byte for byte, and the new product stands whole with nothing else left.
+TEST(ProductNames, TheOlderLabelIsPutAsideOnlyUnderAFreeName) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  const RunResult whole = installation.Convert("long.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
+  ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
+  const Product newer = ProductIn(installation);
+  const RunResult older =
+      installation.Convert("short.Z2P", JobUntil("2004005 03 00 30", 3 * 3600 + 30));
+  ASSERT_EQ(older.status, 0) << older.out << older.err;
+  ASSERT_FALSE(ProductIn(installation) == newer);
+  WriteTextFile(installation.Work() / "target", "someone else's file");
+
+  const std::string aside = std::string(".") + kLabel + ".replaced.";
+  const fs::path work = installation.Work();
+  const pid_t pid = StartProgram(work, installation.root(), {"-FName", "long"},
+                                 installation.Environment(), "", [&] {
+                                   const std::string held = aside + std::to_string(getpid());
+                                   WriteTextFile(work / held, "held by another run");
+                                   fs::create_symlink("target", work / (held + ".1"));
+                                 });
+  const RunResult run = installation.FinishProgram(pid);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string held = aside + std::to_string(pid);
+  EXPECT_TRUE(ProductIn(installation) == newer);
+  EXPECT_EQ(installation.WorkFile(held), "held by another run");
+  EXPECT_EQ(fs::read_symlink(work / (held + ".1")), "target");
+  EXPECT_EQ(installation.WorkFile("target"), "someone else's file");
+  EXPECT_EQ(AllNames(installation), (std::set<std::string>{"long.Z2P", "short.Z2P", kTable, kLabel,
+                                                           "target", held, held + ".1"}));
 }
 
 }  // namespace

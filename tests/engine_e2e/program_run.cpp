@@ -30,7 +30,7 @@ RunResult RunProgram(const fs::path &work, const fs::path &scratch,
 
 pid_t StartProgram(const fs::path &work, const fs::path &scratch,
                    const std::vector<std::string> &arguments, const RunEnvironment &env,
-                   const std::string &argv0) {
+                   const std::string &argv0, const std::function<void()> &beforeExec) {
   const fs::path out = scratch / "run.out", err = scratch / "run.err";
   std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -49,6 +49,7 @@ pid_t StartProgram(const fs::path &work, const fs::path &scratch,
     }
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    if (beforeExec) beforeExec();
     execv(ZOLK_PROGRAM, argv.data());
     _exit(127);
   }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,10 +34,12 @@ RunResult RunProgram(const std::filesystem::path &work, const std::filesystem::p
                      const std::string &argv0 = "");
 
 // The same run started without waiting for it: the program's process id (-1 when it could not
-// be started).
+// be started). beforeExec, when given, runs in the child in the work directory just before the
+// program replaces it (getpid() there is the program's process id).
 pid_t StartProgram(const std::filesystem::path &work, const std::filesystem::path &scratch,
                    const std::vector<std::string> &arguments, const RunEnvironment &env,
-                   const std::string &argv0 = "");
+                   const std::string &argv0 = "",
+                   const std::function<void()> &beforeExec = nullptr);
 // Waits for the program StartProgram started with the same scratch and collects what it left.
 RunResult FinishProgram(pid_t pid, const std::filesystem::path &scratch);
 

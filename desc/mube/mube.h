@@ -39,7 +39,8 @@ void CloseMUBE();
 // that fails to load or has no readable time span is not kept. The description the catalogue
 // names answers for the range even when its own span starts later or ends earlier than the
 // range; a file that is open already for key is made current and never parsed again. The
-// catalogue's answer is kept for the key and range asked, so asking again costs no look-up.
+// catalogue's latest answer for key is kept with its range, so asking the same range again
+// costs no look-up.
 int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
                    short end_year, short end_day, int end_sec, int end_nsec);
 

@@ -20,19 +20,26 @@
 
 namespace {
 
-// A range asked of the catalogue for a key: the key, then the begin and end as year, day and
-// milliseconds.
-using CatalogueQuestion = std::tuple<DataKey, int, int, int, int, int, int>;
+// A range asked of the catalogue: the begin and end as year, day and milliseconds.
+using CatalogueRange = std::tuple<int, int, int, int, int, int>;
 
-// The open descriptions, the current one and the stamp of the latest selection; and the
-// catalogue's answers for ranges no open description covers by its own span, as positions in
-// files. A description the catalogue lists beyond its own span would otherwise cost a
-// catalogue look-up for every request; the answers go with the descriptions at CloseMUBE.
+// The catalogue's latest answer for a key: the range asked and the position of the
+// description it named.
+struct CatalogueAnswer {
+  CatalogueRange range;
+  int position;
+};
+
+// The open descriptions, the current one and the stamp of the latest selection; and per key
+// the catalogue's latest answer for a range no open description covers by its own span. The
+// reader asks a run of questions over one range each time it moves to a record's time, and a
+// description the catalogue lists beyond its own span would otherwise cost a catalogue
+// look-up for every one of them; the answers go with the descriptions at CloseMUBE.
 struct MubeFileList {
   std::vector<std::unique_ptr<MubeFile>> files;
   int current = -1;
   unsigned long selections = 0;
-  std::map<CatalogueQuestion, int> answers;
+  std::map<DataKey, CatalogueAnswer> answers;
 };
 
 MubeFileList &List() {
@@ -191,10 +198,10 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   }
 
   MubeFileList &list = List();
-  const CatalogueQuestion question{key, begin_year, begin_day, b_msec, end_year, end_day, e_msec};
-  const auto answered = list.answers.find(question);
-  if (answered != list.answers.end()) {
-    MakeCurrent(answered->second);
+  const CatalogueRange range{begin_year, begin_day, b_msec, end_year, end_day, e_msec};
+  const auto answered = list.answers.find(key);
+  if (answered != list.answers.end() && answered->second.range == range) {
+    MakeCurrent(answered->second.position);
     return 1;
   }
   char path[DB_PATH_SIZE] = {};
@@ -208,7 +215,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   const int open_position = OpenPosition(key, path);
   if (open_position >= 0) {
     MakeCurrent(open_position);
-    list.answers.emplace(question, open_position);
+    list.answers[key] = {range, open_position};
     return 1;
   }
 
@@ -223,7 +230,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   }
   if (status != 1) return status;
   status = Keep(loaded);
-  if (status == 1) list.answers.emplace(question, list.current);
+  if (status == 1) list.answers[key] = {range, list.current};
   return status;
 }
 

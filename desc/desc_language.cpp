@@ -209,13 +209,10 @@ DescNode *desc_make_leaf(DescLanguage &lang) {
 void desc_begin_array(DescLanguage &lang, int32_t size) {
   lang.cells.clear();
   // A negative size (also one written between 2^31 and 2^32, which reads negative) stores
-  // nothing; the counter then starts at 0 and never wraps. Any other size is taken as written:
-  // only the values listed are held, never a cell per declared element.
-  if (size < 0) {
-    desc_report(lang, kTooBig);
-    size = 0;
-  }
-  lang.remaining = size;
+  // nothing: every value is one too many and reports "too small", as the counting gives. The
+  // counter starts at 0 so that it never wraps. Any other size is taken as written: only the
+  // values listed are held, never a cell per declared element.
+  lang.remaining = size < 0 ? 0 : size;
 }
 
 // The value list arrives from its last value backwards: cells collects them in that order, and

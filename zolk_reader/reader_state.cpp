@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+#include "desc/mube/mube_files.h"
 #include "zolk_reader/mube_link.h"
 #include "zolk_reader/units.h"
 #include "zolk_reader/zolk_internal.h"
@@ -29,6 +30,7 @@ void ir_set_fd_limit() {
 
 void init_zolk() {
   if (InitZolkEntry == ZOLK_INIT_MARK) return;
+  MubeForgetCatalogueAnswers();
   ginfo = READER_STATE{};
   ir_oper_asgn();
   ir_tmp_space = nullptr;

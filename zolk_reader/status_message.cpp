@@ -1,9 +1,11 @@
 // The message of a reader status code: its text from the table, with the current source's
-// file name where the text names one, or the fallback line for a code without a text; and which
-// codes say that a file could not be opened or read.
+// file name where the text names one, the description reader's text for a description that did
+// not parse, or the fallback line for a code without a text; and which codes say that a file
+// could not be opened or read.
 #include <algorithm>
 #include <cstdio>
 
+#include "desc/mube/mube_errors.h"
 #include "zolk_reader/status_table.h"
 #include "zolk_reader/zolk.h"
 
@@ -27,6 +29,9 @@ const char *current_file_name(MessageFile file) {
 void zolk_error_message_str(int code, char *buffer, size_t size) {
   if (buffer == nullptr || size == 0) return;
   const int16_t status = static_cast<int16_t>(static_cast<uint16_t>(code));
+  // A text description that did not parse reaches callers through the reader unchanged; it is
+  // told in the description reader's words, which name the file and the line.
+  if (mube_error_str(status, buffer, size)) return;
   const StatusText *entry = find_status_text(status);
   if (entry == nullptr) {
     std::snprintf(buffer, size, "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.", status);

@@ -556,7 +556,8 @@ int pitch_angle_source_status(uint32_t key, const char *exten, int16_t version, 
 
 // Writes the message of a reader status into buffer (at most size bytes, always terminated
 // when size > 0). Only the low 16 bits of code count. Messages that name a file take it from the
-// current source (empty when there is none); a code without a text gives
+// current source (empty when there is none); -812 (a text description that did not parse) has
+// the description reader's text, naming the file and the line; a code without a text gives
 // "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.".
 void zolk_error_message_str(int code, char *buffer, size_t size);
 

@@ -117,6 +117,16 @@ bool pc_grow_line(ConfigInput &input, size_t need) {
   return true;
 }
 
+// Appends c to the line buffer (keeping room for the terminator); false when it cannot grow.
+bool pc_append_to_line(ConfigInput &input, size_t &length, int c) {
+  if (!pc_grow_line(input, length + 2)) {
+    std::perror("open_config.pc_get_line.pc_grow");
+    return false;
+  }
+  input.line[length++] = static_cast<char>(c);
+  return true;
+}
+
 // The next logical line: physical lines joined where a backslash stands before the newline
 // (or carriage return); the newline is not kept. Null at end of input with nothing collected.
 char *pc_get_line(ConfigInput &input) {
@@ -135,13 +145,14 @@ char *pc_get_line(ConfigInput &input) {
         if (after != '\n' && after != EOF) std::ungetc(after, input.stream);
         continue;
       }
-      if (next != EOF) std::ungetc(next, input.stream);
+      // The backslash keeps the character after it, copied unchanged: an escaped backslash at
+      // the end of a line ends the line rather than continuing it.
+      if (next != EOF) {
+        if (!pc_append_to_line(input, length, c)) return nullptr;
+        c = next;
+      }
     }
-    if (!pc_grow_line(input, length + 2)) {
-      std::perror("open_config.pc_get_line.pc_grow");
-      return nullptr;
-    }
-    input.line[length++] = static_cast<char>(c);
+    if (!pc_append_to_line(input, length, c)) return nullptr;
   }
   if (!collected) return nullptr;
   if (!pc_grow_line(input, length + 1)) {

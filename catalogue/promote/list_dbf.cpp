@@ -24,6 +24,12 @@ bool Overlaps(const TimeObj &begin, const TimeObj &end, const TimeObj &rowBegin,
   return begin.CompareWith(&rowEnd) <= 0 && end.CompareWith(&rowBegin) >= 0;
 }
 
+// True when a row of the table has been read (a search of an empty table reads none).
+bool StandsOnARow(int dbf) {
+  const DbfHandle *table = dbfHandle(dbf);
+  return table && table->current >= 1;
+}
+
 }  // namespace
 
 int Promote::BuildDBList_VEXOR(int flags, FileStatusType which, int limit) {
@@ -171,17 +177,22 @@ int Promote::MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileSt
                       int limit) {
   DataKey key = keys_[static_cast<size_t>(currentSource_)];
   std::string wanted = dbVirtualName(key);
-  int found = FindEntry(dbf, ndx);
-  if (!found && AutoGetMeta(key) == 1) {
-    // The fetch rewrote the catalogue: search the files as they are now.
+  if (!FindEntry(dbf, ndx)) {
+    if (AutoGetMeta(key) != 1) {
+      SetLastError("No data available for : " + wanted);
+      std::fprintf(stderr, "%s\n", lastError_.c_str());
+      continueListing_ = false;
+      return 0;
+    }
+    // The fetch rewrote the catalogue: search the files as they are now. When that search
+    // still finds nothing, the walk starts where it left the table and the rows themselves
+    // decide; the source's other kinds are still listed.
     CloseDatabase(dbf, ndx);
-    if (OpenDatabase(kindText, dbf, ndx)) found = FindEntry(dbf, ndx);
-  }
-  if (!found) {
-    SetLastError("No data available for : " + wanted);
-    std::fprintf(stderr, "%s\n", lastError_.c_str());
-    continueListing_ = false;
-    return 0;
+    if (!OpenDatabase(kindText, dbf, ndx)) {
+      continueListing_ = false;
+      return 0;
+    }
+    if (!FindEntry(dbf, ndx) && !StandsOnARow(dbf)) return 0;
   }
   int count = 0;
   for (bool done = false; !done && count < limit;) {
@@ -191,7 +202,9 @@ int Promote::MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileSt
     entry->SetVirtualName(name.c_str());
     entry->SetSource(key);
     // V_INST may hold a cut form of a longer name: the row's name is compared in its length.
-    if (wanted.compare(0, name.size(), name) != 0 || end_.CompareWith(entry->GetBegTime()) <= 0)
+    // A row that begins exactly at the requested end is listed, as the SQL catalogues list it:
+    // the reader opens the file that begins at the stop time.
+    if (wanted.compare(0, name.size(), name) != 0 || end_.CompareWith(entry->GetBegTime()) < 0)
       break;
     entry->FillEntry(kind);
     count += ListEntry(std::move(entry), kind, which);

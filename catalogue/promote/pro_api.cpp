@@ -50,7 +50,11 @@ int pro_NeedToPromote(void *handle) {
 
 int pro_PromoteAll(void *handle) { return handle ? AsPromote(handle)->PromoteList() : 0; }
 
-int pro_DemoteAll(void *handle) { return handle ? AsPromote(handle)->DemoteAllData(0) : 0; }
+// The plain-function interface reports a failure as 1: DemoteAllData answers 1 for success.
+int pro_DemoteAll(void *handle) {
+  if (!handle) return 0;
+  return AsPromote(handle)->DemoteAllData(0) == 1 ? 0 : 1;
+}
 
 void pro_FreePromote(void *handle) { delete AsPromote(handle); }
 

@@ -1,6 +1,7 @@
 // The plain-function interface of the promotion library: a promotion job behind an untyped
 // handle, for plain-function code (the KEBO cache fetches a missing KEBO file through
-// pro_PromoteKEBO). Every function that answers a status answers 1 for success.
+// pro_PromoteKEBO). Every function that answers a status answers 1 for success, except
+// pro_DemoteAll, which answers 1 for a failed removal.
 #pragma once
 
 #include "catalogue/db/data_key.h"
@@ -23,8 +24,9 @@ void pro_AddSource(void *handle, DataKey key);
 int pro_NeedToPromote(void *handle);
 // Fetches what the job listed: 1 when everything was fetched, else 0 (0 for a null handle).
 int pro_PromoteAll(void *handle);
-// Removes the files the job fetched: 1 when every removal succeeded, 0 on a failure or for a
-// null handle.
+// Removes the files the job fetched: 0 when every removal succeeded (or none was needed),
+// 1 when a removal failed; 0 for a null handle. Unlike the other functions here, 1 reports the
+// failure.
 int pro_DemoteAll(void *handle);
 // Deletes the job; nothing for a null handle.
 void pro_FreePromote(void *handle);

@@ -169,8 +169,10 @@ class Promote {
   int FillInfoFromDB(int dbf, std::string &name, TimeObj &begin, TimeObj &end);
   // One numeric field of the current row: 1, or 0 with "Error with database!".
   int GetField(int dbf, const char *field, long *out);
-  // Lists the rows of the current source from the first overlapping one; searches once more,
-  // in the reopened files, after fetching the catalogue data when none overlaps.
+  // Lists the rows of the current source from the first overlapping one up to the last that
+  // begins no later than the requested end. When none overlaps, fetches the catalogue data and
+  // searches once more in the reopened files, walking from wherever that search stopped; a
+  // failed fetch gives "No data available for : <name>" and ends the source's listing.
   int MakeList(int &dbf, int &ndx, const char *kindText, int kind, FileStatusType which, int limit);
 
   std::vector<std::unique_ptr<Entry>> entryList_;

@@ -25,8 +25,9 @@ int ReadMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int 
 int read_zox(DataKey key, const char *ext, short version, void *out, int field, short index,
              int start, short count);
 
-// Frees every open description, its cached tables and every record; no description is
-// current afterwards. Called at the end of every conversion.
+// Frees every open description, its cached tables and every record, and forgets the
+// catalogue's answers; no description is current afterwards. Called at the end of every
+// conversion.
 void CloseMUBE();
 
 // Selection and opening for ReadMUBE: makes current the first open description of key whose
@@ -36,8 +37,10 @@ void CloseMUBE();
 // else loads the catalogue's file as a binary description, reads its time span and appends it
 // as the current description. 1, or the catalogue's or the loader's status; a description
 // that fails to load or has no readable time span is not kept. The description the catalogue
-// names answers for the range even when its own span starts later than the range; a file
-// that is open already for key is made current and never parsed again.
+// names answers for the range even when its own span starts later or ends earlier than the
+// range; a file that is open already for key is made current and never parsed again. The
+// catalogue's latest answer for key is kept with its range, so asking the same range again
+// costs no look-up.
 int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec, int begin_nsec,
                    short end_year, short end_day, int end_sec, int end_nsec);
 

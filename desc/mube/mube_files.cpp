@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/db/db.h"
@@ -18,11 +20,26 @@
 
 namespace {
 
-// The open descriptions, the current one and the stamp of the latest selection.
+// A range asked of the catalogue: the begin and end as year, day and milliseconds.
+using CatalogueRange = std::tuple<int, int, int, int, int, int>;
+
+// The catalogue's latest answer for a key: the range asked and the position of the
+// description it named.
+struct CatalogueAnswer {
+  CatalogueRange range;
+  int position;
+};
+
+// The open descriptions, the current one and the stamp of the latest selection; and per key
+// the catalogue's latest answer for a range no open description covers by its own span. The
+// reader asks a run of questions over one range each time it moves to a record's time, and a
+// description the catalogue lists beyond its own span would otherwise cost a catalogue
+// look-up for every one of them; the answers go with the descriptions at CloseMUBE.
 struct MubeFileList {
   std::vector<std::unique_ptr<MubeFile>> files;
   int current = -1;
   unsigned long selections = 0;
+  std::map<DataKey, CatalogueAnswer> answers;
 };
 
 MubeFileList &List() {
@@ -180,17 +197,25 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
     }
   }
 
+  MubeFileList &list = List();
+  const CatalogueRange range{begin_year, begin_day, b_msec, end_year, end_day, e_msec};
+  const auto answered = list.answers.find(key);
+  if (answered != list.answers.end() && answered->second.range == range) {
+    MakeCurrent(answered->second.position);
+    return 1;
+  }
   char path[DB_PATH_SIZE] = {};
   char data_path[DB_PATH_SIZE] = {};
   int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_, "",
                              path, data_path);
   if (status != 1) return status;
   // The catalogue lists this file for the range even when the file's own span starts later
-  // (a range that begins the day before, say): the file answers for the range. A file that is
-  // open already is made current, never parsed again.
+  // (a range that begins the day before, say) or ends earlier: the file answers for the range.
+  // A file that is open already is made current, never parsed again.
   const int open_position = OpenPosition(key, path);
   if (open_position >= 0) {
     MakeCurrent(open_position);
+    list.answers[key] = {range, open_position};
     return 1;
   }
 
@@ -204,7 +229,9 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
     status = Load(&loaded, path, MUBE_FORMAT_BINARY);
   }
   if (status != 1) return status;
-  return Keep(loaded);
+  status = Keep(loaded);
+  if (status == 1) list.answers[key] = {range, list.current};
+  return status;
 }
 
 int InitializeMUBEFromFile(const char *path) {
@@ -264,4 +291,7 @@ void CloseMUBE() {
   for (std::unique_ptr<MubeFile> &file : list.files) Unload(file.get());
   list.files.clear();
   list.current = -1;
+  list.answers.clear();
 }
+
+void MubeForgetCatalogueAnswers() { List().answers.clear(); }

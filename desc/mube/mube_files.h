@@ -30,3 +30,8 @@ MubeFile *AddMUBE();
 int MubeOpenCount();
 const MubeFile *MubeOpenFile(int position);
 int MubeCurrentPosition();
+
+// Forgets the catalogue's answers kept for ranges that no open description covers by its own
+// span (the descriptions stay open), so that the next such request asks the catalogue again.
+// Called when a conversion starts: the catalogue may have changed since the answers were kept.
+void MubeForgetCatalogueAnswers();

@@ -150,6 +150,33 @@ TEST_F(SampleConversions, EveryJobGivesTheSameProductsOnEveryCatalogue) {
   }
 }
 
+// A range that ends exactly where an off-line file begins (a whole hour, as users type it): the
+// reader reads the record that begins at the stop time, so every catalogue lists that file for
+// fetching, and the three give the same product.
+TEST_F(SampleConversions, ARangeEndingAtAFilesBeginGivesTheSameProductOnEveryCatalogue) {
+  ASSERT_EQ(mysqlProblem_, nullptr) << *mysqlProblem_;
+  const std::vector<std::string> archived = ArchivedFiles(Home());
+  std::string firstTable, firstLabel;
+  for (const char *backEnd : kBackEnds) {
+    SCOPED_TRACE(*backEnd ? backEnd : "dBase");
+    const RunResult run = Convert("elec", backEnd, {"-ETime", "2004/007:12:00:00"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Fetched(run.out), (std::vector<std::string>{"ELEC20040071200H", "ELEC20040071200D"}))
+        << run.out;
+    EXPECT_EQ(ArchivedFiles(Home()), archived);
+    const std::string table = FileText(Work() / "ELEC20040070000E_FLUS01.CSV");
+    const std::string label = MaskCreationTime(FileText(Work() / "ELEC20040070000E_FLUS01.LBL"));
+    ASSERT_FALSE(table.empty());
+    if (firstTable.empty()) {
+      firstTable = table;
+      firstLabel = label;
+      continue;
+    }
+    EXPECT_TRUE(table == firstTable) << "the table differs from the dBase catalogue's";
+    EXPECT_EQ(label, firstLabel);
+  }
+}
+
 // A day the sample holds no data of: the catalogue fetch program finds nothing in the store and
 // adds nothing, so the conversion ends with the catalogue's answer of no data (never with a
 // failed promotion of a file that does not exist), and the catalogue stays as it was.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desc/desc_store.h"
+#include "tools/fixtures/scratch_dir.h"
 #include "zolk_reader/zolk_internal.h"
 
 namespace {
@@ -90,6 +92,22 @@ TEST_F(StatusText, TextsOfTheRoutines) {
             "CONVERT_TO_UNITS: COMBINATION FUNCTION ON ADVANCED BUFFERS SPECIFIES A 2 FOR THE "
             "FROM OR TO BUFFER VALUE.  A VALUE OF 2 IS RESERVED AND CANNOT BE USED.");
   for (int code : {0, 1, -462, 1200}) EXPECT_EQ(message(code), fallback(code));
+}
+
+// A text description that does not parse comes back through the reader unchanged: its message
+// names the file and the line, as the conversion reports it.
+TEST_F(StatusText, ADescriptionThatDidNotParseIsNamedWithItsLine) {
+  zolk::fixtures::ScratchDir dir;
+  const std::string path = (dir.path() / "ABC2004005V.v3").string();
+  std::ofstream(path) << "mube M {\n int a = 1;\n int b = \n}\n";
+  DescStore *store = nullptr;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ParseMUBE(&store, path.c_str()), DESC_MUBE_NOT_PARSED);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(message(-812),
+            "MUBE: the description " + path + " did not parse: syntax error at line 4.");
+  EXPECT_EQ(message(-812 - 65536), message(-812));
+  EXPECT_EQ(message(-811), fallback(-811));
 }
 
 TEST_F(StatusText, OnlyTheLowSixteenBitsCount) {

@@ -74,6 +74,31 @@ TEST_F(ConfigParserTest, ContinuationLinesAreJoined) {
   EXPECT_STREQ(get_symbol(table, "Last"), "\"no newline\"");
 }
 
+// A backslash keeps the character after it, so only a backslash that is not itself escaped
+// continues the line.
+TEST_F(ConfigParserTest, AnEscapedBackslashAtTheEndOfALineEndsIt) {
+  struct Case {
+    const char *text;
+    const char *a;  // the value of A; B follows on the next line unless joined into A
+    const char *b;
+  };
+  const Case cases[] = {
+      {"A \"x\\\\\nB 1\n", "\"x\\\\", "1"},
+      {"A \"x\\\\\r\nB 1\n", "\"x\\\\", "1"},
+      {"A x\\\\\\\nB 1\n", "x\\\\B 1", nullptr},
+      {"A x\\\\\\\\\nB 1\n", "x\\\\\\\\", "1"},
+      {"A x\\", "x\\", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    ConfigSymbolTable *table = Open(c.text);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(messages_, "");
+    EXPECT_STREQ(get_symbol(table, "A"), c.a);
+    EXPECT_STREQ(get_symbol(table, "B"), c.b);
+  }
+}
+
 TEST_F(ConfigParserTest, EscapedHashStaysInTheValueWithItsBackslash) {
   ConfigSymbolTable *table = Open(
       "Text \"one \\# two\" # comment\n"

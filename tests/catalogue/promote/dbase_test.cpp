@@ -133,18 +133,28 @@ TEST_F(DbasePromotion, SearchFindsTheFirstOverlappingRowOfTheInstrumentOnly) {
                        Row("ABC", 2004, 5, Msec(1, 35), 2004, 5, Msec(1, 45)),
                        Row("ABC", 2004, 5, Msec(1, 45), 2004, 5, Msec(2, 0)),
                        Row("ABCD", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0))});
-  // The row that began before the span and reaches into it comes first; the walk stops at
-  // the row that begins at the span's end, and the neighbours' rows never count.
+  // The row that began before the span and reaches into it comes first; the row that begins
+  // exactly at the span's end is listed too (the reader opens it at the stop time), and the
+  // neighbours' rows never count.
   auto job = Job({abc});
   job->SetAutoPromoteMeta(0);
   int count = job->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000);
-  EXPECT_EQ((std::vector<std::string>{"ABC20040050100H", "ABC20040050135H"}), Listed(*job, count));
+  EXPECT_EQ((std::vector<std::string>{"ABC20040050100H", "ABC20040050135H", "ABC20040050145H"}),
+            Listed(*job, count));
+
+  // A span that ends before that row stops the walk ahead of it.
+  auto earlier = Job({abc});
+  earlier->SetETime(2004, 5, 1, 44, 59, 999);
+  count = earlier->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000);
+  EXPECT_EQ((std::vector<std::string>{"ABC20040050100H", "ABC20040050135H"}),
+            Listed(*earlier, count));
 
   // A span that begins exactly at a row's begin starts at that row.
   auto exact = Job({abc});
   exact->SetBTime(2004, 5, 1, 35, 0, 0);
   count = exact->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000);
-  EXPECT_EQ((std::vector<std::string>{"ABC20040050135H"}), Listed(*exact, count));
+  EXPECT_EQ((std::vector<std::string>{"ABC20040050135H", "ABC20040050145H"}),
+            Listed(*exact, count));
 
   // A limit stops the walk.
   auto limited = Job({abc});
@@ -192,27 +202,60 @@ TEST_F(DbasePromotion, MissingCatalogueFilesAreFetchedThenOpened) {
   EXPECT_EQ(1u, harness::ReadCalls(CallLog()).size());
 }
 
-TEST_F(DbasePromotion, NoRowsAfterTheFetchListsNothingAndSkipsTheOtherKinds) {
-  DataKey abc = Key("INS", "ABC"), empty = Key("INS", "EMPTY");
+// A search that still finds nothing after the catalogue data were fetched walks on from where
+// it stopped and lets the rows decide; the source's other kinds are searched all the same. Only
+// a fetch that fails (or is not made) ends the source's listing with "No data available".
+TEST_F(DbasePromotion, NoRowsAfterTheFetchListsNothingButTheOtherKindsAreSearched) {
+  DataKey abc = Key("INS", "ABC"), empty = Key("INS", "EMPTY"), fresh = Key("INS", "FRESH");
   WriteCatalogue(abc, {Row("ABC", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0)),
-                       Row("ABC", 2004, 5, 0, 2004, 6, 0, true)});
+                       Row("ABC", 2004, 5, 0, 2004, 6, 0, true),
+                       Row("FRESH", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0)),
+                       Row("FRESH", 2004, 5, Msec(2, 0), 2004, 5, Msec(3, 0), true)});
   setenv("OSTREL_ROWS", "none", 1);
-  auto job = Job({empty});
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(0, job->BuildDBList(LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, FILE_OFFLINE, 1000));
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(std::string::npos, err.find("No data available for : EMPTY")) << err;
-  EXPECT_STREQ("No data available for : EMPTY", job->GetLastError());
-  // One fetch for the description kind; the header and data kind is skipped.
-  EXPECT_EQ(1u, harness::ReadCalls(CallLog()).size());
+  struct Case {
+    const char *title;
+    DataKey key;
+    bool ostrelFails;
+    std::vector<std::string> listed;
+    size_t fetches;       // runs of the catalogue fetch program
+    bool noDataReported;  // "No data available for : <name>"
+  };
+  const Case cases[] = {
+      {"no row of either kind: each kind fetched once", empty, false, {}, 2, false},
+      {"the description's row begins after the span; the header is listed",
+       fresh,
+       false,
+       {"FRESH20040050100H", "FRESH20040050100D"},
+       1,
+       false},
+      {"the fetch fails: the header kind is skipped", fresh, true, {}, 1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(CallLog());
+    if (c.ostrelFails)
+      setenv("OSTREL_FAIL_SERVERS", "*", 1);
+    else
+      unsetenv("OSTREL_FAIL_SERVERS");
+    auto job = Job({c.key});
+    testing::internal::CaptureStderr();
+    int count = job->BuildDBList(LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, FILE_OFFLINE, 1000);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.listed, Listed(*job, count));
+    EXPECT_EQ(c.fetches, harness::ReadCalls(CallLog()).size());
+    EXPECT_EQ(c.noDataReported, err.find("No data available for : ") != std::string::npos) << err;
+    EXPECT_EQ(std::string::npos, err.find("Error with database!")) << err;
+  }
 
   // With auto meta off nothing is fetched at all.
+  unsetenv("OSTREL_FAIL_SERVERS");
   fs::remove(CallLog());
   auto quiet = Job({empty});
   quiet->SetAutoPromoteMeta(0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(0, quiet->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000));
   testing::internal::GetCapturedStderr();
+  EXPECT_STREQ("No data available for : EMPTY", quiet->GetLastError());
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
 }
 
@@ -338,9 +381,22 @@ TEST_F(DbasePromotion, PlainFunctionInterface) {
   ASSERT_EQ(4u, calls.size());
   EXPECT_EQ("Batch", calls[0][14]);
   EXPECT_EQ("0", calls[0][15]);
-  EXPECT_EQ(1, pro_DemoteAll(job));
+  EXPECT_EQ(0, pro_DemoteAll(job));  // 0: nothing failed
   EXPECT_TRUE(fs::is_empty(Archive()));
   pro_FreePromote(job);
+
+  // A removal that fails answers 1.
+  void *blocked = pro_InitPromoteNamed(2004, 5, Msec(1, 30), 2004, 5, Msec(1, 45), 0, "Batch", 0);
+  pro_AddSource(blocked, abc);
+  ASSERT_EQ(1, pro_NeedToPromote(blocked));
+  ASSERT_EQ(1, pro_PromoteAll(blocked));
+  const std::string header = Archive() + "/ABC20040050100H";
+  fs::remove(header);
+  fs::create_directories(header + "/in the way");
+  EXPECT_EQ(1, pro_DemoteAll(blocked));
+  EXPECT_TRUE(fs::is_directory(header));
+  fs::remove_all(header);
+  pro_FreePromote(blocked);
 
   EXPECT_EQ(0, pro_NeedToPromote(nullptr));
   EXPECT_EQ(0, pro_PromoteAll(nullptr));

@@ -197,6 +197,37 @@ TEST_F(MubeFiles, ADescriptionNotCoveringItsCatalogueSpanAnswersAndIsParsedOnce)
   std::remove(ArchivePath(10, 1, "V.v3").c_str());
 }
 
+// The catalogue's answer for a range no open description covers by its own span is kept for
+// that key and range: asked again, it is answered without the catalogue (here emptied
+// meanwhile), while any other range still asks it. The answers are forgotten on request (the
+// description stays open) and with the descriptions at CloseMUBE.
+TEST_F(MubeFiles, TheCataloguesAnswerIsKeptForTheRangeAskedUntilForgotten) {
+  MubeDescription listed = Spanning(10, 1, 12, 2, "LISTED");
+  MubeDescription narrow = Spanning(10, 1, 10, 5, "NARROW");
+  zolk::fixtures::WriteMubeTextFile(ArchivePath(10, 1, "V.v3"), narrow);
+  int status = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "forgotten on request" : "forgotten at CloseMUBE");
+    Catalogue({listed});
+    EXPECT_EQ("NARROW", MissionAt(11, 6, &status));
+    Catalogue({});
+    EXPECT_EQ("NARROW", MissionAt(11, 6, &status));
+    EXPECT_EQ(1, status);
+    EXPECT_EQ("", MissionAt(11, 7, &status));
+    EXPECT_EQ(DB_NO_DATA, status);
+    EXPECT_EQ("NARROW", MissionAt(10, 4, &status));  // its own span needs no catalogue
+    if (round == 0) {
+      MubeForgetCatalogueAnswers();
+      EXPECT_EQ(1, MubeOpenCount());
+    } else {
+      CloseMUBE();
+    }
+    EXPECT_EQ("", MissionAt(11, 6, &status));
+    EXPECT_EQ(DB_NO_DATA, status);
+  }
+  std::remove(ArchivePath(10, 1, "V.v3").c_str());
+}
+
 // A range that starts before the first second of the description's span (the second before,
 // the day before): the description the catalogue lists answers, parsed once over a day of
 // requests; each of two descriptions of one key is parsed once.

@@ -27,6 +27,10 @@ bool IsPlainName(const std::string &name) {
   return true;
 }
 
+void PrintBeginFailure() {
+  std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n", dbErrorMsg());
+}
+
 }  // namespace
 
 MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
@@ -54,19 +58,21 @@ MirrorDatabase::~MirrorDatabase() {
   if (connection_) mysql_close(connection_);
 }
 
-// Other runs must never see part of a mirror's rows, nor write the same rows at the same time:
-// the rows go in as one transaction on either SQL catalogue, and the writer's lock is taken
-// at the start, so that mirrors run one after the other and each sees what the one before
-// wrote. SQLite: BEGIN IMMEDIATE takes the database's write lock (a busy one is waited for).
-// MySQL: a named lock of the catalogue database, then a transaction.
+// Rows written one by one into a MySQL catalogue let other runs list (and convert) a
+// half-written span as if it were whole. So the rows go in as one transaction on either SQL
+// catalogue, and the writer's lock is taken first, so that mirrors run one after the other
+// and each sees what the one before wrote. SQLite: BEGIN IMMEDIATE takes the database's write
+// lock (a busy one is waited for). MySQL: a named lock of the catalogue database, then a
+// transaction.
 void MirrorDatabase::BeginTransaction() {
   bool begun = true;
-  if (dbGetType() == DB_SQLITE)
+  if (dbGetType() == DB_SQLITE) {
     begun = dbQueryExec("BEGIN IMMEDIATE TRANSACTION") == 1;
-  else if (dbGetType() == DB_MYSQL)
-    begun = TakeWriterLock() && dbQueryExec("START TRANSACTION") == 1;
-  if (!begun)
-    std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n", dbErrorMsg());
+  } else if (dbGetType() == DB_MYSQL) {
+    if (!TakeWriterLock()) PrintBeginFailure();  // the rows still go in as one transaction
+    begun = dbQueryExec("START TRANSACTION") == 1;
+  }
+  if (!begun) PrintBeginFailure();
 }
 
 void MirrorDatabase::EndTransaction() {

@@ -248,12 +248,18 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 
-  // Covered: the remote is not asked (its rows of the span, changed, stay where they are).
-  ExecRemote("UPDATE hd_entries SET archive_label='CHANGED' WHERE data_key=" + Number(kRemoteMA));
-  EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050100D"}),
-            Listed(ma, LIST_HEADER | LIST_DATA, nullptr, Msec(1, 0), Msec(1, 20)));
+  // Rows that meet end to begin cover the span between them: the remote is not asked (its new
+  // row inside that span stays there).
+  ExecRemote(
+      "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+      "VALUES (" +
+      Number(kRemoteMA) + ", 2004, 5, " + Number(Msec(1, 10)) + ", 2004, 5, " +
+      Number(Msec(1, 30)) + ")");
+  EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050100D", "MA20040050140H",
+                                      "MA20040050140D"}),
+            Listed(ma, LIST_HEADER | LIST_DATA, nullptr, Msec(1, 10), Msec(1, 55)));
   WriteRemote(RemoteCatalogue());
-  EXPECT_EQ("TAPE 7", LocalRows("hd_entries", ma)[0][8]);
+  EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
 }
 
 // After a partial mirror the remote goes down: the local rows are listed as they are, with

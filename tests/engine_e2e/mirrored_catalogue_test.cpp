@@ -1,11 +1,13 @@
 // Conversions through the real program over a mirrored catalogue: the sample installation with
-// the local MariaDB test server as its MySQL catalogue, which lacks every row of ELEC, and the
+// the local MariaDB test server (MySQL) or its SQLite file as its catalogue, which lacks every
+// row of ELEC, and the
 // remote test server holding the whole sample catalogue as the remote catalogue of the sources'
 // fetch server (NetID 127.0.0.1). A job over part of ELEC's day mirrors that part; a later job
 // over the whole day converts the whole day, alone or eight at once while the mirror's inserts
 // are slowed down; a remote that is down after a partial mirror leaves the local rows as they
 // are, with its message. (This test holds zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -52,7 +54,7 @@ size_t ProductRows(const fs::path &dir) {
   return 0;
 }
 
-class MirroredCatalogue : public ::testing::Test {
+class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
     scratch_ = new ScratchDir;
@@ -82,12 +84,17 @@ class MirroredCatalogue : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(problem_, "");
     UseRemote("127.0.0.1");
-    ASSERT_EQ(Write(TestServer::Local, withoutElec_), "");
+    ASSERT_EQ(WriteLocal(withoutElec_), "");
   }
   void TearDown() override {
-    ExecLocal("DROP TRIGGER IF EXISTS slow_hd");
-    ExecLocal("DROP TRIGGER IF EXISTS slow_m");
+    if (!IsMySQL()) return;
+    LocalValue("DROP TRIGGER IF EXISTS slow_hd");
+    LocalValue("DROP TRIGGER IF EXISTS slow_m");
   }
+
+  // The local catalogue's back end, the test's parameter.
+  const std::string &BackEnd() const { return GetParam(); }
+  bool IsMySQL() const { return BackEnd() == "MySQL"; }
 
   static fs::path Home() { return scratch_->path() / "sample"; }
 
@@ -101,9 +108,16 @@ class MirroredCatalogue : public ::testing::Test {
     return "";
   }
 
-  // Runs sql on the local catalogue's server as its administrator; its first value ("" for
-  // none).
-  static std::string ExecLocal(const std::string &sql) {
+  // Writes catalogue as the local catalogue: "" or the problem.
+  std::string WriteLocal(const SqlCatalogue &catalogue) {
+    if (IsMySQL()) return Write(TestServer::Local, catalogue);
+    WriteSqliteCatalogue(SqliteCatalogueFile(Home() / "data"), catalogue);
+    return "";
+  }
+
+  // Runs sql on the local catalogue behind the program's back; its first value ("" for none).
+  std::string LocalValue(const std::string &sql) {
+    if (!IsMySQL()) return SqliteValue(sql);
     std::string problem;
     MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
     if (!connection) return problem;
@@ -119,11 +133,28 @@ class MirroredCatalogue : public ::testing::Test {
     return value;
   }
 
+  static std::string SqliteValue(const std::string &sql) {
+    sqlite3 *db = nullptr;
+    std::string value;
+    const std::string file = SqliteCatalogueFile(Home() / "data").string();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    else if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+      value = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+  }
+
   // ELEC's local rows, and how many distinct ones (by key and begin) there are among them.
-  static std::string ElecRows(const char *table) {
-    return ExecLocal(std::string("SELECT CONCAT(COUNT(*), ' of which distinct ', COUNT(DISTINCT "
-                                 "b_yr, b_day, b_msec)) FROM ") +
-                     table + " WHERE data_key=" + std::to_string(elecKey_));
+  std::string ElecRows(const char *table) {
+    const std::string rows =
+        std::string("FROM ") + table + " WHERE data_key=" + std::to_string(elecKey_);
+    return LocalValue("SELECT COUNT(*) " + rows) + " of which distinct " +
+           LocalValue("SELECT COUNT(*) FROM (SELECT DISTINCT b_yr, b_day, b_msec " + rows +
+                      ") AS begins");
   }
 
   // Makes host the sources' fetch server, and so their remote catalogue.
@@ -165,9 +196,9 @@ class MirroredCatalogue : public ::testing::Test {
   }
 
   // The evening's job over the mirrored catalogue: mirrors that part of ELEC's rows.
-  static void ConvertTheEvening(const std::string &run) {
+  void ConvertTheEvening(const std::string &run) {
     const fs::path dir = RunDir(run, kEveningStart, kEveningStop);
-    const RunResult result = Run(dir, "MySQL");
+    const RunResult result = Run(dir, BackEnd());
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     ASSERT_EQ(ProductRows(dir), kEveningRows);
     ASSERT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
@@ -190,10 +221,10 @@ SqlCatalogue MirroredCatalogue::withoutElec_;
 RunEnvironment MirroredCatalogue::mirrorLogin_;
 std::map<std::string, std::string> MirroredCatalogue::alone_;
 
-TEST_F(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
+TEST_P(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
   ConvertTheEvening("evening");
   const fs::path dir = RunDir("day", "", "");
-  const RunResult run = Run(dir, "MySQL");
+  const RunResult run = Run(dir, BackEnd());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ProductRows(dir), kDayRows);
   EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
@@ -202,22 +233,24 @@ TEST_F(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
   EXPECT_EQ(ElecRows("m_entries"), "1 of which distinct 1");
 }
 
-// Every mirror's insert takes half a second; eight whole-day runs start one after the other,
+// Every mirror's insert takes half a second (MySQL: a trigger; SQLite has no way to wait in
+// one, so its inserts go at their own pace); eight whole-day runs start one after the other,
 // each while the ones before it may be mirroring, over a local catalogue without ELEC's rows,
 // then over one that holds the evening's.
-TEST_F(MirroredCatalogue, EightRunsAtOnceWhileTheMirrorWritesSlowlyGiveSingleRunProducts) {
+TEST_P(MirroredCatalogue, EightRunsAtOnceWhileTheMirrorWritesSlowlyGiveSingleRunProducts) {
   for (const bool eveningFirst : {false, true}) {
     SCOPED_TRACE(eveningFirst ? "the evening mirrored first" : "no ELEC rows");
-    ASSERT_EQ(Write(TestServer::Local, withoutElec_), "");
+    ASSERT_EQ(WriteLocal(withoutElec_), "");
     const std::string round = eveningFirst ? "evening-first" : "empty";
     if (eveningFirst) ConvertTheEvening(round + "-evening");
     for (const char *table : {"hd", "m"})
-      ExecLocal(std::string("CREATE OR REPLACE TRIGGER slow_") + table + " BEFORE INSERT ON " +
-                table + "_entries FOR EACH ROW SET @slowed = SLEEP(0.5)");
+      if (IsMySQL())
+        LocalValue(std::string("CREATE OR REPLACE TRIGGER slow_") + table + " BEFORE INSERT ON " +
+                   table + "_entries FOR EACH ROW SET @slowed = SLEEP(0.5)");
     std::vector<std::pair<pid_t, fs::path>> runs;
     for (int i = 0; i < 8; ++i) {  // a run starts while the ones before it are mirroring
       const fs::path dir = RunDir(round + "-" + std::to_string(i), "", "");
-      runs.emplace_back(Start(dir, "MySQL"), dir);
+      runs.emplace_back(Start(dir, BackEnd()), dir);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     for (const auto &started : runs) {
@@ -234,17 +267,22 @@ TEST_F(MirroredCatalogue, EightRunsAtOnceWhileTheMirrorWritesSlowlyGiveSingleRun
 
 // The remote does not answer after the evening was mirrored: the whole-day job converts what the
 // local catalogue holds, says why, and leaves the local rows as they are.
-TEST_F(MirroredCatalogue, ARemoteDownAfterAPartialMirrorLeavesTheLocalRowsWithItsMessage) {
+TEST_P(MirroredCatalogue, ARemoteDownAfterAPartialMirrorLeavesTheLocalRowsWithItsMessage) {
   ConvertTheEvening("evening");
   UseRemote("127.0.0.2");
   const fs::path dir = RunDir("day", "", "");
-  const RunResult run = Run(dir, "MySQL");
+  const RunResult run = Run(dir, BackEnd());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find(kConnectFailure), std::string::npos) << run.out;
   EXPECT_NE(run.err.find(kMirrorFailure), std::string::npos) << run.err;
   EXPECT_EQ(ProductRows(dir), kEveningRows);
   EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Local, MirroredCatalogue, ::testing::Values("MySQL", "SQLite"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                           return info.param;
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -21,6 +21,8 @@
 namespace {
 
 const char kDefaultName[] = "zolk";
+// How long a statement waits for another connection's lock on the catalogue file.
+const int kBusyWaitMsec = 300000;
 
 sqlite3 *connection = nullptr;
 std::string databaseName;  // empty: kDefaultName
@@ -53,6 +55,8 @@ void record(const char *step, const char *message) {
 int open_connection(const char *file, const char *step) {
   sqlite3 *opened = nullptr;
   int status = sqlite3_open(file, &opened);
+  // Another run's write (a catalogue mirror's transaction) is waited for, not failed on.
+  if (status == SQLITE_OK) status = sqlite3_busy_timeout(opened, kBusyWaitMsec);
   if (status == SQLITE_OK)
     status = sqlite3_create_function(opened, "between_times", 12, SQLITE_ANY | SQLITE_DETERMINISTIC,
                                      nullptr, between_times, nullptr, nullptr);

@@ -1,12 +1,16 @@
 // List building over the SQL catalogues (SQLite or MySQL): one query per source and file kind
-// on hd_entries or m_entries, and the source's catalogue data fetched once when it has no rows.
+// on hd_entries or m_entries, and the source's catalogue data fetched once when it has no rows;
+// local rows that cover the span only in part are completed from the remote catalogue first.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/promote/promote.h"
 
@@ -35,6 +39,14 @@ bool RowTimes(char **row, long times[6]) {
   return true;
 }
 
+// The milliseconds of a catalogue time counted from the catalogue's day 0 (the day number of
+// catalogue_time_number), for measuring how far rows reach.
+CatalogueTimeNumber Milliseconds(long year, long day, long msec) {
+  const long long kTimeNumbersPerDay = 144000000;  // catalogue_time_number's factor
+  const long long kMsecPerDay = 86400000;
+  return catalogue_time_number(year, day, 0) / kTimeNumbersPerDay * kMsecPerDay + msec;
+}
+
 }  // namespace
 
 void Promote::AddSource(const char *project, const char *mission, const char *experiment,
@@ -59,9 +71,74 @@ int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
   int count = 0;
   for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
     currentSource_ = static_cast<int>(i);
+    spanMirrored_ = CompleteSpanFromRemote_SQL(flags);
     count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
   }
+  spanMirrored_ = false;
   return count;
+}
+
+// A source whose local rows stop short of the span (an earlier job mirrored a narrower one)
+// would otherwise be listed, and converted, in part without a word: the remote catalogue is
+// asked for the whole span whenever the local rows leave a gap in it. A source without local
+// rows in the span is left to the listing's own fetch of its catalogue data, as before.
+bool Promote::CompleteSpanFromRemote_SQL(int flags) {
+  if (autoMeta_ != ORMAK_TRUE) return false;
+  std::vector<const char *> tables;
+  if (flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY)) tables.push_back("m_entries");
+  if (flags & (LIST_HEADER | LIST_DATA)) tables.push_back("hd_entries");
+  bool someRows = false;
+  bool whole = true;
+  for (const char *table : tables) {
+    const SpanCoverage coverage = LocalCoverage_SQL(table);
+    someRows = someRows || coverage != SPAN_EMPTY;
+    whole = whole && coverage == SPAN_WHOLE;
+  }
+  if (!someRows || whole) return false;
+  const DataKey key = keys_[static_cast<size_t>(currentSource_)];
+  const CServer &servers = *servers_[static_cast<size_t>(currentSource_)];
+  for (int c = 0; c < servers.GetNumServers(); ++c)
+    if (servers.IsSQL(c) != 1 &&
+        PromoteMetaForSource_MYSQL(servers.GetServerIPFromID(c), key, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr) != META_NOT_COPIED)
+      return true;
+  return false;
+}
+
+Promote::SpanCoverage Promote::LocalCoverage_SQL(const char *table) {
+  const DataKey key = keys_[static_cast<size_t>(currentSource_)];
+  const std::string sql = std::string("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM ") +
+                          table + " WHERE data_key=" + std::to_string(key) + " AND " +
+                          OverlapsSpan() + " ORDER BY b_yr, b_day, b_msec;";
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result) return SPAN_EMPTY;  // the listing's own query meets the failure and reports it
+  CatalogueTimeNumber reached = Milliseconds(begin_.GetYear(), begin_.GetDay(), begin_.GetMSec());
+  bool someRows = false;
+  bool gap = false;
+  while (char **row = dbFetchRow(result)) {
+    long t[6];
+    if (!RowTimes(row, t)) {
+      gap = true;  // a row without times covers nothing
+      continue;
+    }
+    someRows = true;
+    if (Milliseconds(t[0], t[1], t[2]) > reached) gap = true;
+    reached = std::max(reached, Milliseconds(t[3], t[4], t[5]));
+  }
+  dbFreeResult(result);
+  if (!someRows) return SPAN_EMPTY;
+  const bool toTheEnd = reached >= Milliseconds(end_.GetYear(), end_.GetDay(), end_.GetMSec());
+  return !gap && toTheEnd ? SPAN_WHOLE : SPAN_PART;
+}
+
+std::string Promote::OverlapsSpan() const {
+  char condition[200];
+  std::snprintf(condition, sizeof condition,
+                "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, %d, "
+                "%ld) > 0",
+                begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(), end_.GetDay(),
+                end_.GetMSec());
+  return condition;
 }
 
 int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query) {
@@ -128,7 +205,8 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
       return count;
     }
     SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
-    if (AutoGetMeta(key) == 0) {
+    // A remote catalogue that has just answered for the whole span has no more to give.
+    if (spanMirrored_ || AutoGetMeta(key) == 0) {
       continueListing_ = false;
       return count;
     }
@@ -139,11 +217,9 @@ DbResult Promote::QueryEntries(const char *table, int limit) {
   char sql[1024];
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
-                "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, %d, "
-                "%ld) > 0 LIMIT %d;",
+                "%s LIMIT %d;",
                 table, static_cast<unsigned long>(keys_[static_cast<size_t>(currentSource_)]),
-                begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(), end_.GetDay(),
-                end_.GetMSec(), limit);
+                OverlapsSpan().c_str(), limit);
   return dbQueryStore(sql);
 }
 

@@ -1,7 +1,9 @@
 // The remote catalogue copy of a promotion job: the catalogue rows of one source in the job's
 // span, read from the remote catalogue on one of the source's fetch servers by the source's
-// names, written into the local SQL catalogue under the source's local key.
+// names, written into the local SQL catalogue under the source's local key where it lacks them.
+#include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "catalogue/promote/hierarchy_names.h"
@@ -23,9 +25,10 @@ struct RemoteNames {
 
 std::string Text(const char *text) { return text ? text : ""; }
 
-// The query of the remote rows of table whose span overlaps begin to end.
+// The query of the remote rows of table whose span overlaps the job's (overlaps: the
+// condition).
 std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
-                        const TimeObj &begin, const TimeObj &end) {
+                        const std::string &overlaps) {
   static const char *const kColumns[5] = {"project", "mission", "experiment", "instrument",
                                           "virtual"};
   std::string query = std::string(
@@ -35,24 +38,42 @@ std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteN
   for (int i = 0; i < 5; ++i)
     query +=
         std::string(" AND ") + kColumns[i] + "=" + mirror.RemoteLiteral(names.level[i].c_str());
-  char times[160];
-  std::snprintf(times, sizeof times,
-                " AND BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, "
-                "%d, %ld) > 0;",
-                begin.GetYear(), begin.GetDay(), begin.GetMSec(), end.GetYear(), end.GetDay(),
-                end.GetMSec());
-  return query + times;
+  return query + " AND " + overlaps + ";";
 }
 
-// Copies the remote rows of table into the local table of the same name under key; the
-// number of rows copied. Throws the mirror's failure texts.
+// A catalogue row's identity besides its key: its begin as year, day and milliseconds.
+typedef std::array<std::string, 3> RowBegin;
+
+// The begins of the local rows of key in table whose span overlaps the job's. Throws when the
+// local catalogue cannot say.
+std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const std::string &overlaps) {
+  const std::string sql = std::string("SELECT b_yr, b_day, b_msec FROM ") + table +
+                          " WHERE data_key=" + std::to_string(key) + " AND " + overlaps + ";";
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result)
+    throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
+                      ": " + dbErrorMsg() + "\n");
+  std::set<RowBegin> begins;
+  while (char **row = dbFetchRow(result)) begins.insert({Text(row[0]), Text(row[1]), Text(row[2])});
+  dbFreeResult(result);
+  return begins;
+}
+
+// Copies the remote rows of table that the local table lacks into it under key; the number of
+// remote rows. A mirror runs whenever a job's span is covered only in part, so the rows the
+// local catalogue holds already are left as they are: each job writes only what is missing,
+// and mirrors of overlapping spans never write a row twice. Throws the mirror's failure texts.
 int CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const RemoteNames &names,
-              const TimeObj &begin, const TimeObj &end) {
+              const std::string &overlaps) {
   mirror.SetTables(table, "");
-  mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, begin, end).c_str());
+  mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, overlaps).c_str());
   mirror.RemoteExecute();
+  const std::set<RowBegin> held = LocalRowBegins(table, key, overlaps);
   int rows = mirror.RemoteNumRows();
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < rows; ++r, mirror.RemoteNextRow()) {
+    if (held.count({Text(mirror.RemoteFieldValue(0)), Text(mirror.RemoteFieldValue(1)),
+                    Text(mirror.RemoteFieldValue(2))}))
+      continue;
     mirror.AddField("data_key");
     mirror.AddValue(static_cast<unsigned long>(key));
     for (int i = 0; i < mirror.RemoteNumFields(); ++i) {
@@ -60,7 +81,6 @@ int CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const Remo
       mirror.AddValue(mirror.RemoteFieldValue(i));
     }
     mirror.LocalAddRow();
-    mirror.RemoteNextRow();
   }
   mirror.RemoteFreeResult();
   return rows;
@@ -93,8 +113,8 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
   mirror_->BeginTransaction();
   DBPromoteStatus status;
   try {
-    CopyTable(*mirror_, kDescriptionTable, key, names, begin_, end_);
-    const int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, begin_, end_);
+    CopyTable(*mirror_, kDescriptionTable, key, names, OverlapsSpan());
+    const int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, OverlapsSpan());
     // The remote catalogue answered for the span: without header/data rows there is
     // nothing more to fetch, which counts as success too.
     status = pairs != 0 ? META_COPIED : META_NO_ROWS;

@@ -7,12 +7,15 @@
 #include <cstring>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/sql.h"
 #include "catalogue/promote/table_definition.h"
 #include "catalogue/util/environment.h"
 
 namespace {
 
 const unsigned int kConnectTimeoutSeconds = 10;
+// How long a mirror into a MySQL catalogue waits for the one writing before it.
+const int kWriterLockWaitSeconds = 300;
 const char kDefaultUser[] = "nobody";
 const char kTrimmed[] = " \t\r\n";
 
@@ -22,6 +25,10 @@ bool IsPlainName(const std::string &name) {
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
+}
+
+void PrintBeginFailure() {
+  std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n", dbErrorMsg());
 }
 
 }  // namespace
@@ -51,14 +58,54 @@ MirrorDatabase::~MirrorDatabase() {
   if (connection_) mysql_close(connection_);
 }
 
+// Rows written one by one into a MySQL catalogue let other runs list (and convert) a
+// half-written span as if it were whole. So the rows go in as one transaction on either SQL
+// catalogue, and the writer's lock is taken first, so that mirrors run one after the other
+// and each sees what the one before wrote. SQLite: BEGIN IMMEDIATE takes the database's write
+// lock (a busy one is waited for). MySQL: a named lock of the catalogue database, then a
+// transaction.
 void MirrorDatabase::BeginTransaction() {
-  if (dbGetType() == DB_SQLITE && dbQueryExec("BEGIN TRANSACTION") == 0)
-    std::printf("MirrorDatabase::BeginTransaction - begin transaction error: %s\n", dbErrorMsg());
+  bool begun = true;
+  if (dbGetType() == DB_SQLITE) {
+    begun = dbQueryExec("BEGIN IMMEDIATE TRANSACTION") == 1;
+  } else if (dbGetType() == DB_MYSQL) {
+    if (!TakeWriterLock()) PrintBeginFailure();  // the rows still go in as one transaction
+    begun = dbQueryExec("START TRANSACTION") == 1;
+  }
+  if (!begun) PrintBeginFailure();
 }
 
 void MirrorDatabase::EndTransaction() {
-  if (dbGetType() == DB_SQLITE && dbQueryExec("COMMIT TRANSACTION") == 0)
+  bool ended = true;
+  if (dbGetType() == DB_SQLITE) {
+    ended = dbQueryExec("COMMIT TRANSACTION") == 1;
+  } else if (dbGetType() == DB_MYSQL) {
+    ended = dbQueryExec("COMMIT") == 1;
+    if (writerLocked_) dbQueryExec(("DO RELEASE_LOCK(" + WriterLockName() + ")").c_str());
+    writerLocked_ = false;
+  }
+  if (!ended)
     std::printf("MirrorDatabase::EndTransaction - end transaction error: %s\n", dbErrorMsg());
+}
+
+std::string MirrorDatabase::WriterLockName() {
+  return dbQuoteText((std::string("ZOLKtoPDS mirror into ") + dbGetName()).c_str());
+}
+
+bool MirrorDatabase::TakeWriterLock() {
+  if (writerLocked_) return true;
+  const std::string sql =
+      "SELECT GET_LOCK(" + WriterLockName() + ", " + std::to_string(kWriterLockWaitSeconds) + ")";
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result) return false;
+  char **row = dbFetchRow(result);
+  writerLocked_ = row && row[0] && std::strcmp(row[0], "1") == 0;
+  dbFreeResult(result);
+  if (!writerLocked_)
+    SQL_dbSetError(("the lock " + WriterLockName() + " was not free within " +
+                    std::to_string(kWriterLockWaitSeconds) + " seconds")
+                       .c_str());
+  return writerLocked_;
 }
 
 void MirrorDatabase::SetTables(const char *remote, const char *local) {

@@ -37,8 +37,11 @@ class MirrorDatabase {
   MirrorDatabase(const MirrorDatabase &) = delete;
   MirrorDatabase &operator=(const MirrorDatabase &) = delete;
 
-  // With an SQLite catalogue, "BEGIN TRANSACTION" / "COMMIT TRANSACTION" on it, a failure
-  // printed on standard output; nothing for the other catalogues.
+  // The local catalogue's writes between the two are one transaction, which other runs see
+  // whole or not at all; BeginTransaction waits for the mirror of another run into the same
+  // catalogue to end (SQLite: its write lock; MySQL: a named lock, released by
+  // EndTransaction). A failure is printed on standard output and the work goes on; nothing
+  // for the dBase catalogue.
   void BeginTransaction();
   void EndTransaction();
 
@@ -98,6 +101,10 @@ class MirrorDatabase {
   MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
   // The SQL text of the row being built.
   std::string ReplaceStatement() const;
+  // The MySQL catalogue's lock of mirror writers, as an SQL literal, and taking it: true when
+  // held, false with the failure recorded (dbErrorMsg).
+  static std::string WriterLockName();
+  bool TakeWriterLock();
 
   MYSQL *connection_ = nullptr;
   MYSQL_RES *remoteResult_ = nullptr;
@@ -109,4 +116,5 @@ class MirrorDatabase {
   std::string localTable_;
   std::vector<std::string> rowFields_;
   std::vector<std::optional<std::string>> rowValues_;  // no value: SQL NULL
+  bool writerLocked_ = false;
 };

@@ -92,7 +92,9 @@ class Promote {
   int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
   // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
   // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
-  // rows found by the source's names and stored under its local key; one of META_*. Exactly
+  // rows found by the source's names and stored under its local key, as one transaction that
+  // waits for another run's mirror; rows the local catalogue holds (same key and begin) are
+  // left as they are. One of META_*. Exactly
   // one of key and project is given (else the process stops); names that the local
   // catalogue has no key for, or a key without names, copy nothing. The connection and the
   // transaction steps report on standard output, other failures on standard error (the rows
@@ -147,6 +149,15 @@ class Promote {
   int ListKEBO(FileStatusType which, bool atFront);
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
+  // When the local rows of the current source cover only part of the span in the tables that
+  // flags list from, copies the rows the local catalogue lacks from the first of the source's
+  // remote catalogues that answers: true when one answered for the whole span.
+  bool CompleteSpanFromRemote_SQL(int flags);
+  // How the local rows of the current source in table cover the span.
+  enum SpanCoverage { SPAN_EMPTY, SPAN_PART, SPAN_WHOLE };
+  SpanCoverage LocalCoverage_SQL(const char *table);
+  // The SQL condition that a catalogue row's span overlaps the job's.
+  std::string OverlapsSpan() const;
   int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
   int MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query);
   DbResult QueryEntries(const char *table, int limit);
@@ -190,6 +201,7 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
+  bool spanMirrored_ = false;  // a remote catalogue answered for the current source's span
   bool keepFetched_ = false;
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

@@ -1,9 +1,11 @@
 // The catalogue mirror against real servers: a source's rows copied from the remote MariaDB
 // test server into the local catalogue (the local MariaDB server or an SQLite file) and then
 // listed by promotion; a remote that is down, refuses the login or the database, lacks a table
-// or has no rows of the source (the meta fetch program runs instead); texts with quotes and
-// long texts; and the mirror's own operations.
+// or has no rows of the source (the meta fetch program runs instead); local rows that cover a
+// job's span in part (the remote's rows of the whole span are added); a mirror's rows seen by
+// other runs all at once; texts with quotes and long texts; and the mirror's own operations.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "tests/catalogue/promote/harness.h"
 #include "tests/catalogue/promote/installation.h"
 #include "tests/catalogue/promote/sql_installation.h"
+#include "tools/fixtures/mariadb_test_server.h"
 
 namespace fs = std::filesystem;
 using namespace promotetest;
@@ -132,9 +135,13 @@ class MirrorTest : public testing::Test {
     UseLocal(engine, LocalCatalogue());
   }
 
-  // The base names of the entries a fresh job for key lists for flags.
-  static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr) {
+  // The base names of the entries a fresh job for key lists for flags (over day 5 from
+  // begin to end, in milliseconds of day; by default the job's span).
+  static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr,
+                                         long begin = -1, long end = -1) {
     auto job = Job({key});
+    if (begin >= 0) job->SetBTime(2004, 5, begin);
+    if (end >= 0) job->SetETime(2004, 5, end);
     int count = 0;
     Printed p = Capture([&] { count = job->BuildDBList(flags, FILE_OFFLINE, 1000); });
     if (printed) *printed = p;
@@ -218,6 +225,62 @@ TEST_P(MirrorEngines, TextsWithQuotesAndLongTextsArriveWhole) {
   EXPECT_EQ("2004-12-31 00:00:00", rows[0][9]);
   EXPECT_EQ(kLong, rows[1][8]);
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
+}
+
+// A job over a narrow span mirrors that span's rows; a later job over a wider span finds
+// local rows that cover it only in part and gets the remote's rows for the whole of it, writing
+// only those the local catalogue lacks. A job whose span the local rows cover asks no remote.
+TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
+  const DataKey ma = Key("MIR", "MA");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050140H", "MA20040050140D"}),
+            Listed(ma, flags, &printed, Msec(1, 50), Msec(1, 55)));
+  ASSERT_EQ(1u, LocalRows("hd_entries", ma).size());
+  const std::vector<std::string> wholeSpan = {"MA20040050000I", "MA20040050100H", "MA20040050100D",
+                                              "MA20040050140H", "MA20040050140D", "MA20040050300H",
+                                              "MA20040050300D"};
+  for (int round = 0; round < 2; ++round) {  // the second finds nothing missing
+    EXPECT_EQ(wholeSpan, Listed(ma, flags, &printed, Msec(0, 30), Msec(3, 30))) << round;
+    EXPECT_EQ("", printed.out + printed.err);
+  }
+  EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
+  EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+
+  // Rows that meet end to begin cover the span between them: the remote is not asked (its new
+  // row inside that span stays there).
+  ExecRemote(
+      "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+      "VALUES (" +
+      Number(kRemoteMA) + ", 2004, 5, " + Number(Msec(1, 10)) + ", 2004, 5, " +
+      Number(Msec(1, 30)) + ")");
+  EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050100D", "MA20040050140H",
+                                      "MA20040050140D"}),
+            Listed(ma, LIST_HEADER | LIST_DATA, nullptr, Msec(1, 10), Msec(1, 55)));
+  WriteRemote(RemoteCatalogue());
+  EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
+}
+
+// After a partial mirror the remote goes down: the local rows are listed as they are, with
+// the failed connection printed, and no meta fetch program runs over them.
+TEST_P(MirrorEngines, ARemoteDownAfterAPartialMirrorLeavesTheLocalRowsWithItsMessage) {
+  const DataKey md = Key("MDOWN", "MD");
+  ExecLocal(GetParam(),
+            "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+            "e_msec) VALUES (" +
+                Number(md) + ", 2004, 5, " + Number(Msec(1, 40)) + ", 2004, 5, " +
+                Number(Msec(2, 0)) + ")");
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MD20040050140H", "MD20040050140D"}),
+            Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0)));
+  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  EXPECT_NE(std::string::npos,
+            printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
+                             "RemoteExecute() - Database not connected\n"))
+      << printed.err;
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+  EXPECT_EQ(1u, LocalRows("hd_entries", md).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirrorEngines, testing::Values(Engine::MySQL, Engine::SQLite),
@@ -480,7 +543,68 @@ TEST_F(MirrorSqlite, TransactionStepsReportTheirFailures) {
   EXPECT_EQ(2u, Occurrences(printed.out, "\n"));
 }
 
-TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchangedAndNoTransactionIsMade) {
+// What another run's connection to engine's local catalogue answers to sql: the first value of
+// the first row, "" for none, or "refused: " and the error.
+std::string OtherRunAnswer(Engine engine, const std::string &sql) {
+  std::string answer;
+  if (engine == Engine::MySQL) {
+    std::string problem;
+    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+    if (!connection) return "refused: " + problem;
+    if (mysql_query(connection, sql.c_str()) != 0) {
+      answer = std::string("refused: ") + mysql_error(connection);
+    } else if (MYSQL_RES *result = mysql_store_result(connection)) {
+      MYSQL_ROW row = mysql_fetch_row(result);
+      if (row && row[0]) answer = row[0];
+      mysql_free_result(result);
+    }
+    mysql_close(connection);
+    return answer;
+  }
+  sqlite3 *db = nullptr;
+  const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "refused: open";
+  sqlite3_stmt *statement = nullptr;
+  int status = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (status == SQLITE_OK) status = sqlite3_step(statement);
+  if (status == SQLITE_ROW && sqlite3_column_text(statement, 0))
+    answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+  else if (status != SQLITE_ROW && status != SQLITE_DONE)
+    answer = std::string("refused: ") + sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return answer;
+}
+
+// Other runs see a mirror's rows all at once when it ends, never some of them, and a second
+// mirror cannot write until the first has ended.
+TEST_P(MirrorEngines, AMirrorsRowsBecomeVisibleTogetherWhenItEnds) {
+  const Engine engine = GetParam();
+  const std::string count = "SELECT COUNT(*) FROM hd_entries";
+  const std::string otherWriter = engine == Engine::MySQL
+                                      ? "SELECT IS_FREE_LOCK('ZOLKtoPDS mirror into zolk')"
+                                      : "BEGIN IMMEDIATE TRANSACTION";
+  MirrorDatabase mirror("127.0.0.1", "zolk");
+  mirror.BeginTransaction();
+  mirror.SetTables("hd_entries", "");
+  for (long msec : {0L, 1000L}) {
+    for (const char *name : {"data_key", "b_yr", "b_day", "b_msec", "e_yr", "e_day", "e_msec"})
+      mirror.AddField(name);
+    for (unsigned long value : {77ul, 2004ul, 5ul, static_cast<unsigned long>(msec), 2004ul, 5ul,
+                                static_cast<unsigned long>(msec + 1000)})
+      mirror.AddValue(value);
+    mirror.LocalAddRow();
+    EXPECT_EQ("0", OtherRunAnswer(engine, count)) << msec;
+  }
+  EXPECT_EQ(engine == Engine::MySQL ? "0" : "refused: database is locked",
+            OtherRunAnswer(engine, otherWriter));
+  Printed printed = Capture([&] { mirror.EndTransaction(); });
+  EXPECT_EQ("", printed.out + printed.err);
+  EXPECT_EQ("2", OtherRunAnswer(engine, count));
+  EXPECT_EQ(engine == Engine::MySQL ? "1" : "", OtherRunAnswer(engine, otherWriter));
+}
+
+TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchanged) {
   Use(Engine::MySQL);
   ExecLocal(Engine::MySQL, "DROP TABLE IF EXISTS keyed");
   ExecRemote("CREATE OR REPLACE TABLE keyed (a INT NOT NULL, b VARCHAR(20), KEY k (a, b))");

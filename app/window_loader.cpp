@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Ends the window's run that cannot load module, for reason.
 [[noreturn]] void Unavailable(const std::string &module, const char *reason) {
   std::fprintf(stderr, "ZOLKtoPDS: cannot load the window module %s: %s\n", module.c_str(),
                reason ? reason : "unknown reason");

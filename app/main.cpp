@@ -1,7 +1,9 @@
 // Program entry of ZOLKtoPDS: reads the installation's configuration, opens the data catalogue,
 // keeps the program's path, and then runs the window (no argument) or one batch conversion.
+// The window lives in the window module, loaded only here, so a batch run maps no X library.
 #include <memory>
 
+#include "app/window_loader.h"
 #include "blocks/arg_info.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
@@ -9,7 +11,6 @@
 #include "engine/conversion.h"
 #include "engine/job.h"
 #include "engine/program_path.h"
-#include "gui/window_main.h"
 
 namespace {
 
@@ -36,6 +37,6 @@ int main(int argc, char **argv) {
   CfgInit();
   dbInitialize();
   programPath = argv[0];
-  if (argc == 1) RunWindow(argc, argv);
+  if (argc == 1) RunWindowModule(argc, argv);
   return RunBatch(argc, argv);
 }

@@ -1,17 +1,18 @@
-# zolk_check_window_free(): fails the configuration when a library outside the window folders
-# (ui, dialogs, help, gui) links the window library zolk_ui or X, directly or through other
-# libraries, so that the engine and everything below it build, run and test without an X
-# server. Programs are not checked: the program itself opens the window.
-function(zolk_check_window_free)
-  set(window_folders ui dialogs help gui)
+# zolk_check_window_free(<program> <module>): fails the configuration when a library outside the window folders
+# (ZOLK_WINDOW_FOLDERS: ui, dialogs, help, gui) or a program links the window library zolk_ui or
+# X, directly or through other libraries, so that the engine and everything below it build, run
+# and test without an X server, and a batch run of <program> maps no X library. The window
+# <module> is the one exception: the program loads it to open the window
+# (cmake/window_module.cmake).
+function(zolk_check_window_free program module)
   foreach(folder IN LISTS ZOLK_FOLDERS)
-    if(folder IN_LIST window_folders OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    if(folder IN_LIST ZOLK_WINDOW_FOLDERS OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
       continue()
     endif()
     get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(library IN LISTS targets)
       get_target_property(type ${library} TYPE)
-      if(NOT type MATCHES "_LIBRARY$")
+      if(library STREQUAL module OR (NOT type MATCHES "_LIBRARY$" AND NOT library STREQUAL program))
         continue()
       endif()
       set(pending ${library})

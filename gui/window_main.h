@@ -1,6 +1,6 @@
 // The interactive program: the application, its "topLevelShell" and the main window, run until
-// the shell is destroyed or the user quits. Kept free of X headers, so that the program's entry
-// includes it without them.
+// the shell is destroyed or the user quits. Kept free of X headers, so that the window module's
+// entry (app/window_module.cpp) includes it without them.
 #pragma once
 
 // Opens the display named by DISPLAY (Xt ends the process with a message when it cannot) as the

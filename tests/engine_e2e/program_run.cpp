@@ -28,11 +28,14 @@ RunResult RunProgram(const fs::path &work, const fs::path &scratch,
   return FinishProgram(StartProgram(work, scratch, arguments, env, argv0), scratch);
 }
 
-pid_t StartProgram(const fs::path &work, const fs::path &scratch,
-                   const std::vector<std::string> &arguments, const RunEnvironment &env,
-                   const std::string &argv0, const std::function<void()> &beforeExec) {
+namespace {
+
+// Starts the program file program with argv0 as argv[0] (see StartProgram).
+pid_t StartProgramFile(const fs::path &program, const fs::path &work, const fs::path &scratch,
+                       const std::vector<std::string> &arguments, const RunEnvironment &env,
+                       const std::string &argv0, const std::function<void()> &beforeExec) {
   const fs::path out = scratch / "run.out", err = scratch / "run.err";
-  std::vector<std::string> words = {argv0.empty() ? ZOLK_PROGRAM : argv0};
+  std::vector<std::string> words = {argv0};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char *> argv;
   for (std::string &word : words) argv.push_back(&word[0]);
@@ -50,10 +53,25 @@ pid_t StartProgram(const fs::path &work, const fs::path &scratch,
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     if (beforeExec) beforeExec();
-    execv(ZOLK_PROGRAM, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return pid;
+}
+
+}  // namespace
+
+pid_t StartProgram(const fs::path &work, const fs::path &scratch,
+                   const std::vector<std::string> &arguments, const RunEnvironment &env,
+                   const std::string &argv0, const std::function<void()> &beforeExec) {
+  return StartProgramFile(ZOLK_PROGRAM, work, scratch, arguments, env,
+                          argv0.empty() ? ZOLK_PROGRAM : argv0, beforeExec);
+}
+
+RunResult RunProgramFile(const fs::path &program, const fs::path &work, const fs::path &scratch,
+                         const std::vector<std::string> &arguments, const RunEnvironment &env) {
+  return FinishProgram(StartProgramFile(program, work, scratch, arguments, env, program, nullptr),
+                       scratch);
 }
 
 RunResult FinishProgram(pid_t pid, const fs::path &scratch) {

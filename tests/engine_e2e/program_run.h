@@ -40,6 +40,12 @@ pid_t StartProgram(const std::filesystem::path &work, const std::filesystem::pat
                    const std::vector<std::string> &arguments, const RunEnvironment &env,
                    const std::string &argv0 = "",
                    const std::function<void()> &beforeExec = nullptr);
+// RunProgram with the program file program (a copy of the program elsewhere, say) in place of
+// the program under test, and its path as argv[0].
+RunResult RunProgramFile(const std::filesystem::path &program, const std::filesystem::path &work,
+                         const std::filesystem::path &scratch,
+                         const std::vector<std::string> &arguments, const RunEnvironment &env);
+
 // Waits for the program StartProgram started with the same scratch and collects what it left.
 RunResult FinishProgram(pid_t pid, const std::filesystem::path &scratch);
 

@@ -1,0 +1,11 @@
+// The window module: the program's window (the window folders over Motif, Xt and X11) built as
+// a module of its own, which the program loads only when it opens its window, so that a batch
+// run maps no X or Motif library. The module takes the engine and the job from the program.
+#pragma once
+
+// The module's one entry, looked up by the name kWindowEntryName once the module is loaded:
+// runs the window (RunWindow, gui/window_main.h) and never returns.
+extern "C" [[noreturn]] void ZolkWindowMain(int argc, char **argv);
+
+constexpr char kWindowEntryName[] = "ZolkWindowMain";
+using WindowEntry = void (*)(int argc, char **argv);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/util/textutil.h"
 #include "catalogue/util/userinfo.h"
 #include "engine/child_process.h"
 #include "engine/engine_report.h"
@@ -24,19 +25,13 @@ bool GuestInstallation() {
 
 // Queues an `at` job that unlinks path in 30 minutes; reports on standard error when `at` fails.
 void ScheduleUnlink(const std::string &path) {
-  const int status = Z2P_run_program({"at", "now", "+", "30", "minutes"},
-                                     "unlink " + Z2P_shell_quoted(path) + "\n");
+  const int status =
+      Z2P_run_program({"at", "now", "+", "30", "minutes"}, "unlink " + ShellQuoted(path) + "\n");
   if (status != 0)
     std::fprintf(stderr, "Cannot schedule the removal of %s with at.\n", path.c_str());
 }
 
 }  // namespace
-
-std::string Z2P_shell_quoted(const std::string &text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 void Z2P_remove_file(ZOLKtoPDSdata *job, int final) {
   if (!job->getRemoveFileFlag()) return;

@@ -3,8 +3,6 @@
 // On any other installation only the message that the product was generated.
 #pragma once
 
-#include <string>
-
 class ZOLKtoPDSdata;
 
 // Nothing when the job's remove-file flag is clear. Otherwise, with final clear (before the
@@ -16,7 +14,3 @@ class ZOLKtoPDSdata;
 // the base name with ".CSV"; the label is the table with ".CSV" replaced by ".LBL". The paths
 // reach `at` only quoted inside the job text, and `at` is run without a shell.
 void Z2P_remove_file(ZOLKtoPDSdata *job, int final);
-
-// The text of a shell word that stands for text exactly: text in single quotes, each single
-// quote in it written as '\''.
-std::string Z2P_shell_quoted(const std::string &text);

@@ -47,24 +47,32 @@ int Promote::PromoteList() {
 
 int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
   std::unique_ptr<SharedFile> file;
+  SharedFile::Finding finding = SharedFile::kNoLock;
   if (entry->GetStatus() == FILE_OFFLINE && entry->GetFName())
-    file = SharedFile::Guard(entry->GetFName());
+    file = SharedFile::Guard(entry->GetFName(), &finding);
+  if (finding == SharedFile::kForeignLock) {
+    // Fetched beside it, the file could be neither shared nor safely removed.
+    ReportForeignLock(entry->GetFName(), "is not fetched");
+    WritePipeMessage(kPercentDecLine);
+    return 0;
+  }
   if (file && file->OnLine()) {
     // Another run fetched it while this one waited for its guard.
-    ShareIfFetched(std::move(file));
+    ShareOnLine(std::move(file));
     WritePipeMessage(kPercentDecLine);
     return 1;
   }
-  if (file && !keepFetched_ && !file->MarkFetched()) {
-    file->Forget();  // unmarked it could not be shared: this job fetches and removes it alone
-    file.reset();
-  }
+  if (file && !keepFetched_) file->MarkFetching();
   const int result = FetchFromServers(index, entry, source);
   if (result == 1) {
-    if (file && !keepFetched_ && file->Use())
-      shared_.push_back(std::move(file));
-    else
-      entry->SetFetched();
+    if (file && !keepFetched_) {
+      if (!file->MarkFetched())
+        std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run\n",
+                     entry->GetFName());
+      if (file->Use()) shared_.push_back(std::move(file));
+    } else if (!file) {
+      entry->SetFetched();  // no lock file can be made there: this job removes it alone
+    }
   }
   if (file) file->Forget();
   WritePipeMessage(kPercentDecLine);

@@ -72,18 +72,28 @@ Entry *Promote::GetEntry(unsigned int index) {
 
 int Promote::AutoGetMeta(DataKey key) { return autoMeta_ == 1 ? PromoteMetaForSource(key, 0) : 0; }
 
-void Promote::ShareIfFetched(std::unique_ptr<SharedFile> file) {
-  if (file->FetchedByARun() && file->Use())
+void Promote::ShareOnLine(std::unique_ptr<SharedFile> file) {
+  if (file->Use())
     shared_.push_back(std::move(file));
   else
-    file->Forget();  // on line before any run: never removed
+    file->Forget();
+}
+
+void Promote::ReportForeignLock(const std::string &path, const char *outcome) {
+  std::fprintf(stderr, "Promote: %s is not a lock file this run can share; %s %s\n",
+               SharedFile::LockPathOf(path).c_str(), path.c_str(), outcome);
 }
 
 void Promote::ShareOnLineFile(Entry &entry) {
-  std::unique_ptr<SharedFile> file = SharedFile::Guard(entry.GetFName());
+  SharedFile::Finding finding = SharedFile::kNoLock;
+  std::unique_ptr<SharedFile> file = SharedFile::Guard(entry.GetFName(), &finding);
+  if (finding == SharedFile::kForeignLock) {
+    ReportForeignLock(entry.GetFName(), "is read as it is and never removed");
+    return;
+  }
   if (!file) return;
   if (file->OnLine()) {
-    ShareIfFetched(std::move(file));
+    ShareOnLine(std::move(file));
     return;
   }
   // The last run that used it removed it since it was looked at: it is to be fetched again.

@@ -116,10 +116,13 @@ class Promote {
   // Finds or starts the status display and answers a connected TCP socket, or 0.
   int StartTamsry();
 
-  // Runs the program cmd with the arguments that follow, up to a null pointer; the first of
-  // them is the program's own name (argv[0]). No shell is involved: each argument reaches
-  // the program as it stands. Answers the wait status (0: ran and exited with status 0),
-  // -1 when no process could be made.
+  // Runs the command line cmd (a configured fetch command: a program, a path, a wrapper with
+  // its own words) through the shell with the arguments that follow, up to a null pointer,
+  // added to it; the first of them stands for the program's own name and is not added. Each
+  // added argument is one shell word quoted, so that it reaches the program as it stands. The
+  // command runs in a process group of its own that ends when this process ends, however it
+  // ends. Answers the wait status of the command (0: ran and exited with status 0; 127 as exit
+  // status when the shell cannot find it), -1 when no process could be made.
   static int Process(const char *cmd, ...);
 
   // The text of the last listing or set-up failure.
@@ -137,12 +140,15 @@ class Promote {
   // status, else drops it; 1 when listed. An entry without a file name is reported and
   // dropped: nothing could be fetched to or removed from it.
   int KeepEntry(std::unique_ptr<Entry> entry, FileStatusType which, bool atFront);
-  // For a file found on line: shares it when another run fetched it (it then stays on line
-  // until this job ends); turns the entry off line when that run removed it meanwhile.
+  // For a file found on line: takes this job's use of it (so that no run removes it before
+  // this job ends); turns the entry off line when the last run that used it removed it
+  // meanwhile. Beside a foreign lock file the file is read as it is, reported, never removed.
   void ShareOnLineFile(Entry &entry);
-  // Takes the use of a file on line whose guard file holds when a run fetched it; else lets
-  // the guard go.
-  void ShareIfFetched(std::unique_ptr<SharedFile> file);
+  // Takes the use of a file on line with its guard held; else lets the guard go.
+  void ShareOnLine(std::unique_ptr<SharedFile> file);
+  // Reports on standard error that the lock file beside path is foreign and what becomes of
+  // the file (outcome).
+  static void ReportForeignLock(const std::string &path, const char *outcome);
   // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
   int ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which);
   // KeepEntry for the current source's KEBO file.

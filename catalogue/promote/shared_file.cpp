@@ -1,18 +1,31 @@
-// SharedFile: the guard and use locks beside a fetched archive file (see shared_file.h).
+// SharedFile: the guard and use locks beside a fetched archive file and the mark of the run
+// that fetched it (see shared_file.h). Release and everything it calls make only system calls
+// that a signal handler may make, so that a run ended by a signal releases its uses too.
 #include "catalogue/promote/shared_file.h"
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "catalogue/promote/termination.h"
 
 namespace {
 
 // The bytes of the lock file that the two locks cover.
 const off_t kGuardByte = 0;
 const off_t kUseByte = 1;
-const char kFetchedMark[] = "fetched\n";
+// The mark's texts: "fetched" with the device, inode and change time in seconds and nanoseconds
+// in decimal; or only that a fetch began.
+const char kMarkWord[] = "fetched";
+const char kFetchingMark[] = "fetching\n";
+const size_t kMarkSize = 128;
+
+SharedFile *listed = nullptr;  // the SharedFiles of this process
 
 // Sets (or with F_UNLCK ends) a lock of type on one byte of fd's open file description, waiting
 // for a conflicting lock when wait is set. False when the lock is not taken.
@@ -27,52 +40,238 @@ bool LockByte(int fd, short type, off_t byte, bool wait) {
   return true;
 }
 
-// Whether fd is still the file named path (a last user may have removed the name meanwhile).
-bool StillNamed(int fd, const std::string &path) {
+// Whether the name path (not followed when a link) is the file held open as fd.
+bool StillNamed(int fd, const char *path) {
   struct stat held, named;
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+  return fstat(fd, &held) == 0 && lstat(path, &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
+}
+
+// Whether fd is what runs make at a lock file's name: an empty plain file with no other name.
+bool IsLockFile(int fd) {
+  struct stat held;
+  return fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && held.st_size == 0;
+}
+
+// The lock file's mode: readable by all, writable by whoever may write the directory.
+mode_t LockMode(const std::string &directory) {
+  struct stat dir;
+  const mode_t writers = stat(directory.c_str(), &dir) == 0 ? dir.st_mode & 022 : 0;
+  return 0644 | writers;
+}
+
+// Makes the lock file lockPath in directory exclusively, with the sharers' mode from the start
+// (another user's run must never find it without): an unnamed file given its mode, then linked
+// to its name. Where the file system cannot make unnamed files, it is created under its name and
+// then given its mode. The open file, or -1 (errno EEXIST when something is there).
+int CreateLockFile(const std::string &directory, const std::string &lockPath) {
+  const mode_t mode = LockMode(directory);
+  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (fchmod(fd, mode) == 0 &&
+        linkat(AT_FDCWD, self, AT_FDCWD, lockPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return fd;
+    const int error = errno;
+    close(fd);
+    if (error == EEXIST) {
+      errno = EEXIST;
+      return -1;
+    }
+  }
+  fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) fchmod(fd, mode);
+  return fd;
+}
+
+// Reads an unsigned decimal number at text[*at], followed by one blank or a newline.
+bool ReadNumber(const char *text, size_t length, size_t *at, uintmax_t *value) {
+  *value = 0;
+  const size_t first = *at;
+  while (*at < length && text[*at] >= '0' && text[*at] <= '9')
+    *value = *value * 10 + static_cast<uintmax_t>(text[(*at)++] - '0');
+  if (*at == first || *at >= length || (text[*at] != ' ' && text[*at] != '\n')) return false;
+  ++*at;
+  return true;
+}
+
+// The mark a run wrote, read from its name: the file held open and what it says, the identity
+// of the fetched file, or only that a fetch began. Nothing is read through a link or from
+// anything but a plain file of one name.
+struct MarkFile {
+  struct stat held;
+  bool fetching;  // the fetch began (when the mark was made); no identity yet
+  dev_t device;
+  ino_t inode;
+  time_t changed;
+  long changedNanoseconds;
+
+  bool Read(const char *path) {
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[kMarkSize];
+    ssize_t length = -1;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1)
+      length = read(fd, text, sizeof text);
+    close(fd);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof text) return false;
+    fetching = static_cast<size_t>(length) == sizeof kFetchingMark - 1;
+    for (size_t i = 0; fetching && i < sizeof kFetchingMark - 1; ++i)
+      fetching = text[i] == kFetchingMark[i];
+    if (fetching) return true;
+    const size_t word = sizeof kMarkWord - 1;
+    if (static_cast<size_t>(length) <= word + 1) return false;
+    for (size_t i = 0; i < word; ++i)
+      if (text[i] != kMarkWord[i]) return false;
+    size_t at = word;
+    if (text[at++] != ' ') return false;
+    uintmax_t numbers[4];
+    for (uintmax_t &number : numbers)
+      if (!ReadNumber(text, static_cast<size_t>(length), &at, &number)) return false;
+    if (at != static_cast<size_t>(length) || text[at - 1] != '\n') return false;
+    device = static_cast<dev_t>(numbers[0]);
+    inode = static_cast<ino_t>(numbers[1]);
+    changed = static_cast<time_t>(numbers[2]);
+    changedNanoseconds = static_cast<long>(numbers[3]);
+    return true;
+  }
+
+  // Whether the mark names file, which its maker owns.
+  bool Names(const struct stat &file) const {
+    return !fetching && held.st_uid == file.st_uid && file.st_dev == device &&
+           file.st_ino == inode && file.st_ctim.tv_sec == changed &&
+           file.st_ctim.tv_nsec == changedNanoseconds;
+  }
+
+  // Whether file, owned by the mark's maker, came after the mark of a fetch that began.
+  bool Precedes(const struct stat &file) const {
+    return fetching && held.st_uid == file.st_uid &&
+           (file.st_ctim.tv_sec > held.st_ctim.tv_sec ||
+            (file.st_ctim.tv_sec == held.st_ctim.tv_sec &&
+             file.st_ctim.tv_nsec >= held.st_ctim.tv_nsec));
+  }
+};
+
+// The text of the mark that names file.
+int IdentityText(const struct stat &file, char *text, size_t size) {
+  return std::snprintf(text, size, "%s %ju %ju %jd %ld\n", kMarkWord,
+                       static_cast<uintmax_t>(file.st_dev), static_cast<uintmax_t>(file.st_ino),
+                       static_cast<intmax_t>(file.st_ctim.tv_sec),
+                       static_cast<long>(file.st_ctim.tv_nsec));
 }
 
 }  // namespace
 
 SharedFile::SharedFile(const std::string &path, const std::string &lockPath, int fd)
-    : path_(path), lockPath_(lockPath), fd_(fd) {}
+    : path_(path), lockPath_(lockPath), fd_(fd) {
+  const size_t slash = path.rfind('/');
+  markPath_ = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".fetched";
+  List();
+}
 
 SharedFile::~SharedFile() {
+  Unlist();
+  if (markFd_ >= 0) close(markFd_);
   if (fd_ >= 0) close(fd_);
 }
 
-std::unique_ptr<SharedFile> SharedFile::Guard(const std::string &path) {
+std::string SharedFile::LockPathOf(const std::string &path) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash + 1 == path.size()) return nullptr;
-  const std::string directory = path.substr(0, slash + 1);
-  const std::string lockPath = directory + "." + path.substr(slash + 1) + ".lock";
+  if (slash == std::string::npos || slash + 1 == path.size()) return "";
+  return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
+}
+
+std::unique_ptr<SharedFile> SharedFile::Guard(const std::string &path, Finding *finding) {
+  *finding = kNoLock;
+  const std::string lockPath = LockPathOf(path);
+  if (lockPath.empty()) return nullptr;
+  const std::string directory = path.substr(0, path.rfind('/') + 1);
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
   for (;;) {
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    int fd = CreateLockFile(directory, lockPath);
+    if (fd < 0 && errno != EEXIST) {
+      return nullptr;  // nothing can be made there
+    } else {
+      fd = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its last user meanwhile
+    }
+    if (fd < 0 || !IsLockFile(fd)) {
+      if (fd >= 0) close(fd);
+      *finding = kForeignLock;
+      return nullptr;
+    }
     if (!LockByte(fd, F_WRLCK, kGuardByte, true)) {
       close(fd);
       return nullptr;
     }
-    if (StillNamed(fd, lockPath))
-      return std::unique_ptr<SharedFile>(new SharedFile(path, lockPath, fd));
+    if (StillNamed(fd, lockPath.c_str())) {
+      *finding = kGuarded;
+      std::unique_ptr<SharedFile> file(new SharedFile(path, lockPath, fd));
+      file->SettleMark();
+      return file;
+    }
     close(fd);  // removed by the last user while this run waited: take the one there now
   }
 }
 
 bool SharedFile::OnLine() const { return access(path_.c_str(), R_OK) == 0; }
 
-bool SharedFile::FetchedByARun() const {
-  struct stat held;
-  return fstat(fd_, &held) == 0 && held.st_size > 0;
+bool SharedFile::CreateMark(const char *text) {
+  const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(markPath_.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    RemoveMark();  // a mark of a file gone, or of the fetch that ended as this one began
+    fd = open(markPath_.c_str(), flags, 0644);
+  }
+  if (fd < 0) return false;
+  fchmod(fd, 0644);  // the other users' runs read it
+  const ssize_t length = static_cast<ssize_t>(std::strlen(text));
+  if (write(fd, text, static_cast<size_t>(length)) != length) {
+    unlink(markPath_.c_str());
+    close(fd);
+    return false;
+  }
+  if (markFd_ >= 0) close(markFd_);
+  markFd_ = fd;
+  return true;
 }
 
+void SharedFile::SettleMark() {
+  MarkFile mark;
+  if (!mark.Read(markPath_.c_str()) || !mark.fetching) return;
+  // The run that began this fetch ended before it marked the file: what came on line since is
+  // what it fetched. A mark of a fetch that brought nothing names nothing: it goes.
+  struct stat file;
+  if (lstat(path_.c_str(), &file) != 0) {
+    if (errno == ENOENT) RemoveMark();
+    return;
+  }
+  char text[kMarkSize];
+  if (S_ISREG(file.st_mode) && mark.Precedes(file) && IdentityText(file, text, sizeof text) > 0 &&
+      CreateMark(text)) {
+    close(markFd_);
+    markFd_ = -1;
+  }
+}
+
+bool SharedFile::MarkFetching() { return CreateMark(kFetchingMark); }
+
 bool SharedFile::MarkFetched() {
-  const ssize_t length = sizeof kFetchedMark - 1;
-  return pwrite(fd_, kFetchedMark, length, 0) == length;
+  struct stat file;
+  if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  fetched_ = {file.st_dev, file.st_ino, file.st_ctim.tv_sec, file.st_ctim.tv_nsec};
+  fetchedHere_ = true;
+  char text[kMarkSize];
+  const int length = IdentityText(file, text, sizeof text);
+  // The mark this run made when its fetch began (a file of its own) now names the file.
+  bool written = markFd_ >= 0 && StillNamed(markFd_, markPath_.c_str()) &&
+                 ftruncate(markFd_, 0) == 0 && pwrite(markFd_, text, length, 0) == length;
+  if (!written) written = CreateMark(text);
+  if (markFd_ >= 0) close(markFd_);
+  markFd_ = -1;
+  return written;
 }
 
 bool SharedFile::Use() {
@@ -81,23 +280,94 @@ bool SharedFile::Use() {
   return true;
 }
 
+void SharedFile::List() {
+  watch_ = std::make_unique<PromoteTerminationWatch>();
+  const PromoteSignalsHeld held;
+  next_ = listed;
+  if (listed) listed->previous_ = this;
+  listed = this;
+  listed_ = true;
+}
+
+void SharedFile::Unlist() {
+  if (!listed_) return;
+  {
+    const PromoteSignalsHeld held;
+    if (previous_)
+      previous_->next_ = next_;
+    else
+      listed = next_;
+    if (next_) next_->previous_ = previous_;
+    next_ = previous_ = nullptr;
+    listed_ = false;
+  }
+  watch_.reset();
+}
+
 bool SharedFile::LastUser() { return LockByte(fd_, F_WRLCK, kUseByte, false); }
 
+void SharedFile::RemoveLockFile() {
+  if (StillNamed(fd_, lockPath_.c_str())) unlink(lockPath_.c_str());
+}
+
+void SharedFile::RemoveMark() {
+  MarkFile mark;
+  struct stat named;
+  if (mark.Read(markPath_.c_str()) && lstat(markPath_.c_str(), &named) == 0 &&
+      named.st_dev == mark.held.st_dev && named.st_ino == mark.held.st_ino)
+    unlink(markPath_.c_str());
+}
+
+bool SharedFile::Removable() {
+  struct stat file;
+  if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  if (fetchedHere_)
+    return file.st_dev == fetched_.device && file.st_ino == fetched_.inode &&
+           file.st_ctim.tv_sec == fetched_.changed &&
+           file.st_ctim.tv_nsec == fetched_.changedNanoseconds;
+  if (markFd_ >= 0) return true;  // this run's fetch brought it, and the run ends before marking
+  MarkFile mark;
+  return mark.Read(markPath_.c_str()) && mark.Names(file);
+}
+
 void SharedFile::Forget() {
-  if (LastUser()) unlink(lockPath_.c_str());
+  if (markFd_ >= 0) {
+    // The fetch this run began brought nothing: its mark goes.
+    if (StillNamed(markFd_, markPath_.c_str())) unlink(markPath_.c_str());
+    close(markFd_);
+    markFd_ = -1;
+  }
+  if (LastUser()) RemoveLockFile();
+  Unlist();
   close(fd_);
   fd_ = -1;
 }
 
-int SharedFile::Release() {
+int SharedFile::EndUse() {
+  const int fd = fd_;
+  if (fd < 0) return 0;
   int result = 0;
-  if (LockByte(fd_, F_WRLCK, kGuardByte, true) && LastUser()) {
-    if (unlink(path_.c_str()) == 0 || errno == ENOENT)
-      unlink(lockPath_.c_str());
-    else
-      result = -1;
+  if (LockByte(fd, F_WRLCK, kGuardByte, true) && LastUser()) {
+    struct stat gone;
+    if (Removable()) {
+      if (unlink(path_.c_str()) != 0 && errno != ENOENT) result = -1;
+    } else if (lstat(path_.c_str(), &gone) == 0 || errno != ENOENT) {
+      result = 1;  // on line and not fetched by a run: it stays, its mark too
+    }
+    if (result == 0) RemoveMark();
+    if (result >= 0) RemoveLockFile();
   }
-  close(fd_);
   fd_ = -1;
+  close(fd);
+  return result < 0 ? -1 : 0;
+}
+
+int SharedFile::Release() {
+  const int result = EndUse();
+  Unlist();
   return result;
+}
+
+void SharedFile::EndAllUses() {
+  for (SharedFile *file = listed; file; file = file->next_) file->EndUse();
 }

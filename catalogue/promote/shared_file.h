@@ -1,6 +1,6 @@
 // SharedFile: one run's hold on an archive file that conversions fetch and share. Many
-// conversions run at once over one installation; a file fetched for one of them stays on line
-// while any of them uses it and is removed when the last one ends.
+// conversions run at once over one installation, by one user or several; a file fetched for one
+// of them stays on line while any of them uses it and is removed when the last one ends.
 //
 // Each such file has a lock file beside it, ".<name>.lock", with two locks that the system
 // releases with the process (open file description locks), so a run that fails or is killed
@@ -10,20 +10,44 @@
 //   twice;
 // - the use (a shared lock): held by every run that uses the file, from its fetch or its
 //   finding the file on line until its end.
-// A lock file with content marks the file as fetched by a run: such a file is removed by the
-// last run that uses it (or, after a run was killed, by the next run that uses it). A file on
-// line without a marked lock file was on line before any run and is never removed.
+// A lock file is empty and never written: runs create it exclusively and make it writable for
+// whoever may write the directory (the users sharing the archive), so that their runs can lock
+// it. Anything else at its name (a link, a directory, a file with content or with other links,
+// one this user may not open for writing) is foreign: it and the file beside it are left alone.
+//
+// A run that fetches the file makes the mark ".<name>.fetched" beside it, a file of its own,
+// created exclusively: when the fetch begins it says so, and once the file is there it names
+// the file's device, inode and change time. The last run that uses the file removes it only when
+// the mark names the very file there and was made by the file's owner (or when this run fetched
+// it itself); a file on line before any run, a file restored in place of a fetched one, or a
+// mark someone else put there never lead to a removal. A mark that says only that a fetch began
+// is what a run killed while fetching leaves: the next run that takes the guard settles it,
+// naming the file that came on line after it (made by its maker) or, with no file there,
+// removing it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <memory>
 #include <string>
 
+class PromoteTerminationWatch;
+
 class SharedFile {
  public:
-  // Takes the guard of path, waiting while another run holds it. Null when path has no
-  // directory part or its lock file cannot be made or locked (a read-only archive): nothing
-  // can then be shared, and the file is treated as before, by this run alone.
-  static std::unique_ptr<SharedFile> Guard(const std::string &path);
+  // What Guard found at the lock file's name.
+  enum Finding {
+    kGuarded,     // the guard is taken
+    kNoLock,      // no lock file can be made there (a read-only archive): nothing can be shared
+    kForeignLock  // something that is not a lock file of a run: leave the file alone
+  };
+
+  // Takes the guard of path, waiting while another run holds it; what was found in finding.
+  // Null when path has no directory part (kNoLock) or the guard was not taken.
+  static std::unique_ptr<SharedFile> Guard(const std::string &path, Finding *finding);
+  // The lock file's name of path.
+  static std::string LockPathOf(const std::string &path);
   // Closes the lock file, which ends the guard and the use; removes nothing.
   ~SharedFile();
   SharedFile(const SharedFile &) = delete;
@@ -31,10 +55,12 @@ class SharedFile {
 
   // Whether the file is on line now.
   bool OnLine() const;
-  // Whether the lock file marks the file as fetched by a run.
-  bool FetchedByARun() const;
-  // Marks the file as fetched by a run, before the fetch: a run killed while fetching then
-  // leaves a file that the next run using it removes. False when the mark cannot be written.
+  // Before this run fetches the file: makes the mark that a fetch began (a stale mark of an
+  // earlier run is replaced; anything else at the mark's name is left alone). False when no mark
+  // was made.
+  bool MarkFetching();
+  // After this run fetched the file: keeps its identity and makes the mark name it. False when
+  // no mark names it: the file is then removed only if this run is its last user.
   bool MarkFetched();
   // Starts this run's use and ends the guard: true; false when the use cannot be taken (the
   // guard is then kept).
@@ -43,16 +69,52 @@ class SharedFile {
   // file (a file on line before any run, or a fetch that failed), then closes it.
   void Forget();
   // Ends this run's use: takes the guard and, when no other run uses the file, removes the
-  // file and then its lock file. 0, or -1 when the file could not be removed (its lock file
-  // then stays marked, so that a later run removes it). A file already gone counts as removed.
+  // file (when marked or fetched by this run, as above), its mark and its lock file. 0, or -1
+  // when the file could not be removed (its mark and lock file then stay, so that a later run
+  // removes it). A file already gone counts as removed.
   int Release();
+  // Release for every SharedFile of this process (with a guard held and no use taken, it
+  // comes to Forget), from a signal handler: only system calls that a handler may make.
+  static void EndAllUses();
 
  private:
+  // The identity of a file that a mark names.
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    time_t changed;
+    long changedNanoseconds;
+  };
+
   SharedFile(const std::string &path, const std::string &lockPath, int fd);
   // Whether no other run holds a use (this run's own use, if any, is turned exclusive).
   bool LastUser();
+  // Release without leaving the list of uses; closes the lock file.
+  int EndUse();
+  // Whether the file at path may be removed: it is the file this run fetched, or the file the
+  // mark names and the mark's owner owns.
+  bool Removable();
+  // Removes the lock file when its name is still this run's lock file.
+  void RemoveLockFile();
+  // Removes the mark when it is a mark a run wrote (whatever it says).
+  void RemoveMark();
+  // Makes the mark with text, in place of a mark a run wrote; keeps it open as this run's own.
+  bool CreateMark(const char *text);
+  // With the guard just taken: settles a mark of a fetch that began and never ended.
+  void SettleMark();
+  // Enters this object in the list EndAllUses goes through, or takes it out.
+  void List();
+  void Unlist();
 
   std::string path_;
   std::string lockPath_;
+  std::string markPath_;
   int fd_;
+  int markFd_ = -1;  // the mark this run made, while its fetch runs
+  bool fetchedHere_ = false;
+  Identity fetched_ = {};
+  SharedFile *next_ = nullptr;  // the SharedFiles of this process, while listed
+  SharedFile *previous_ = nullptr;
+  bool listed_ = false;
+  std::unique_ptr<PromoteTerminationWatch> watch_;  // while listed
 };

@@ -72,3 +72,9 @@ std::string FormatText(const char *format, va_list args) {
   std::vsnprintf(&text[0], text.size() + 1, format, args);
   return text;
 }
+
+std::string ShellQuoted(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}

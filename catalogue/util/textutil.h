@@ -1,5 +1,5 @@
 // Small text helpers: base names, last characters, white space, strtok repair, trailing
-// numbers and line reading.
+// numbers, line reading and shell words.
 #pragma once
 #include <cstdarg>
 #include <cstdio>
@@ -27,3 +27,6 @@ char *TrimEndNumber(char *text);
 char *mfgets(char *buffer, int size, FILE *stream);
 // The text printf makes of format and args, whole however long (args is used up).
 std::string FormatText(const char *format, va_list args);
+// The text of a shell word that stands for text exactly: text in single quotes, each single
+// quote in it written as '\''. No character inside is then special to the shell.
+std::string ShellQuoted(const std::string &text);

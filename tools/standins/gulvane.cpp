@@ -8,7 +8,8 @@
 // when that is set (exit 3 when the store lacks it); otherwise a small text file is written.
 // The file is written under a name private to this process and then renamed into place, so
 // that runs fetching the same file at once never write through one name and a reader never
-// sees half a file.
+// sees half a file. GULVANE_DELAY (seconds, a fraction allowed) makes each fetch that long, the
+// wait between writing the private copy and renaming it, as a slow archive would.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,8 @@ int Place(const fs::path &target) {
     std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
     std::fclose(f);
   }
+  if (const char *delay = std::getenv("GULVANE_DELAY"))
+    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
   if (!error) fs::rename(partial, target, error);
   if (error) {
     fs::remove(partial, error);

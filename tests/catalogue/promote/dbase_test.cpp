@@ -3,6 +3,10 @@
 // fetch when the catalogue has no rows, servers that fail, the display's lines, and demotion.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -351,8 +355,8 @@ TEST_F(DbasePromotion, DemotionRemovesOnlyWhatThisJobFetched) {
   EXPECT_TRUE(harness::Exists(onLine));
   EXPECT_TRUE(harness::Exists(notOurs));
 
-  // A file already gone counts as removed, and a removal that fails stops nothing: the files
-  // after it are removed all the same, and the answer is 0.
+  // A file already gone counts as removed, and something put in a fetched file's place is not
+  // what was fetched: it is left alone, and the files after it are removed all the same.
   auto again = Job({abc});
   fs::remove(notOurs);
   fs::remove(onLine);
@@ -363,9 +367,42 @@ TEST_F(DbasePromotion, DemotionRemovesOnlyWhatThisJobFetched) {
   fs::remove(Archive() + "/ABC20040050100H");
   fs::remove(onLine);
   fs::create_directories(onLine + "/in the way");
-  EXPECT_EQ(0, again->DemoteAllData(0));
-  EXPECT_TRUE(fs::is_directory(onLine));
+  EXPECT_EQ(1, again->DemoteAllData(0));
+  EXPECT_TRUE(fs::is_directory(onLine + "/in the way"));
   EXPECT_FALSE(harness::Exists(notOurs));
+}
+
+// Sets or clears the immutable flag of path: false when the file system or the process cannot.
+bool SetImmutable(const std::string &path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return done;
+}
+
+TEST_F(DbasePromotion, AFailedRemovalIsReportedAndLeavesTheFileMarkedForALaterJob) {
+  DataKey abc = Key("INS", "ABC");
+  WriteCatalogue(abc, {Row("ABC", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0))});
+  auto job = Job({abc});
+  ASSERT_EQ(2, job->BuildDBList(LIST_HEADER | LIST_KEBO, FILE_OFFLINE, 1000));
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(1, job->PromoteList());
+  testing::internal::GetCapturedStdout();
+  if (!SetImmutable(Archive(), true)) GTEST_SKIP() << "the archive cannot be made immutable";
+  const int answer = job->DemoteAllData(0);
+  SetImmutable(Archive(), false);
+  EXPECT_EQ(0, answer);
+  EXPECT_TRUE(fs::is_empty(KeboDir()));  // the other removal is made all the same
+  EXPECT_TRUE(harness::Exists(Archive() + "/ABC20040050100H"));
+  EXPECT_TRUE(harness::Exists(Archive() + "/.ABC20040050100H.fetched"));
+
+  auto later = Job({abc});
+  EXPECT_EQ(0, later->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000));
+  EXPECT_EQ(1, later->DemoteAllData(0));
+  EXPECT_TRUE(fs::is_empty(Archive()));
 }
 
 TEST_F(DbasePromotion, PlainFunctionInterface) {

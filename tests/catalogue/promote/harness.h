@@ -22,6 +22,8 @@ std::vector<std::vector<std::string>> ReadCalls(const std::string &log);
 // The lines of a text file (without their newlines); empty when it does not exist.
 std::vector<std::string> ReadLines(const std::string &path);
 bool Exists(const std::string &path);
+// The text of a file ("" when it cannot be read).
+std::string ReadFile(const std::string &path);
 // Writes text to path (replacing it).
 void WriteFile(const std::string &path, const std::string &text);
 // Waits up to seconds for path to exist and hold a line containing text (any line for an

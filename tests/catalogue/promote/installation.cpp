@@ -8,6 +8,7 @@
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
 #include "catalogue/db/vexor.h"
+#include "catalogue/util/textutil.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tools/fixtures/config_writer.h"
 #include "tools/fixtures/test_installation_writer.h"
@@ -79,7 +80,8 @@ void Install() {
   std::string oddGulvane = root + "/bin dir/Gul vane";
   fs::create_symlink(harness::kGulvane, oddGulvane);
   fs::create_symlink(harness::kTamsry, root + "/home/bin/Tamsry");
-  zolk::fixtures::WriteInstallation(root + "/home", Description(oddGulvane));
+  // The configured command is a shell command line: a path with a blank is quoted in it.
+  zolk::fixtures::WriteInstallation(root + "/home", Description(ShellQuoted(oddGulvane)));
   environment = std::make_unique<zolk::fixtures::InstallationEnvironment>(root + "/home");
   setenv("TEMP", (root + "/tmp").c_str(), 1);
   setenv("USER", "promoter", 1);

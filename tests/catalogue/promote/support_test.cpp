@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -13,9 +14,12 @@
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/status_protocol.h"
 #include "catalogue/promote/time_obj.h"
+#include "catalogue/util/textutil.h"
 #include "tests/catalogue/promote/harness.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct TimeTextCase {
   int year, day;
@@ -213,35 +217,76 @@ TEST(SqlText, NamesBecomeLiteralsThatCannotEndEarly) {
     EXPECT_EQ(c.literal, dbQuoteText(c.text)) << (c.text ? c.text : "null");
 }
 
-TEST(Process, PassesEachArgumentAsItStandsWithoutAShell) {
+TEST(Process, RunsTheCommandThroughTheShellAndPassesEachAddedWordAsItStands) {
   zolk::fixtures::ScratchDir dir;
   std::string log = dir / "calls.log";
   zolk::fixtures::ScopedEnv logVar("STANDIN_LOG", log.c_str());
   std::string witness = dir / "pwned";
   std::string hostile = "x; touch " + witness;
-  std::string quoted = "it's \"quoted\" $(touch " + witness + ") `id`";
-  int status = Promote::Process(harness::kGulvane, "Gulvane", "a b", hostile.c_str(),
-                                quoted.c_str(), "", "*", static_cast<const char *>(nullptr));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(0, WEXITSTATUS(status));  // too few arguments for a fetch
-  std::vector<std::vector<std::string>> calls = harness::ReadCalls(log);
-  ASSERT_EQ(1u, calls.size());
-  EXPECT_EQ((std::vector<std::string>{"Gulvane", "a b", hostile, quoted, "", "*"}), calls[0]);
-  EXPECT_FALSE(harness::Exists(witness));
+  std::string quoted = "it's \"quoted\" $(touch " + witness + ") `id` \\ 'a' > " + witness;
+  const std::string program = ShellQuoted(harness::kGulvane);
+  // The configured command as installations write it: the program, a wrapper, options.
+  for (const std::string &command :
+       {program, "env " + program, "nice -n 1 " + program, "FETCH_SITE=x " + program}) {
+    SCOPED_TRACE(command);
+    fs::remove(log);
+    int status =
+        Promote::Process(command.c_str(), "Gulvane", "a b", hostile.c_str(), quoted.c_str(), "",
+                         "*", "\n", static_cast<const char *>(nullptr));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(2, WEXITSTATUS(status));  // too few arguments for a fetch
+    std::vector<std::vector<std::string>> calls = harness::ReadCalls(log);
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ((std::vector<std::string>{"Gulvane", "a b", hostile, quoted, "", "*", "\n"}),
+              calls[0]);
+    EXPECT_FALSE(harness::Exists(witness));
+  }
 }
 
 TEST(Process, AnswersTheWaitStatus) {
-  EXPECT_EQ(0,
-            Promote::Process("/bin/sh", "sh", "-c", "exit 0", static_cast<const char *>(nullptr)));
-  int status =
-      Promote::Process("/bin/sh", "sh", "-c", "exit 3", static_cast<const char *>(nullptr));
+  EXPECT_EQ(0, Promote::Process("exit 0", "sh", static_cast<const char *>(nullptr)));
+  int status = Promote::Process("/bin/sh -c", "sh", "exit 3", static_cast<const char *>(nullptr));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(3, WEXITSTATUS(status));
+  status = Promote::Process("kill -TERM $$", "sh", static_cast<const char *>(nullptr));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   testing::internal::CaptureStderr();
-  EXPECT_NE(
-      0, Promote::Process("/nonexistent/program", "program", static_cast<const char *>(nullptr)));
-  EXPECT_NE(std::string::npos,
-            testing::internal::GetCapturedStderr().find("cannot run /nonexistent/program"));
+  status = Promote::Process("/nonexistent/program", "program", static_cast<const char *>(nullptr));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(127, WEXITSTATUS(status));
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("/nonexistent/program"));
+}
+
+// A fetch command still running when its run ends: the run is killed, or ended by a
+// termination signal. Every process the command started ends with it, so the file it would
+// have written never appears.
+TEST(Process, TheCommandEndsWithTheRunThatStartedIt) {
+  for (int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    zolk::fixtures::ScratchDir dir;
+    const std::string started = dir / "started", landed = dir / "landed";
+    // A command of several processes: the shell waits for sleep, then writes.
+    const std::string command =
+        "touch " + ShellQuoted(started) + "; sleep 1; touch " + ShellQuoted(landed) + "; :";
+    std::fflush(nullptr);
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0)
+      _exit(Promote::Process(command.c_str(), "sh", static_cast<const char *>(nullptr)));
+    while (!harness::Exists(started)) usleep(1000);
+    kill(run, signal);
+    int status = 0;
+    ASSERT_EQ(run, waitpid(run, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    sleep(2);
+    EXPECT_FALSE(harness::Exists(landed));
+  }
+  // Not ended, the same command writes its file.
+  zolk::fixtures::ScratchDir dir;
+  const std::string landed = dir / "landed";
+  EXPECT_EQ(0, Promote::Process(("sleep 0; touch " + ShellQuoted(landed)).c_str(), "sh",
+                                static_cast<const char *>(nullptr)));
+  EXPECT_TRUE(harness::Exists(landed));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // catches any read outside the text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,6 +77,20 @@ TEST(TextUtil, MfgetsDropsTheNewline) {
   EXPECT_STREQ(mfgets(buffer, sizeof buffer, stream), "two");
   EXPECT_EQ(mfgets(buffer, sizeof buffer, stream), nullptr);
   std::fclose(stream);
+}
+
+// Each quoted text, given to the shell, comes back as one word, exactly.
+TEST(TextUtil, ShellQuotedTextStaysOneWordExactly) {
+  for (const std::string text :
+       {"", "plain", "a b", "it's", "'", "''", "$(id) `id` $HOME \\ \"x\" ; | & > * ?", "\n\t"}) {
+    std::string command = "printf %s " + ShellQuoted(text);
+    FILE *shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string out;
+    for (int c; (c = std::fgetc(shell)) != EOF;) out += static_cast<char>(c);
+    EXPECT_EQ(0, pclose(shell));
+    EXPECT_EQ(text, out);
+  }
 }
 
 }  // namespace

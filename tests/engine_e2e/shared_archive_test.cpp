@@ -1,0 +1,261 @@
+// Archives that runs share with each other, with other users and with whatever lies in them,
+// through the program: nothing found beside a file (a link or anything else at a lock file's
+// name, a planted mark) makes a run write or remove what it did not make; runs of two users
+// share fetched files; a fetch program ends with a run that is killed; and a run ended by a
+// termination signal releases its fetched files as at its end.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/product.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char kTable[] = "ABC20040050300E_FLUS01.CSV";
+const char kLabel[] = "ABC20040050300E_FLUS01.LBL";
+const uid_t kOtherUser = 65534;  // nobody
+
+JobFileDesc JobUntil(const std::string &stopText, long stopSeconds) {
+  return Job("ABC", "2004005 03 00 00", 3 * 3600, stopText, stopSeconds, {JobSensorItem(0)});
+}
+
+JobFileDesc ShortJob() { return JobUntil("2004005 04 00 00", 4 * 3600); }
+
+// An installation with the source's files off line (in the fetch program's store) or on line.
+void WriteSource(Installation &installation, bool offline, int records = 3, long spacing = 60000) {
+  Source source = RegularSource(SourceOptions{}, records, Msec(3, 0), spacing);
+  source.offline = offline;
+  installation.Write(source);
+}
+
+// The names in the archive, hidden ones too.
+std::set<std::string> ArchiveNames(const Installation &installation) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(installation.Archive()))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+// The names in the archive but the fetch program's own leftovers (a copy it was killed
+// writing).
+std::set<std::string> ArchiveNamesButPartials(const Installation &installation) {
+  std::set<std::string> names;
+  for (const std::string &name : ArchiveNames(installation))
+    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".part") != 0) names.insert(name);
+  return names;
+}
+
+// The product in dir: the table and the label with its creation time masked.
+std::string ProductIn(const fs::path &dir) {
+  return FileText(dir / kTable) + MaskCreationTime(FileText(dir / kLabel));
+}
+
+// Waits up to a minute for a name in dir that holds part and, when nonEmpty, has content; false
+// when the process pid ended first.
+bool WaitForName(const fs::path &dir, const std::string &part, bool nonEmpty, pid_t pid) {
+  const auto limit = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < limit) {
+    for (const auto &entry : fs::directory_iterator(dir)) {
+      std::error_code gone;
+      if (entry.path().filename().string().find(part) != std::string::npos &&
+          (!nonEmpty || (fs::file_size(entry.path(), gone) > 0 && !gone)))
+        return true;
+    }
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(SharedArchive, ALinkAtALockFilesNameIsLeftAloneWithTheFileBesideIt) {
+  for (bool offline : {true, false}) {
+    SCOPED_TRACE(offline ? "the file off line" : "the file on line");
+    Installation installation;
+    WriteSource(installation, offline);
+    const fs::path victim = installation.root() / "victim";
+    std::ofstream(victim) << "precious\n";
+    const fs::path lock = installation.Archive() / ".ABC20040050000H.lock";
+    fs::create_symlink(victim, lock);
+    const std::set<std::string> before = ArchiveNames(installation);
+
+    const RunResult run = installation.Convert("link.Z2P", ShortJob());
+    EXPECT_NE(run.err.find(lock.string() + " is not a lock file this run can share"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(FileText(victim), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(lock));
+    EXPECT_EQ(ArchiveNames(installation), before);
+    // Off line the header is not fetched beside the link, and the run fails; on line it is read.
+    if (offline) {
+      EXPECT_NE(run.status, 0) << run.out;
+      EXPECT_FALSE(fs::exists(installation.Work() / kTable));
+    } else {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_TRUE(fs::exists(installation.Work() / kTable));
+    }
+  }
+}
+
+TEST(SharedArchive, PlantedMarksNeverRemoveFilesOnLine) {
+  Installation installation;
+  WriteSource(installation, false);
+  // A lock file as an earlier version marked it, and marks that name no file there.
+  std::ofstream(installation.Archive() / ".ABC20040050000H.lock") << "fetched\n";
+  std::ofstream(installation.Archive() / ".ABC20040050000D.fetched") << "fetched\n";
+  std::ofstream(installation.Archive() / ".ABC20040050000H.fetched") << "fetched 1 2 3 4\n";
+  const std::set<std::string> before = ArchiveNames(installation);
+  for (int run = 0; run < 2; ++run) {
+    const RunResult result = installation.Convert("planted.Z2P", ShortJob());
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(ArchiveNames(installation), before);
+  }
+}
+
+// Runs the program as another user (nobody, without groups) with umask 022: a child process that
+// gives up root and runs it; its exit status is the run's (200 when root could not be given up).
+pid_t StartAsOtherUser(const fs::path &work, const fs::path &scratch,
+                       const std::vector<std::string> &arguments, const RunEnvironment &env) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    umask(022);
+    if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+      _exit(200);
+    _exit(RunProgram(work, scratch, arguments, env).status & 0xff);
+  }
+  return pid;
+}
+
+RunResult FinishAsOtherUser(pid_t pid, const fs::path &scratch) {
+  RunResult run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = FileText(scratch / "run.out");
+  run.err = FileText(scratch / "run.err");
+  return run;
+}
+
+// Two users convert the same off-line files at once in an archive both may write, each with the
+// usual umask 022: every run succeeds with the product of a run alone, and the archive is empty
+// once they end. In a sticky archive a user may remove only the files that user fetched: what
+// the other user's run fetched and this user's run used last stays until a run of its owner
+// uses it again.
+TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as a second user needs root";
+  const mode_t previousMask = umask(022);
+  for (mode_t mode : {0777, 01777}) {
+    SCOPED_TRACE(mode);
+    Installation installation;
+    WriteSource(installation, true, 30);
+    fs::permissions(installation.root(), fs::perms(0755));
+    fs::permissions(installation.Temp(), fs::perms(01777));
+    ASSERT_EQ(chmod(installation.Archive().c_str(), mode), 0);
+    const RunResult alone = installation.Convert("two.Z2P", ShortJob());
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    const std::string product = ProductIn(installation.Work());
+    ASSERT_TRUE(fs::is_empty(installation.Archive()));
+
+    const RunEnvironment env =
+        installation.Environment({{"GULVANE_DELAY", "0.2"}, {"STANDIN_LOG", ""}});
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      std::vector<fs::path> dirs;
+      for (const char *user : {"root", "other"}) {
+        const fs::path dir = installation.root() / (std::string(user) + std::to_string(round));
+        fs::create_directories(dir / "scratch");
+        fs::permissions(dir, fs::perms(0777));
+        fs::permissions(dir / "scratch", fs::perms(0777));
+        WriteJobFile(dir / "two.Z2P", ShortJob());
+        dirs.push_back(dir);
+      }
+      const pid_t root = StartProgram(dirs[0], dirs[0] / "scratch", {"-FName", "two"}, env);
+      const pid_t other = StartAsOtherUser(dirs[1], dirs[1] / "scratch", {"-FName", "two"}, env);
+      const RunResult rootRun = FinishProgram(root, dirs[0] / "scratch");
+      const RunResult otherRun = FinishAsOtherUser(other, dirs[1] / "scratch");
+      EXPECT_EQ(rootRun.status, 0) << rootRun.out << rootRun.err;
+      EXPECT_EQ(otherRun.status, 0) << otherRun.out << otherRun.err;
+      EXPECT_EQ(ProductIn(dirs[0]), product);
+      EXPECT_EQ(ProductIn(dirs[1]), product);
+      if (mode == 0777) {
+        EXPECT_TRUE(ArchiveNames(installation).empty());
+      }
+    }
+    const RunResult last = installation.Convert("two.Z2P", ShortJob());
+    EXPECT_EQ(last.status, 0) << last.out << last.err;
+    EXPECT_TRUE(ArchiveNames(installation).empty());
+  }
+  umask(previousMask);
+}
+
+// A run ended while its fetch program runs (slowed down to a second a file): killed, or ended by
+// a termination signal. The fetch program ends with it, so the file it was fetching never lands
+// in the archive; a later run fetches it again and leaves nothing behind.
+TEST(SharedArchive, AFetchProgramEndsWithItsRun) {
+  for (int signal : {SIGKILL, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Installation installation;
+    WriteSource(installation, true);
+    WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
+    const pid_t pid = installation.StartProgram({"-FName", "slow"}, {{"GULVANE_DELAY", "1"}});
+    ASSERT_TRUE(WaitForName(installation.Archive(), ".part", false, pid));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // A killed run leaves at most its empty lock file and the mark that its fetch began, which
+    // the next run settles; a signalled run nothing.
+    for (const std::string &name : ArchiveNamesButPartials(installation)) {
+      const std::string text = FileText(installation.Archive() / name);
+      const bool leftByKilledRun =
+          signal == SIGKILL &&
+          ((name.find(".lock") != std::string::npos && text.empty()) ||
+           (name.find(".fetched") != std::string::npos && text == "fetching\n"));
+      EXPECT_TRUE(leftByKilledRun) << name << ": " << text;
+    }
+
+    const RunResult later = installation.RunProgram({"-FName", "slow"});
+    EXPECT_EQ(later.status, 0) << later.out << later.err;
+    EXPECT_EQ(ArchiveNamesButPartials(installation), std::set<std::string>{});
+  }
+}
+
+// A run ended by a termination signal while it converts: the files it fetched, their marks and
+// lock files are gone, as at its end.
+TEST(SharedArchive, ATerminationSignalReleasesTheFetchedFiles) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Installation installation;
+    WriteSource(installation, true, 20000, 1000);
+    WriteJobFile(installation.Work() / "long.Z2P", JobUntil("2004005 23 00 00", 23 * 3600));
+    const pid_t pid = installation.StartProgram({"-FName", "long"});
+    ASSERT_TRUE(WaitForName(installation.Work(), ".CSV.", true, pid));
+    ASSERT_FALSE(ArchiveNames(installation).empty());
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_EQ(ArchiveNames(installation), std::set<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace e2e

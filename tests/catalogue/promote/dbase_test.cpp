@@ -427,13 +427,19 @@ TEST_F(DbasePromotion, PlainFunctionInterface) {
   pro_AddSource(blocked, abc);
   ASSERT_EQ(1, pro_NeedToPromote(blocked));
   ASSERT_EQ(1, pro_PromoteAll(blocked));
-  const std::string header = Archive() + "/ABC20040050100H";
-  fs::remove(header);
-  fs::create_directories(header + "/in the way");
-  EXPECT_EQ(1, pro_DemoteAll(blocked));
-  EXPECT_TRUE(fs::is_directory(header));
-  fs::remove_all(header);
+  if (SetImmutable(Archive(), true)) {
+    EXPECT_EQ(1, pro_DemoteAll(blocked));
+    SetImmutable(Archive(), false);
+    EXPECT_TRUE(harness::Exists(Archive() + "/ABC20040050100H"));
+  }
   pro_FreePromote(blocked);
+  // A later job using the file removes it, as its mark names it.
+  void *later = pro_InitPromoteNamed(2004, 5, Msec(1, 30), 2004, 5, Msec(1, 45), 0, "Batch", 0);
+  pro_AddSource(later, abc);
+  pro_NeedToPromote(later);  // lists the job's files, the header on line among them
+  EXPECT_EQ(0, pro_DemoteAll(later));
+  EXPECT_TRUE(fs::is_empty(Archive()));
+  pro_FreePromote(later);
 
   EXPECT_EQ(0, pro_NeedToPromote(nullptr));
   EXPECT_EQ(0, pro_PromoteAll(nullptr));

@@ -233,7 +233,14 @@ void FileButtonPrint::OpenFileName(Widget, XtPointer, XtPointer call) {
 void FileButtonPrint::SaveAsFileName(Widget, XtPointer, XtPointer call) {
   std::string chosen;
   if (!TakeChosenName(saveAsDialog, call, chosen)) return;
-  fileName_ = WithExtension(chosen, extension_);
+  const std::string target = WithExtension(chosen, extension_);
+  // Mend: the chosen name may be another job's file (the extension rule can even turn a typed
+  // name into one); replacing it would lose that job, so the user is asked first, as before
+  // overwriting a product, and No leaves that file, this job's name and the title as they were.
+  if (ReplacesAnotherFile(target, untitled_ ? std::string() : fileName_) &&
+      AskUser(cascade, ("Overwrite the file " + target + "? ").c_str()) != 1)
+    return;
+  fileName_ = target;
   if (document().Save(fileName_.c_str()) != 1)
     ReportDocumentFailure("Error while saving " + chosen + "!");
   untitled_ = false;

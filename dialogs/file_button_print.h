@@ -68,7 +68,9 @@ class FileButtonPrint : public UIComponent {
   // Saves the document under the chosen name with the extension forced onto its base name
   // (WithExtension); that name becomes the file name, no longer untitled, and the title
   // follows, also when the document refuses: then "Error while saving <name as chosen>!"
-  // shows with the document's reason.
+  // shows with the document's reason. When that name holds another file than the document's
+  // own (ReplacesAnotherFile), "Overwrite the file <name>? " is asked first; No saves nothing
+  // and changes nothing.
   virtual void SaveAsFileName(Widget w, XtPointer, XtPointer call);
   // Runs the delete procedure with the chosen name, then asks "Are you sure you wish to delete
   // <name>?"; on Yes removes that file, a removal that fails shown as "Error while deleting

@@ -1,6 +1,7 @@
-// The File menu's name rules: extension, base name and directory, window title.
+// The File menu's name rules: extension, replaced files, base name and directory, window title.
 #include "dialogs/file_menu_names.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 namespace {
@@ -30,6 +31,15 @@ std::string WithExtension(const std::string &name, const std::string &extension)
   if (dot == std::string::npos) return name + extension;
   if (name.compare(dot, std::string::npos, extension) == 0) return name;
   return name.substr(0, dot) + extension;
+}
+
+bool ReplacesAnotherFile(const std::string &target, const std::string &ownFile) {
+  struct stat found;
+  if (lstat(target.c_str(), &found) != 0) return false;
+  struct stat own, followed;
+  if (ownFile.empty() || stat(ownFile.c_str(), &own) != 0 || stat(target.c_str(), &followed) != 0)
+    return true;
+  return followed.st_dev != own.st_dev || followed.st_ino != own.st_ino;
 }
 
 std::string BaseFileName(const std::string &path) {

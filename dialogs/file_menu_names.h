@@ -1,6 +1,7 @@
-// The name rules of the File menu: the extension forced onto a name chosen for saving, the
-// base name and directory of a file name, and the application window's title with the host
-// name. Plain text functions without X, so they are tested on their own.
+// The name rules of the File menu: the extension forced onto a name chosen for saving, whether
+// that name would replace another file, the base name and directory of a file name, and the
+// application window's title with the host name. Plain functions without X, so they are tested
+// on their own.
 #pragma once
 
 #include <string>
@@ -14,6 +15,11 @@ std::string PatternExtension(const std::string &pattern);
 // the directory part never count ("old.d/run1" becomes "old.d/run1.Z2P"). An empty extension
 // leaves name as it is.
 std::string WithExtension(const std::string &name, const std::string &extension);
+
+// Whether saving under target would replace a file other than ownFile (the document's own
+// file; empty when it has none yet): something exists at target (a dangling link included)
+// and it is not ownFile itself, however the two are named.
+bool ReplacesAnotherFile(const std::string &target, const std::string &ownFile);
 
 // The text behind the last '/' of path, without its part from its last '.' on.
 std::string BaseFileName(const std::string &path);

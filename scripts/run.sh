@@ -19,15 +19,17 @@ build="$root/build/release"
 echo "Building ZOLKtoPDS in $build ..."
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLK_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j"${ZOLK_JOBS:-$(nproc)}" \
-    --target ZOLKtoPDS zolk_make_sample Gulvane Ostrel Tamsry >"$build/build.log" 2>&1; then
+    --target ZOLKtoPDS zolk_make_sample Gulvane Ostrel Tamsry ormakhelp \
+    >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   echo "run.sh: the build failed; the whole log is $build/build.log" >&2
   exit 1
 fi
 
 # The sample installation: configuration, catalogues, descriptions, data files, the store of
-# the off-line files, and the jobs in work/. The fetch programs it names and the status display
-# of the window's conversions ($ORMAK_HOME/bin/Tamsry) are the stand-ins; the catalogue fetch
+# the off-line files, the jobs in work/ and the window's help page in html/. The fetch programs
+# it names, the status display of the window's conversions ($ORMAK_HOME/bin/Tamsry) and the help
+# server ormakhelp (it prints the page on this terminal) are the stand-ins; the catalogue fetch
 # program answers only what the store holds.
 sample="$root/build/sample"
 rm -rf "$sample"
@@ -39,7 +41,7 @@ if [ "$job" != window ] && [ ! -f "$sample/work/$job.Z2P" ]; then
 fi
 mkdir -p "$sample/bin"
 ln -s "$build/tools/standins/Gulvane" "$build/tools/standins/Ostrel" \
-  "$build/tools/standins/Tamsry" "$sample/bin/"
+  "$build/tools/standins/Tamsry" "$build/tools/standins/ormakhelp" "$sample/bin/"
 
 export ORMAK_HOME="$sample"
 export GULVANE_STORE="$sample/store"
@@ -48,6 +50,9 @@ export PATH="$sample/bin:$PATH"
 unset ORMAK_CONFIG ORMAK_DATA
 
 if [ "$job" = window ]; then
+  # The help server outlives the window; the stand-in ends after five idle minutes (a later
+  # request starts it again).
+  export ORMAKHELP_IDLE_SECONDS=300
   echo "Opening the window on $DISPLAY in $sample/work (ORMAK_HOME=$sample):"
   cd "$sample/work"
   exec "$build/app/ZOLKtoPDS"

@@ -1,11 +1,16 @@
 // The File menu over the real conversion job and job files written by the fixtures: Open
 // loads the job and takes its name, a job file that does not read leaves the job, its name
 // and the title as they were and shows the job's reason, Save writes the opened job back, and
-// a job without a source is refused with the job's reason.
+// a job without a source is refused with the job's reason; Save As onto another job file asks
+// first (No keeps that file byte for byte and the job's name, Yes replaces it), onto the job's
+// own file it asks nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/job.h"
 #include "tests/dialogs/file_menu_window.h"
@@ -17,6 +22,7 @@ namespace {
 
 using namespace zolk::fixtures;
 using filemenu_test::ExpectedTitle;
+using Strings = std::vector<std::string>;
 
 // A job of the source SPACE/M1/E1/INS/ABC with two items.
 JobFileDesc TwoItemJob() {
@@ -25,6 +31,13 @@ JobFileDesc TwoItemJob() {
   job.source = JobSourceItems({"SPACE", "M1", "E1", "INS", "ABC"}, {1, 1, 1, 1, 1});
   job.items = {JobSensorItem(0), JobSensorItem(2)};
   return job;
+}
+
+std::string Bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 class FileMenuJobTest : public filemenu_test::FileMenuWindow {
@@ -36,6 +49,10 @@ class FileMenuJobTest : public filemenu_test::FileMenuWindow {
   void OpenThroughDialog(const std::string &path) {
     Press("openButton2");
     Choose("Open File", path);
+  }
+  void SaveAsThroughDialog(const std::string &name) {
+    Press("saveAsButton2");
+    Choose("Save As", name);
   }
 
   ZOLKtoPDSdata job;
@@ -99,6 +116,63 @@ TEST_F(FileMenuJobTest, AJobWithoutSourceIsRefusedWithItsReason) {
   EXPECT_NE(job.fileProblem().find("no data source"), std::string::npos) << job.fileProblem();
   EXPECT_FALSE(std::filesystem::exists(Path("empty.Z2P")));
   EXPECT_EQ(Title(), ExpectedTitle("empty.Z2P"));
+}
+
+TEST_F(FileMenuJobTest, SaveAsAsksBeforeReplacingAnotherJobFile) {
+  JobFileDesc otherJob = TwoItemJob();
+  otherJob.items = {JobSensorItem(1)};
+  WriteJobFile(Path("other.Z2P"), otherJob);
+  const std::string otherBytes = Bytes(Path("other.Z2P"));
+  const std::string question = "Overwrite the file " + Path("other.Z2P") + "? ";
+
+  // Untitled, and with the name typed behind the selected file's (the extension rule makes it
+  // that file's name): No saves nothing and keeps the job untitled.
+  auto answer = window_test::AnswerNextQuestion(window_test::Answer::No);
+  SaveAsThroughDialog(Path("other.Z2Pnewjob1"));
+  EXPECT_TRUE(answer->seen);
+  EXPECT_EQ(answer->message, question);
+  EXPECT_EQ(Bytes(Path("other.Z2P")), otherBytes);
+  EXPECT_TRUE(menu->IsUntitled());
+  EXPECT_EQ(Title(), ExpectedTitle("untitled.Z2P"));
+  EXPECT_FALSE(ErrorShown());
+
+  WriteJobFile(Path("run1.Z2P"), TwoItemJob());
+  OpenThroughDialog(Path("run1.Z2P"));
+  ASSERT_FALSE(ErrorShown()) << job.fileProblem();
+  answer = window_test::AnswerNextQuestion(window_test::Answer::No);
+  SaveAsThroughDialog(Path("other"));
+  EXPECT_TRUE(answer->seen);
+  EXPECT_EQ(answer->message, question);
+  EXPECT_EQ(Bytes(Path("other.Z2P")), otherBytes);
+  EXPECT_STREQ(menu->GetDefaultFileName(), Path("run1.Z2P").c_str());
+  EXPECT_EQ(Title(), ExpectedTitle("run1.Z2P"));
+  EXPECT_FALSE(ErrorShown());
+
+  // A new name asks nothing; Yes replaces the other job by this one.
+  {
+    window_test::QuestionWatch watch;
+    SaveAsThroughDialog(Path("copy"));
+    EXPECT_EQ(watch.asked(), Strings{});
+  }
+  const std::string jobBytes = Bytes(Path("copy.Z2P"));
+  ASSERT_FALSE(jobBytes.empty());
+  answer = window_test::AnswerNextQuestion(window_test::Answer::Yes);
+  SaveAsThroughDialog(Path("other"));
+  EXPECT_TRUE(answer->seen);
+  EXPECT_FALSE(ErrorShown()) << job.fileProblem();
+  EXPECT_EQ(Bytes(Path("other.Z2P")), jobBytes);
+  EXPECT_STREQ(menu->GetDefaultFileName(), Path("other.Z2P").c_str());
+  EXPECT_EQ(Title(), ExpectedTitle("other.Z2P"));
+
+  // The job's own file, also named otherwise, is saved again without a question.
+  window_test::QuestionWatch watch;
+  for (const std::string &own : {Path("other"), (dir.path() / "." / "other.Z2P").string()}) {
+    std::ofstream(Path("other.Z2P"), std::ios::trunc) << "stale\n";
+    SaveAsThroughDialog(own);
+    EXPECT_FALSE(ErrorShown()) << job.fileProblem();
+    EXPECT_EQ(Bytes(Path("other.Z2P")), jobBytes) << own;
+  }
+  EXPECT_EQ(watch.asked(), Strings{});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The File menu's name rules: the extension forced onto saved names, base names and
-// directories, and the window title with any length of host and file name (the host name
-// itself is checked against `uname -n` on the window's title).
+// The File menu's name rules: the extension forced onto saved names, which names would replace
+// another file, base names and directories, and the window title with any length of host and file
+// name (the host name itself is checked against `uname -n` on the window's title).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dialogs/file_menu_names.h"
+#include "tools/fixtures/scratch_dir.h"
 
 namespace {
 
@@ -34,6 +37,35 @@ TEST(FileMenuNames, PatternExtensionIsTheTextFromTheLastDot) {
   EXPECT_EQ(PatternExtension("*.Z2P"), ".Z2P");
   EXPECT_EQ(PatternExtension("/a.b/*.tar.gz"), ".gz");
   EXPECT_EQ(PatternExtension("*"), "");
+}
+
+TEST(FileMenuNames, OnlyAnExistingFileOtherThanTheOwnOneIsReplaced) {
+  namespace fs = std::filesystem;
+  zolk::fixtures::ScratchDir dir;
+  const std::string own = (dir / "own.Z2P").string(), other = (dir / "other.Z2P").string();
+  std::ofstream(own) << "own\n";
+  std::ofstream(other) << "other\n";
+  fs::create_hard_link(own, dir / "hard.Z2P");
+  fs::create_symlink(own, dir / "link.Z2P");
+  fs::create_symlink(dir / "gone.Z2P", dir / "dangling.Z2P");
+  const struct {
+    std::string target, ownFile;
+    bool replaces;
+  } cases[] = {
+      {(dir / "new.Z2P").string(), own, false},
+      {(dir / "new.Z2P").string(), "", false},
+      {other, own, true},
+      {other, "", true},  // no own file yet
+      {own, own, false},
+      {(dir / "." / "own.Z2P").string(), own, false},  // the own file named otherwise
+      {(dir / "hard.Z2P").string(), own, false},
+      {(dir / "link.Z2P").string(), own, false},
+      {(dir / "dangling.Z2P").string(), own, true},
+      {other, (dir / "missing.Z2P").string(), true},  // an own name that holds no file
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ReplacesAnotherFile(c.target, c.ownFile), c.replaces)
+        << c.target << " own " << c.ownFile;
 }
 
 TEST(FileMenuNames, BaseNameAndDirectory) {

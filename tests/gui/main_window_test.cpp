@@ -474,7 +474,7 @@ TEST_F(MainWindowTest, HelpIndexStartsTheHelpServerAndWithoutHomeIsRefused) {
   std::vector<std::vector<std::string>> records;
   window_test::PumpUntil([&] { return !(records = installation->LogRecords()).empty(); });
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0], (Strings{"START", "ZOLKtoPDS.html"}));
+  EXPECT_EQ(records[0], (Strings{"START", "ZOLKtoPDS.html", ""}));  // no page installed
   kill(viewer, SIGTERM);
   waitpid(viewer, nullptr, 0);
   help_reset_for_tests();

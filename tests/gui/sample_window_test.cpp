@@ -2,12 +2,16 @@
 // sample installation with the stand-ins in its bin/: the sample's jobs open with their rows,
 // and a job built from nothing (New, Data Source, Set Time, Data Items with two inserted items
 // and one changed, PDS File Attributes, Save As, Create PDS File) reads back as saved and
-// converts to the products of the batch run of the saved job; over the dBase catalogue, the
-// default, and over the SQLite catalogue.
+// converts to the products of the batch run of the saved job, and Help > HelpIndex... reaches
+// the help server, which shows the sample's help page; over the dBase catalogue, the default,
+// and over the SQLite catalogue.
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +25,8 @@
 #include "gui/dsrc_form.h"
 #include "gui/main_window.h"
 #include "gui/pds_att_form.h"
+#include "help/help_client.h"
+#include "help/help_testing.h"
 #include "tests/dialogs/file_menu_window.h"
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
@@ -57,9 +63,9 @@ void PrintTo(const BackEnd &backEnd, std::ostream *out) { *out << backEnd.name; 
 class SampleWindow : public guitest::MainWindowStage,
                      public ::testing::WithParamInterface<BackEnd> {
  protected:
-  // The sample under a scratch directory, with the stand-ins of the fetch programs and of the
-  // status display in its bin/, and this process pointed at it as scripts/run.sh points the
-  // program.
+  // The sample under a scratch directory, with the stand-ins of the fetch programs, of the
+  // status display and of the help server in its bin/, and this process pointed at it as
+  // scripts/run.sh points the program.
   static void SetUpTestSuite() {
     scratch_ = new ScratchDir;
     WriteSampleInstallation(Home());
@@ -68,6 +74,7 @@ class SampleWindow : public guitest::MainWindowStage,
     fs::create_symlink(ZOLK_GULVANE, bin / "Gulvane");
     fs::create_symlink(ZOLK_OSTREL, bin / "Ostrel");
     fs::create_symlink(ZOLK_TAMSRY, bin / "Tamsry");
+    fs::create_symlink(ZOLK_ORMAKHELP, bin / "ormakhelp");
     fs::create_directories(Temp());
     UseInstallation(Environment(), Work());
   }
@@ -101,10 +108,14 @@ class SampleWindow : public guitest::MainWindowStage,
     ASSERT_EQ(dbGetType(), GetParam().type);
     BuildWindow();
   }
+  // Everything a test left in the work directory goes; the sample's jobs stay.
   void TearDown() override {
     MainWindowStage::TearDown();
+    const Strings jobs = SampleJobNames();
     for (const auto &entry : fs::directory_iterator(Work()))
-      if (entry.path().extension() != ".Z2P") fs::remove(entry);
+      if (entry.path().extension() != ".Z2P" ||
+          std::find(jobs.begin(), jobs.end(), entry.path().stem().string()) == jobs.end())
+        fs::remove(entry);
   }
 
   // A widget of a dialog by its name below the dialog's base widget.
@@ -268,6 +279,24 @@ TEST_P(SampleWindow, ANewJobIsBuiltSavedAndConvertedAsTheBatchRunConvertsIt) {
       << "the batch run's table differs from the window's";
   EXPECT_EQ(e2e::MaskCreationTime(e2e::FileText(Work() / (std::string(kBase) + ".LBL"))),
             e2e::MaskCreationTime(label));
+}
+
+TEST_P(SampleWindow, HelpIndexShowsTheSamplesHelpPage) {
+  const fs::path log = scratch_->path() / "help.log";
+  fs::remove(log);
+  ScopedEnv logTo("STANDIN_LOG", log.c_str());
+  ScopedEnv idle("ORMAKHELP_IDLE_SECONDS", "120");  // a server left behind ends by itself
+  help_reset_for_tests();
+  PressButton("*help_Index");
+  EXPECT_EQ(guitest::TakeErrors(), Strings{}) << help_last_error();
+  const pid_t viewer = help_viewer_pid();
+  ASSERT_GT(viewer, 0);
+  std::string record;
+  window_test::PumpUntil([&] { return !(record = e2e::FileText(log)).empty(); });
+  EXPECT_EQ(record, "START\tZOLKtoPDS.html\t" + SampleHelpPage(Home()).string() + "\n");
+  kill(viewer, SIGTERM);
+  waitpid(viewer, nullptr, 0);
+  help_reset_for_tests();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SampleWindow, ::testing::ValuesIn(kBackEnds),

@@ -2,12 +2,14 @@
 // installation (so that the configuration and the catalogue open), and seen from outside as
 // another X client sees it: its title read with xprop, a click on Time through XTEST and the
 // "Set Time" dialog found by its title with xdotool, exit status 0 after a window manager's
-// close and after File > Quit, and screenshots with import: the screen, and the main window
-// alone (written to this test's build folder; docs/main-window.png is such a screenshot).
+// close and after File > Quit, screenshots with import: the screen, and the main window
+// alone (written to this test's build folder; docs/main-window.png is such a screenshot), and
+// Help > HelpIndex... reaching the help server's stand-in on PATH without an error dialog.
 //
 // X windows carry no widget names: the buttons are found by their place in the window tree
 // that xwininfo lists (Time is the form's child 25 pixels from its left edge, File the menu
-// bar's child at 5,5, Quit the last entry of the pulldown of seven).
+// bar's child at 5,5, Help its rightmost sibling, Quit the last entry of the pulldown of seven,
+// HelpIndex... the last of the pulldown of two).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -121,6 +123,15 @@ void Find(const XWindow &tree, const std::function<bool(const XWindow &)> &match
   }
 }
 
+// The window of tree that has child among its children; null when none has.
+const XWindow *ParentOf(const XWindow &tree, WindowId child) {
+  for (const XWindow &w : tree.children) {
+    if (w.id == child) return &tree;
+    if (const XWindow *parent = ParentOf(w, child)) return parent;
+  }
+  return nullptr;
+}
+
 bool Viewable(WindowId window) {
   return Shell("xwininfo -id " + Hex(window)).find("Map State: IsViewable") != std::string::npos;
 }
@@ -146,7 +157,8 @@ class WindowProgram : public ::testing::Test {
     // The pointer away from where the window shows: it would give the window the focus (there is
     // no window manager), and a button its focus frame in the screenshots.
     Shell("xdotool mousemove 1200 1000");
-    program = installation.StartProgram({});
+    // A help server started by a test ends by itself when the test cannot end it.
+    program = installation.StartProgram({}, {{"ORMAKHELP_IDLE_SECONDS", "60"}});
     ASSERT_GT(program, 0);
     mainWindow = WaitForWindow("--classname '^topLevelShell$'");
     ASSERT_NE(mainWindow, 0u) << installation.FinishProgram(Stop()).err;
@@ -174,6 +186,26 @@ class WindowProgram : public ::testing::Test {
       return killed;
     }
     return installation.FinishProgram(std::exchange(program, -1));
+  }
+
+  // Clicks the last entry (the lowest) of the only shown pulldown of entries entries; false
+  // when no such pulldown shows.
+  bool ClickLastEntryOfPulldown(size_t entries) {
+    std::vector<XWindow> pulldowns;
+    if (!WaitUntil([&] {
+          pulldowns.clear();
+          Find(
+              Tree("-root"),
+              [&](const XWindow &w) { return w.children.size() == entries && Viewable(w.id); },
+              &pulldowns);
+          return pulldowns.size() == 1;
+        }))
+      return false;
+    const XWindow *last = &pulldowns[0].children[0];
+    for (const XWindow &entry : pulldowns[0].children)
+      if (entry.y > last->y) last = &entry;
+    Click(last->id);
+    return true;
   }
 
   // The child of the main window's tree at x, y in its parent.
@@ -222,24 +254,47 @@ TEST_F(WindowProgram, LooksAsItShouldAndEndsAfterFileQuit) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(PngSize(window), std::make_pair(shown[0].width, shown[0].height));
 
-  Click(ChildAt(5, 5));  // File
-  // The File pulldown: the window of seven entries that shows now.
-  std::vector<XWindow> pulldowns;
-  ASSERT_TRUE(WaitUntil([&] {
-    pulldowns.clear();
-    Find(
-        Tree("-root"), [](const XWindow &w) { return w.children.size() == 7 && Viewable(w.id); },
-        &pulldowns);
-    return pulldowns.size() == 1;
-  }));
-  const std::vector<XWindow> &entries = pulldowns[0].children;
-  const XWindow *quit = &entries[0];
-  for (const XWindow &entry : entries)
-    if (entry.y > quit->y) quit = &entry;
-  Click(quit->id);
+  Click(ChildAt(5, 5));                      // File
+  ASSERT_TRUE(ClickLastEntryOfPulldown(7));  // Quit
 
   const e2e::RunResult run = Ended();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(WindowProgram, HelpIndexReachesTheHelpServerWithoutAnErrorDialog) {
+  fs::create_symlink(ZOLK_ORMAKHELP, installation.root() / "bin" / "ormakhelp");
+  const fs::path page = installation.root() / "html" / "ZOLKtoPDS.html";
+  fs::create_directories(page.parent_path());
+  std::ofstream(page) << "<h1>ZOLKtoPDS</h1>\n";
+  const XWindow tree = Tree("-id " + Hex(mainWindow));
+  const XWindow *menuBar = ParentOf(tree, ChildAt(5, 5));  // File's parent
+  ASSERT_NE(menuBar, nullptr);
+  WindowId help = 0;
+  int rightmost = -1;
+  for (const XWindow &cascade : menuBar->children)
+    if (cascade.x > rightmost) rightmost = cascade.x, help = cascade.id;
+
+  using Records = std::vector<std::vector<std::string>>;
+  auto requestHelp = [&](size_t records) {
+    Click(help);
+    EXPECT_TRUE(ClickLastEntryOfPulldown(2));  // HelpIndex...
+    Records logged;
+    WaitUntil([&] { return (logged = installation.LogRecords()).size() >= records; });
+    return logged;
+  };
+  Records logged = requestHelp(1);
+  EXPECT_EQ(logged, (Records{{"START", "ZOLKtoPDS.html", page.string()}}));
+  EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Error!$' 2>/dev/null"), "");
+
+  // The second request goes to the running server through its control file, named by its pid.
+  logged = requestHelp(2);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1], (std::vector<std::string>{"SHOW", "ZOLKtoPDS.html", page.string()}));
+  EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Error!$' 2>/dev/null"), "");
+  for (const auto &entry : fs::directory_iterator(installation.Home())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".ormakhelp.", 0) == 0) kill(std::stoi(name.substr(11)), SIGTERM);
+  }
 }
 
 }  // namespace

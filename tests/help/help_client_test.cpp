@@ -1,6 +1,8 @@
 // Help client against the ormakhelp stand-in, first on PATH: the first request starts the
 // server, later ones go through its control file and SIGUSR1, an ended server is replaced;
-// and the refusals: no HOME, no program to run, a control file that cannot be made.
+// and the refusals: no HOME, no program to run, a control file that cannot be made. The
+// stand-in records each topic with the page it showed: the installation's ZOLKtoPDS.html, or
+// none for the topics that have no page.
 #include "help/help_client.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,9 @@ class HelpClientTest : public ::testing::Test {
     SetEnv("HOME", home_.c_str());
     SetEnv("PATH", (bin_ + ":" + std::getenv("PATH")).c_str());
     SetEnv("STANDIN_LOG", log_.c_str());
+    fs::create_directories(installation_ + "/html");
+    harness::WriteFile(index_page_, "<html><body><h1>ZOLKtoPDS</h1></body></html>");
+    SetEnv("ORMAK_HOME", installation_.c_str());
     // A server left behind by a test that dies ends by itself.
     SetEnv("ORMAKHELP_IDLE_SECONDS", "120");
     help_reset_for_tests();
@@ -94,6 +99,8 @@ class HelpClientTest : public ::testing::Test {
   std::string bin_ = (scratch_ / "bin").string();
   std::string empty_bin_ = (scratch_ / "empty").string();
   std::string log_ = (scratch_ / "standin.log").string();
+  std::string installation_ = (scratch_ / "installation").string();
+  std::string index_page_ = installation_ + "/html/" + kIndex;
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   std::vector<pid_t> viewers_;
 };
@@ -102,7 +109,7 @@ TEST_F(HelpClientTest, FirstRequestStartsTheServerLaterOnesSignalIt) {
   ASSERT_EQ(get_help(nullptr, kIndex), 0);
   pid_t server = Viewer();
   ASSERT_GT(server, 0);
-  EXPECT_EQ(WaitForRecords(1), (std::vector<Record>{{"START", kIndex}}));
+  EXPECT_EQ(WaitForRecords(1), (std::vector<Record>{{"START", kIndex, index_page_}}));
   EXPECT_EQ(help_control_file(), ControlFile(server));
   EXPECT_FALSE(harness::Exists(ControlFile(server)));
 
@@ -114,10 +121,10 @@ TEST_F(HelpClientTest, FirstRequestStartsTheServerLaterOnesSignalIt) {
   ASSERT_EQ(lstat(ControlFile(server).c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(WaitForRecords(2).back(), (Record{"SHOW", kIndex}));
+  EXPECT_EQ(WaitForRecords(2).back(), (Record{"SHOW", kIndex, index_page_}));
 
   ASSERT_EQ(get_help(nullptr, "other.html"), 0);
-  EXPECT_EQ(WaitForRecords(3).back(), (Record{"SHOW", "other.html"}));
+  EXPECT_EQ(WaitForRecords(3).back(), (Record{"SHOW", "other.html", ""}));
   EXPECT_TRUE(help_last_error().empty());
 }
 
@@ -131,12 +138,13 @@ TEST_F(HelpClientTest, AfterTheServerHasEndedTheNextRequestStartsANewOne) {
   ASSERT_EQ(get_help(nullptr, kIndex), 0);
   pid_t second = Viewer();
   EXPECT_NE(second, first);
-  EXPECT_EQ(WaitForRecords(2), (std::vector<Record>{{"START", kIndex}, {"START", kIndex}}));
+  EXPECT_EQ(WaitForRecords(2),
+            (std::vector<Record>{{"START", kIndex, index_page_}, {"START", kIndex, index_page_}}));
   EXPECT_EQ(help_control_file(), ControlFile(second));
 
   ASSERT_EQ(get_help(nullptr, "x.html"), 0);
   EXPECT_EQ(fs::file_size(ControlFile(second)), 6u);
-  EXPECT_EQ(WaitForRecords(3).back(), (Record{"SHOW", "x.html"}));
+  EXPECT_EQ(WaitForRecords(3).back(), (Record{"SHOW", "x.html", ""}));
 }
 
 TEST_F(HelpClientTest, WithoutHomeARequestIsRefusedAndNothingStarts) {
@@ -161,7 +169,7 @@ TEST_F(HelpClientTest, AMissingServerProgramIsReportedAndTriedAgainNextTime) {
   }
   ASSERT_EQ(get_help(nullptr, kIndex), 0);
   EXPECT_GT(Viewer(), 0);
-  EXPECT_EQ(WaitForRecords(1), (std::vector<Record>{{"START", kIndex}}));
+  EXPECT_EQ(WaitForRecords(1), (std::vector<Record>{{"START", kIndex, index_page_}}));
 }
 
 TEST_F(HelpClientTest, APlantedLinkIsReplacedAndADirectoryRefused) {
@@ -175,7 +183,7 @@ TEST_F(HelpClientTest, APlantedLinkIsReplacedAndADirectoryRefused) {
   ASSERT_EQ(get_help(nullptr, "x.html"), 0);
   EXPECT_EQ(ReadText(victim), "keep\n");
   EXPECT_FALSE(fs::is_symlink(control));
-  EXPECT_EQ(WaitForRecords(2).back(), (Record{"SHOW", "x.html"}));
+  EXPECT_EQ(WaitForRecords(2).back(), (Record{"SHOW", "x.html", ""}));
 
   // A name that cannot be replaced: refused, and the server gets no signal.
   fs::remove(control);
@@ -186,7 +194,7 @@ TEST_F(HelpClientTest, APlantedLinkIsReplacedAndADirectoryRefused) {
   ASSERT_EQ(get_help(nullptr, "z.html"), 0);
   std::vector<Record> records = WaitForRecords(3);
   EXPECT_EQ(records.size(), 3u);
-  EXPECT_EQ(records.back(), (Record{"SHOW", "z.html"}));
+  EXPECT_EQ(records.back(), (Record{"SHOW", "z.html", ""}));
 }
 
 TEST_F(HelpClientTest, BrowserKindStartsABrowserWithTheFoundFilePerTopic) {
@@ -204,7 +212,7 @@ TEST_F(HelpClientTest, BrowserKindStartsABrowserWithTheFoundFilePerTopic) {
   ASSERT_EQ(get_help(nullptr, "x.html"), 0);
   pid_t second = Viewer();
   EXPECT_NE(second, first);
-  Record start{"START", pages + "/x.html"};
+  Record start{"START", pages + "/x.html", pages + "/x.html"};
   EXPECT_EQ(WaitForRecords(2), (std::vector<Record>{start, start}));
   EXPECT_EQ(help_control_file(), "");
   EXPECT_FALSE(harness::Exists("/tmp/Mosaic." + std::to_string(first)));

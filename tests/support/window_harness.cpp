@@ -385,6 +385,23 @@ std::shared_ptr<Question> AnswerNextQuestion(Answer answer) {
   return record;
 }
 
+QuestionWatch::QuestionWatch() { Arm(); }
+
+QuestionWatch::~QuestionWatch() { XtRemoveTimeOut(timer_); }
+
+void QuestionWatch::Arm() { timer_ = XtAppAddTimeOut(App(), 10, Look, this); }
+
+void QuestionWatch::Look(XtPointer self, XtIntervalId *) {
+  auto *watch = static_cast<QuestionWatch *>(self);
+  if (Widget shell = FindShownShell("Query?")) {
+    Question question;
+    RecordQuestion(shell, &question);
+    watch->asked_.push_back(question.message);
+    GiveAnswer(shell, Answer::No);
+  }
+  watch->Arm();
+}
+
 std::string FieldText(Widget text) {
   char *value = XmTextGetString(text);
   std::string result = value ? value : "";

@@ -114,6 +114,24 @@ struct Question {
 // when the answer is given. A question that does not show within 20 s ends the program.
 std::shared_ptr<Question> AnswerNextQuestion(Answer answer);
 
+// While it lives, answers No to every question dialog "Query?" that shows and counts them, so
+// that a question asked where none belongs fails the test instead of waiting for ever.
+class QuestionWatch {
+ public:
+  QuestionWatch();
+  ~QuestionWatch();
+  QuestionWatch(const QuestionWatch &) = delete;
+  QuestionWatch &operator=(const QuestionWatch &) = delete;
+  // The questions answered so far, their messages in order.
+  const std::vector<std::string> &asked() const { return asked_; }
+
+ private:
+  static void Look(XtPointer self, XtIntervalId *);
+  void Arm();
+  XtIntervalId timer_ = 0;
+  std::vector<std::string> asked_;
+};
+
 // The text of a text field or text.
 std::string FieldText(Widget text);
 // A compound-string resource of w (e.g. XmNlabelString, XmNmessageString) as text; lines are

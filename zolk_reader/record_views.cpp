@@ -1,6 +1,7 @@
 // Views of the current header and data records: the fields at their offsets, the conversion
 // from the files' big-endian order, the checks of a header record's counts against its length
 // and the description, and where the calibration groups of a sensor set begin.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -180,12 +181,15 @@ void assign_data_views(EX_INFO *ex) {
 }
 
 // The position table of the current header's sensor list (sensor_pos), the first position
-// of each number winning. Without memory for it the table stays empty.
-void index_sensor_list(PTR_REC *p) {
+// of each number winning. It covers the sensors the list and the description both reach, so
+// that its size follows the description, never a number read from the file alone; without
+// memory for it the table stays empty.
+void index_sensor_list(EX_INFO *ex) {
+  PTR_REC *p = ex->ptrs;
   int32_t largest = -1;
   for (int32_t q = 0; q < p->hdr_n_sensors; ++q)
     if (p->sensor_list[q] > largest) largest = p->sensor_list[q];
-  const int32_t len = largest + 1;
+  const int32_t len = std::min(largest + 1, std::max(int32_t(ex->n_sensors), 0));
   p->sensor_pos_len = 0;
   if (len > p->sensor_pos_cap) {
     int32_t *grown =
@@ -196,7 +200,7 @@ void index_sensor_list(PTR_REC *p) {
   }
   for (int32_t s = 0; s < len; ++s) p->sensor_pos[s] = -1;
   for (int32_t q = p->hdr_n_sensors - 1; q >= 0; --q)
-    if (p->sensor_list[q] >= 0) p->sensor_pos[p->sensor_list[q]] = q;
+    if (p->sensor_list[q] >= 0 && p->sensor_list[q] < len) p->sensor_pos[p->sensor_list[q]] = q;
   p->sensor_pos_len = len;
 }
 
@@ -213,7 +217,7 @@ void install_header(EX_INFO *ex, int32_t length, const HeaderCounts &counts) {
   p->hdr_n_status = counts.n_status;
   ir_network_order(1, 0);
   ir_assign_pointers(1, 0, nullptr);
-  index_sensor_list(p);
+  index_sensor_list(ex);
   ir_new_layout(ex);
 }
 
@@ -326,8 +330,7 @@ int32_t ir_current_header_offset() {
 
 int32_t ir_sensor_position(int16_t sensor) {
   const PTR_REC *p = ginfo.cur_ex->ptrs;
-  if (sensor >= 0 && p->sensor_pos_len > 0)
-    return sensor < p->sensor_pos_len ? p->sensor_pos[sensor] : -1;
+  if (sensor >= 0 && sensor < p->sensor_pos_len) return p->sensor_pos[sensor];
   for (int32_t q = 0; q < p->hdr_n_sensors; ++q)
     if (p->sensor_list[q] == sensor) return q;
   return -1;

@@ -171,9 +171,10 @@ struct PTR_REC {
   HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
 
   // Where each sensor stands in the current header's sensor list, so that a read finds its
-  // sensor without a search: for the sensor numbers 0 to sensor_pos_len - 1, the first position
-  // of the number in the list, or -1. Made whenever a header record becomes current; empty
-  // when there was no memory for it (the list is then searched).
+  // sensor without a search: for the sensor numbers 0 to sensor_pos_len - 1 (at most the
+  // description's sensors), the first position of the number in the list, or -1. Made whenever
+  // a header record becomes current; other sensors, and all when there was no memory for the
+  // table, are searched for in the list.
   int32_t *sensor_pos;
   int32_t sensor_pos_len;
   int32_t sensor_pos_cap;

@@ -3,12 +3,18 @@
 // over 1 and 7 days by the program (a child process) on the end-to-end tests' installation.
 // Beside it the floor: the same table bytes made from the same values with std::to_chars and
 // written in large blocks (table_floor.h), checked byte for byte against the program's table.
-// Counters: ratio (floor time over conversion time: 1 is the floor's speed), floor_us and
-// x_floor, items_per_second (values per second of the conversion) and peak_MiB (the program's
-// peak resident memory, which must not grow with the range).
+// Both are timed the same way: kRuns runs each, a program run and a floor call taking turns (so
+// that a change in the machine's load touches both alike), each run writing a fresh output (the
+// program in a work directory of its own, the floor into a file of its own), and the median of
+// each compared; the benchmark's time is the program's median. Counters: ratio (floor median over
+// program median: 1 is the floor's speed), program_ms and floor_ms (medians), program_spread and
+// floor_spread (slowest minus fastest run over the median), items_per_second (values per second
+// of the conversion) and peak_MiB (the program's peak resident memory, which must not grow with
+// the range).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +31,7 @@ using namespace zolk::fixtures;
 constexpr int16_t kSensors = 16, kSteps = 32;
 constexpr long kSpacing = 10000;
 constexpr long kRecordsPerDay = 24 * 3600 * 1000 / kSpacing;
+constexpr int kRuns = 5;
 const char kTable[] = "ABC20040050000E_FLUS01.CSV";
 
 SourceOptions Instrument() {
@@ -77,33 +84,67 @@ void WriteFloorTable(const std::string &path, int days, const std::vector<std::s
   std::fclose(file);
 }
 
+// Seconds that work() takes.
+template <typename Work>
+double Seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of a set of run times, and their spread: slowest minus fastest over the median.
+struct RunTimes {
+  double median;
+  double spread;
+};
+RunTimes Summary(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  const double median = seconds[seconds.size() / 2];
+  return {median, (seconds.back() - seconds.front()) / median};
+}
+
 void BM_Conversion(benchmark::State &state) {
   const int days = static_cast<int>(state.range(0));
   Installation installation;
   benchsupport::WriteInChild(
       [&] { installation.Write(DailySource(Instrument(), days, kSpacing)); });
   const JobFileDesc job = RangeJob(days);
-  double peak = 0;
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    const RunResult run = installation.Convert("bench.Z2P", job);
-    if (run.status != 0) {
-      state.SkipWithError((run.out + run.err).c_str());
-      return;
-    }
-    peak = std::max(peak, run.peakMiB);
-  }
-  const double own = timer.PerIteration(state);
-
   const std::vector<std::string> texts = RowTexts(Kebo("ABC", Instrument()));
-  const std::string floorPath = (installation.root() / "floor.CSV").string();
-  const double floor = benchsupport::FloorSeconds([&] { WriteFloorTable(floorPath, days, texts); });
-  if (FileText(floorPath) != installation.WorkFile(kTable)) {
-    state.SkipWithError("the floor's table differs from the program's");
-    return;
+  const RunEnvironment environment = installation.Environment();
+  std::vector<double> program, floor;
+  double peak = 0;
+  for (auto _ : state) {
+    for (int run = 0; run < kRuns; ++run) {
+      const std::filesystem::path work = installation.root() / ("run" + std::to_string(run));
+      std::filesystem::create_directories(work);
+      WriteJobFile(work / "bench.Z2P", job);
+      RunResult result;
+      program.push_back(Seconds([&] {
+        result = e2e::RunProgram(work, installation.root(), {"-FName", "bench"}, environment);
+      }));
+      if (result.status != 0) {
+        state.SkipWithError((result.out + result.err).c_str());
+        return;
+      }
+      peak = std::max(peak, result.peakMiB);
+      const std::string floorPath =
+          (installation.root() / ("floor" + std::to_string(run) + ".CSV")).string();
+      floor.push_back(Seconds([&] { WriteFloorTable(floorPath, days, texts); }));
+      if (run == 0 && FileText(floorPath) != FileText(work / kTable)) {
+        state.SkipWithError("the floor's table differs from the program's");
+        return;
+      }
+      std::filesystem::remove_all(work);
+      std::filesystem::remove(floorPath);
+    }
+    state.SetIterationTime(Summary(program).median);
   }
-  benchsupport::ReportFloor(state, own, floor);
-  state.counters["ratio"] = floor / own;
+  const RunTimes own = Summary(program), best = Summary(floor);
+  state.counters["program_ms"] = own.median * 1e3;
+  state.counters["floor_ms"] = best.median * 1e3;
+  state.counters["program_spread"] = own.spread;
+  state.counters["floor_spread"] = best.spread;
+  state.counters["ratio"] = best.median / own.median;
   state.counters["peak_MiB"] = peak;
   state.SetItemsProcessed(state.iterations() * days * kRecordsPerDay * kSensors * kSteps);
 }
@@ -114,7 +155,7 @@ BENCHMARK(BM_Conversion)
     ->ArgName("days")
     ->Arg(1)
     ->Arg(7)
-    ->Iterations(2)
-    ->UseRealTime()
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

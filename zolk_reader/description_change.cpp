@@ -12,6 +12,7 @@
 namespace {
 
 int read_time_offsets(EX_INFO *ex) {
+  ir_new_layout(ex);
   std::free(ex->sen_time_off);
   ex->sen_time_off = nullptr;
   if (ex->n_sensors <= 0) return NO_TIME_OFFSETS;

@@ -162,6 +162,7 @@ int check_tensor_description(const EX_INFO *ex) {
 int ir_read_zox_once(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
                      int16_t eday, int32_t esec, int32_t ens) {
   EX_INFO *ex = ginfo.cur_ex;
+  ir_new_layout(ex);
   const desc_times times = ir_desc_times(byear, bday, bsec, bns, eyear, eday, esec, ens);
   const desc_reader read(times, IR_ONCE_RVAL);
 

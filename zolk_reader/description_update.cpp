@@ -122,6 +122,7 @@ int read_units(EX_INFO *ex, const desc_reader &read) {
 int ir_read_zox_update(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
                        int16_t eday, int32_t esec, int32_t ens) {
   EX_INFO *ex = ginfo.cur_ex;
+  ir_new_layout(ex);
   const desc_times times = ir_desc_times(byear, bday, bsec, bns, eyear, eday, esec, ens);
   const desc_reader read(times, IR_UPDATE_RVAL);
 

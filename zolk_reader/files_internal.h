@@ -51,7 +51,13 @@ inline ir_instant ir_make_instant(int16_t year, int16_t day, int64_t msec, int64
 // A request_time (seconds and nanoseconds of the second) as an instant.
 ir_instant ir_request_instant(int16_t year, int16_t day, int32_t sec, int32_t nsec);
 // -1, 0 or 1 as a lies before, at or after b.
-int ir_compare_instants(const ir_instant &a, const ir_instant &b);
+inline int ir_compare_instants(const ir_instant &a, const ir_instant &b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  if (a.msec != b.msec) return a.msec < b.msec ? -1 : 1;
+  if (a.nsec != b.nsec) return a.nsec < b.nsec ? -1 : 1;
+  return 0;
+}
 
 // Converts the timing words of the current header and derives smp_period, smp_step, sen_step.
 void ir_get_time_components();
@@ -80,10 +86,20 @@ int ir_read_drec_time_advance(ZOX_DATA *rec, char full, char found);
 // ---------------------------------------------------------------------------------------------
 
 // Container width W of the current description's largest word length.
-int ir_container_bits(uint8_t max_tdw_len);
+inline int ir_container_bits(uint8_t max_tdw_len) {
+  if (max_tdw_len <= 1) return 1;
+  if (max_tdw_len == 2) return 2;
+  if (max_tdw_len <= 4) return 4;
+  if (max_tdw_len <= 8) return 8;
+  if (max_tdw_len <= 16) return 16;
+  return 32;
+}
 
 // Byte offset of the first sensor set in a data record of the current description.
-int32_t ir_first_set_offset(const EX_INFO *ex);
+inline int32_t ir_first_set_offset(const EX_INFO *ex) {
+  const int32_t max_nss = ex->max_nss > 0 ? ex->max_nss : 0;
+  return 16 + 4 * max_nss + (ex->nano_defined ? 4 : 0);
+}
 
 // Sets the views of the header record (header set) and of the data record (data set).
 void ir_assign_pointers(char header, char data, ZOX_DATA *rec);
@@ -108,8 +124,13 @@ void ir_number_of_cal_elements();
 // Header offset of the current sensor set (the first one when C is not positive).
 int32_t ir_current_header_offset();
 
+// Position of sensor in the current header's sensor list (its first entry), or -1.
+int32_t ir_sensor_position(int16_t sensor);
+
 // True when sensor is within the current description's sensors.
-bool ir_sensor_in_description(int32_t sensor);
+inline bool ir_sensor_in_description(int32_t sensor) {
+  return sensor >= 0 && sensor < ginfo.cur_ex->n_sensors;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading records (record_io.cpp).
@@ -166,7 +187,12 @@ int ir_fine_search(ZOX_DATA *rec, const ir_instant &begin);
 int ir_reset_header(ZOX_DATA *rec, int16_t sensor, char full);
 int ir_read_drec_data_values(ZOX_DATA *rec, int16_t sensor, char advance, char full, int32_t p);
 // Number of samples a read delivers: M - smp_index, or 1 for one sample of a single-step source.
-int32_t ir_sample_count(char full);
+inline int32_t ir_sample_count(char full) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  if (ex->header_format == HEADER_TENSOR) return 1;
+  if (ex->smp_id == 2 && !full) return 1;
+  return ex->ptrs->hdr_n_steps - ex->ptrs->smp_index;
+}
 int ir_fill_data_array(int32_t p, char full, ZOX_DATA *rec);
 void ir_fill_cal_arrays(int32_t p, ZOX_DATA *rec);
 int ir_fill_angle_array(char full, int16_t sensor, ZOX_DATA *rec);

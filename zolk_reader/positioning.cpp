@@ -211,6 +211,7 @@ int file_pos(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, in
 
   ex->new_data_rec = 0;
   ex->new_hdr_rec = 0;
+  ir_new_layout(ex);
   int status;
   if (bsec == kRealTimeFirst || bsec == kRealTimeLast)
     status = ir_position_real_time(bsec);

@@ -11,13 +11,6 @@ uint8_t ir_reset_sensors;
 
 namespace {
 
-// Position of sensor in the header's sensor list, or -1.
-int32_t list_position(const PTR_REC *p, int16_t sensor) {
-  for (int32_t q = 0; q < p->hdr_n_sensors; ++q)
-    if (p->sensor_list[q] == sensor) return q;
-  return -1;
-}
-
 // The modes that step through the sensors of a set deliver a sensor only at its turn.
 bool steps_through_sensors(uint8_t sen_mode) {
   return sen_mode == 0 || sen_mode == 1 || sen_mode == 4 || sen_mode == 5;
@@ -53,10 +46,17 @@ int read_pending_records(ZOX_DATA *rec) {
 void copy_header_values(ZOX_DATA *rec) {
   const EX_INFO *ex = ginfo.cur_ex;
   const PTR_REC *p = ex->ptrs;
-  rec->n_hdr_vals = p->hdr_n_step_vals;
-  for (int32_t s = 0; s < p->hdr_n_step_vals; ++s) rec->hdr_vals[s] = p->hdr_fmt_one->steps[s];
-  for (int32_t s = 0; s < p->hdr_n_status; ++s) rec->hdr_bytes[s] = p->status_bytes[s];
-  rec->n_hdr_bytes = uint8_t(p->hdr_n_status);
+  // Local pointers: the loops read and write nothing else, and run vectorised.
+  const int16_t *steps = p->hdr_fmt_one->steps;
+  int32_t *vals = rec->hdr_vals;
+  const int32_t n_vals = p->hdr_n_step_vals;
+  for (int32_t s = 0; s < n_vals; ++s) vals[s] = steps[s];
+  rec->n_hdr_vals = n_vals;
+  const uint8_t *status = p->status_bytes;
+  uint32_t *bytes = rec->hdr_bytes;
+  const int32_t n_status = p->hdr_n_status;
+  for (int32_t s = 0; s < n_status; ++s) bytes[s] = status[s];
+  rec->n_hdr_bytes = uint8_t(n_status);
 }
 
 void identify_read(ZOX_DATA *rec, int16_t sensor) {
@@ -112,7 +112,9 @@ int ir_read_drec_data_values(ZOX_DATA *rec, int16_t sensor, char advance, char f
   const bool described = ex->consts != nullptr && ir_sensor_in_description(sensor);
   rec->consts[0] = described ? ex->consts[2 * ex->n_sensors + sensor] : 0.0f;
   rec->consts[1] = described ? ex->consts[3 * ex->n_sensors + sensor] : 0.0f;
-  return ir_fill_companion_values(advance, full, sensor, rec);
+  const bool companions = (ex->pitch_wanted && ex->pitch_info != nullptr) ||
+                          (ex->pot_wanted && ex->pot_info != nullptr);
+  return companions ? ir_fill_companion_values(advance, full, sensor, rec) : int(ZOLK_SUCCESS);
 }
 
 int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, int16_t sensor,
@@ -137,7 +139,7 @@ int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, i
   int status = read_pending_records(rec);
   if (status != ZOLK_SUCCESS) return status;
 
-  const int32_t position = list_position(p, sensor);
+  const int32_t position = ir_sensor_position(sensor);
   const bool present =
       position >= 0 && (!steps_through_sensors(ex->sen_mode) || position == p->sen_index);
 
@@ -149,13 +151,20 @@ int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, i
     if (status != ZOLK_SUCCESS) return status;
   } else {
     // A record sized for another header (another item's record) grows here first.
-    status = ir_check_dependent_on_header(rec);
-    if (status != ZOLK_SUCCESS) return status;
+    if (rec->layout_serial != ex->layout_serial) {
+      status = ir_check_dependent_on_header(rec);
+      if (status != ZOLK_SUCCESS) return status;
+    }
     ir_read_drec_times(rec, sensor, full);
   }
-  status = ir_check_cal_size(rec);
-  if (status != ZOLK_SUCCESS) return status;
-  copy_header_values(rec);
+  // A record read before in this layout holds the header's values and its calibration count
+  // already (a read delivers as many calibration values as the header counts).
+  if (rec->layout_serial != ex->layout_serial) {
+    status = ir_check_cal_size(rec);
+    if (status != ZOLK_SUCCESS) return status;
+    copy_header_values(rec);
+    rec->layout_serial = ex->layout_serial;
+  }
 
   if (present) {
     rec->quality = p->qualities[position];
@@ -165,12 +174,14 @@ int read_drec(uint32_t key, const char *exten, int16_t version, ZOX_DATA *rec, i
     rec->quality = -1;
   }
 
-  if (ex->e_year != -1) {
+  // The reads that share a sample's times share the answer: it is asked once.
+  if (ex->e_year != -1 && !ex->read_times.within_span) {
     status = ir_next_zox_file(int64_t(ex->smp_begin_days) * IR_MS_PER_DAY + ex->smp_begin_off.msec,
                               ex->smp_begin_off.nsec);
     if (status != ZOLK_SUCCESS) return status;
     ex = ginfo.cur_ex;
     p = ex->ptrs;
+    ex->read_times.within_span = 1;
   }
   identify_read(rec, sensor);
 

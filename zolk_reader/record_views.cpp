@@ -1,6 +1,7 @@
 // Views of the current header and data records: the fields at their offsets, the conversion
 // from the files' big-endian order, the checks of a header record's counts against its length
 // and the description, and where the calibration groups of a sensor set begin.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -35,25 +36,25 @@ void to_host32(uint8_t *bytes) {
 
 constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// Brings the n bytes at bytes, big-endian words of `width` bits (16 or 32), into host order.
-// A little-endian host reverses each word's bytes eight bytes at a time, the rest word by word.
+// Brings the n bytes at bytes, big-endian words of `width` bits (16 or 32), into host order,
+// in plain loops over whole words that the compiler vectorises.
 void words_to_host(uint8_t *bytes, int32_t n, int width) {
-  int32_t at = 0;
-  if (kLittleEndianHost) {
-    for (; at + 8 <= n; at += 8) {
-      uint64_t chunk;
-      std::memcpy(&chunk, bytes + at, 8);
-      if (width == 16) {
-        chunk = (chunk & 0x00FF00FF00FF00FFull) << 8 | (chunk >> 8 & 0x00FF00FF00FF00FFull);
-      } else {
-        chunk = __builtin_bswap64(chunk);
-        chunk = chunk << 32 | chunk >> 32;
-      }
-      std::memcpy(bytes + at, &chunk, 8);
+  if (!kLittleEndianHost) return;
+  if (width == 16) {
+    for (int32_t at = 0; at + 2 <= n; at += 2) {
+      uint16_t word;
+      std::memcpy(&word, bytes + at, 2);
+      word = __builtin_bswap16(word);
+      std::memcpy(bytes + at, &word, 2);
+    }
+  } else {
+    for (int32_t at = 0; at + 4 <= n; at += 4) {
+      uint32_t word;
+      std::memcpy(&word, bytes + at, 4);
+      word = __builtin_bswap32(word);
+      std::memcpy(bytes + at, &word, 4);
     }
   }
-  const int32_t step = width / 8;
-  for (; at + step <= n; at += step) width == 16 ? to_host16(bytes + at) : to_host32(bytes + at);
 }
 
 bool tensor_format(const EX_INFO *ex) { return ex->header_format == HEADER_TENSOR; }
@@ -179,6 +180,30 @@ void assign_data_views(EX_INFO *ex) {
   p->packed = d + first_set;
 }
 
+// The position table of the current header's sensor list (sensor_pos), the first position
+// of each number winning. It covers the sensors the list and the description both reach, so
+// that its size follows the description, never a number read from the file alone; without
+// memory for it the table stays empty.
+void index_sensor_list(EX_INFO *ex) {
+  PTR_REC *p = ex->ptrs;
+  int32_t largest = -1;
+  for (int32_t q = 0; q < p->hdr_n_sensors; ++q)
+    if (p->sensor_list[q] > largest) largest = p->sensor_list[q];
+  const int32_t len = std::min(largest + 1, std::max(int32_t(ex->n_sensors), 0));
+  p->sensor_pos_len = 0;
+  if (len > p->sensor_pos_cap) {
+    int32_t *grown =
+        static_cast<int32_t *>(ir_realloc(p->sensor_pos, size_t(len) * sizeof(int32_t)));
+    if (grown == nullptr) return;
+    p->sensor_pos = grown;
+    p->sensor_pos_cap = len;
+  }
+  for (int32_t s = 0; s < len; ++s) p->sensor_pos[s] = -1;
+  for (int32_t q = p->hdr_n_sensors - 1; q >= 0; --q)
+    if (p->sensor_list[q] >= 0 && p->sensor_list[q] < len) p->sensor_pos[p->sensor_list[q]] = q;
+  p->sensor_pos_len = len;
+}
+
 // Makes the checked record in hdr_stage the current header: its buffer, counts, byte order
 // and views.
 void install_header(EX_INFO *ex, int32_t length, const HeaderCounts &counts) {
@@ -192,23 +217,11 @@ void install_header(EX_INFO *ex, int32_t length, const HeaderCounts &counts) {
   p->hdr_n_status = counts.n_status;
   ir_network_order(1, 0);
   ir_assign_pointers(1, 0, nullptr);
+  index_sensor_list(ex);
+  ir_new_layout(ex);
 }
 
 }  // namespace
-
-int ir_container_bits(uint8_t max_tdw_len) {
-  if (max_tdw_len <= 1) return 1;
-  if (max_tdw_len == 2) return 2;
-  if (max_tdw_len <= 4) return 4;
-  if (max_tdw_len <= 8) return 8;
-  if (max_tdw_len <= 16) return 16;
-  return 32;
-}
-
-int32_t ir_first_set_offset(const EX_INFO *ex) {
-  const int32_t max_nss = ex->max_nss > 0 ? ex->max_nss : 0;
-  return 16 + 4 * max_nss + (ex->nano_defined ? 4 : 0);
-}
 
 void ir_assign_pointers(char header, char data, ZOX_DATA *) {
   EX_INFO *ex = ginfo.cur_ex;
@@ -315,6 +328,10 @@ int32_t ir_current_header_offset() {
   return *p->n_sets > 0 ? p->hdr_offsets[p->set_index] : p->hdr_offsets[0];
 }
 
-bool ir_sensor_in_description(int32_t sensor) {
-  return sensor >= 0 && sensor < ginfo.cur_ex->n_sensors;
+int32_t ir_sensor_position(int16_t sensor) {
+  const PTR_REC *p = ginfo.cur_ex->ptrs;
+  if (sensor >= 0 && sensor < p->sensor_pos_len) return p->sensor_pos[sensor];
+  for (int32_t q = 0; q < p->hdr_n_sensors; ++q)
+    if (p->sensor_list[q] == sensor) return q;
+  return -1;
 }

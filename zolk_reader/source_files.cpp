@@ -219,6 +219,7 @@ int reset_experiment_info(uint32_t key, const char *exten, int16_t version, int1
     return RESET_NEVER_OPENED;
   EX_INFO *ex = ginfo.cur_ex;
   ir_close_data_files(ex);
+  ir_new_layout(ex);
   ex->max_tdw_len = DESCRIPTION_UNREAD;
   ex->ptrs->hdr_len = -1;
   ex->ptrs->hdr_off = -1;

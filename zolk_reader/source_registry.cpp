@@ -91,6 +91,14 @@ void ir_init_experiment_info(EX_INFO *ex) {
   for (int32_t &length : ex->rank_lengths) length = -1;
 }
 
+void ir_new_layout(EX_INFO *ex) {
+  // Process-wide and never reset, so that a serial names one layout of one source for the
+  // life of the process, whatever record a caller's ZOX_DATA was filled from before.
+  static uint64_t last_serial = 0;
+  ex->layout_serial = ++last_serial;
+  ex->read_times.valid = 0;
+}
+
 void get_version_number(int16_t *version) {
   for (int32_t i = 0; i < ginfo.n_ex; ++i) {
     EX_INFO *lender = ginfo.ex_list[i];
@@ -124,6 +132,7 @@ void ir_free_ex_structure(EX_INFO *ex) {
   if (ex->ptrs != nullptr) {
     std::free(ex->ptrs->hdr_fmt_one);
     std::free(ex->ptrs->hdr_fmt_two);
+    std::free(ex->ptrs->sensor_pos);
     std::free(ex->ptrs->hdr_stage);
     std::free(ex->ptrs);
     ex->ptrs = nullptr;

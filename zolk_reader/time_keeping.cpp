@@ -5,7 +5,6 @@
 // record, however malformed, overflows the arithmetic; stored steps and offsets saturate.
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "zolk_reader/files_internal.h"
 
@@ -167,14 +166,6 @@ ir_instant ir_request_instant(int16_t year, int16_t day, int32_t sec, int32_t ns
   return ir_make_instant(year, day, int64_t(sec) * 1000, nsec);
 }
 
-int ir_compare_instants(const ir_instant &a, const ir_instant &b) {
-  if (a.year != b.year) return a.year < b.year ? -1 : 1;
-  if (a.day != b.day) return a.day < b.day ? -1 : 1;
-  if (a.msec != b.msec) return a.msec < b.msec ? -1 : 1;
-  if (a.nsec != b.nsec) return a.nsec < b.nsec ? -1 : 1;
-  return 0;
-}
-
 void ir_get_time_components() {
   EX_INFO *ex = ginfo.cur_ex;
   const PTR_REC *p = ex->ptrs;
@@ -214,13 +205,6 @@ void ir_step_begin(int16_t sensor, int32_t step, int64_t *msec, int64_t *nsec) {
           int64_t(step) * ex->smp_step.nsec + int64_t(p->sen_index) * ex->sen_step.nsec;
 }
 
-int32_t ir_sample_count(char full) {
-  const EX_INFO *ex = ginfo.cur_ex;
-  if (ex->header_format == HEADER_TENSOR) return 1;
-  if (ex->smp_id == 2 && !full) return 1;
-  return ex->ptrs->hdr_n_steps - ex->ptrs->smp_index;
-}
-
 void ir_sample_time(int16_t sensor, char full) {
   EX_INFO *ex = ginfo.cur_ex;
   const PTR_REC *p = ex->ptrs;
@@ -246,52 +230,35 @@ void ir_sample_time(int16_t sensor, char full) {
 
 namespace {
 
-// The steps a sample's end lies after its begin where they enter its time (sensor-mode bit s3
-// set and smp_id not 2), else 0.
-int32_t end_steps(const EX_INFO *ex) {
-  return ex->sen_mode_bits[2] != 0 && ex->smp_id != 2 ? saturate(steps_by_method(ex)) : 0;
-}
-
 // The nanoseconds word of the record, 0 when it has none.
 int32_t record_nsec(const PTR_REC *p) { return p->nsec != nullptr ? *p->nsec : 0; }
 
 // Whether kept holds the times of a read of sensor at the source's present state: every input
-// of ir_sample_time and of the sensor-set times is the same.
+// of ir_sample_time and of the sensor-set times is the same (those of the header record and
+// the description by the layout serial, the header's timing by its stamp).
 bool same_read_times(const EX_INFO *ex, int16_t sensor, char full, const READ_TIMES &kept) {
   const PTR_REC *p = ex->ptrs;
-  return kept.valid && kept.set_off.msec == ex->set_off.msec &&
-         kept.set_off.nsec == ex->set_off.nsec && kept.smp_index == p->smp_index &&
-         kept.sen_index == p->sen_index && kept.rec_time == *p->rec_time &&
-         kept.rec_nsec == record_nsec(p) && kept.timing_stamp == ex->timing_stamp &&
-         kept.year == *p->year && kept.day == *p->day &&
-         kept.sensor_offset == sensor_time_offset(ex, sensor) && kept.full == (full != 0) &&
-         kept.hdr_n_steps == p->hdr_n_steps && kept.hdr_n_sensors == p->hdr_n_sensors &&
-         kept.max_packing == ex->max_packing && kept.smp_id == ex->smp_id &&
-         kept.header_format == ex->header_format && kept.sen_mode_bits[0] == ex->sen_mode_bits[0] &&
-         kept.sen_mode_bits[1] == ex->sen_mode_bits[1] &&
-         kept.sen_mode_bits[2] == ex->sen_mode_bits[2] && kept.end_steps == end_steps(ex);
+  return kept.valid && kept.layout_serial == ex->layout_serial &&
+         kept.timing_stamp == ex->timing_stamp && kept.smp_index == p->smp_index &&
+         kept.sen_index == p->sen_index && kept.set_off.msec == ex->set_off.msec &&
+         kept.set_off.nsec == ex->set_off.nsec && kept.rec_time == *p->rec_time &&
+         kept.rec_nsec == record_nsec(p) && kept.full == (full != 0) &&
+         kept.sensor_offset == sensor_time_offset(ex, sensor);
 }
 
 // Keeps the inputs of a read of sensor at the source's present state in kept.
 void keep_read_inputs(const EX_INFO *ex, int16_t sensor, char full, READ_TIMES *kept) {
   const PTR_REC *p = ex->ptrs;
+  kept->layout_serial = ex->layout_serial;
   kept->timing_stamp = ex->timing_stamp;
   kept->rec_time = *p->rec_time;
   kept->rec_nsec = record_nsec(p);
-  kept->year = *p->year;
-  kept->day = *p->day;
   kept->smp_index = p->smp_index;
   kept->sen_index = p->sen_index;
   kept->set_off = ex->set_off;
   kept->sensor_offset = sensor_time_offset(ex, sensor);
-  kept->hdr_n_steps = p->hdr_n_steps;
-  kept->hdr_n_sensors = p->hdr_n_sensors;
-  kept->end_steps = end_steps(ex);
-  kept->max_packing = ex->max_packing;
-  std::memcpy(kept->sen_mode_bits, ex->sen_mode_bits, sizeof kept->sen_mode_bits);
-  kept->smp_id = ex->smp_id;
-  kept->header_format = ex->header_format;
   kept->full = full != 0;
+  kept->within_span = 0;
   kept->valid = 1;
 }
 

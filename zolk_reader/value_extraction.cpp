@@ -40,8 +40,8 @@ uint32_t container_at(const uint8_t *set, int64_t bit, int width, uint32_t mask4
 }
 
 // Copies count containers from container index first of the set.
-void copy_containers(const uint8_t *set, int64_t first, int32_t count, int width, uint32_t mask4,
-                     uint32_t *out) {
+void copy_containers(const uint8_t *__restrict set, int64_t first, int32_t count, int width,
+                     uint32_t mask4, uint32_t *__restrict out) {
   switch (width) {
     case 8:
       for (int32_t j = 0; j < count; ++j) out[j] = set[first + j];

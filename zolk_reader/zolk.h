@@ -169,6 +169,15 @@ struct PTR_REC {
 
   HDR_FORMAT_ONE *hdr_fmt_one;  // allocated view of a plain-format header
   HDR_FORMAT_TWO *hdr_fmt_two;  // allocated view of a tensor-format header
+
+  // Where each sensor stands in the current header's sensor list, so that a read finds its
+  // sensor without a search: for the sensor numbers 0 to sensor_pos_len - 1 (at most the
+  // description's sensors), the first position of the number in the list, or -1. Made whenever
+  // a header record becomes current; other sensors, and all when there was no memory for the
+  // table, are searched for in the list.
+  int32_t *sensor_pos;
+  int32_t sensor_pos_len;
+  int32_t sensor_pos_cap;
 };
 
 // EX_INFO::header_format: the layout of the source's header records.
@@ -183,29 +192,23 @@ enum header_format_code : uint8_t {
 enum : uint8_t { DESCRIPTION_UNREAD = 255 };
 
 // The times the last read of a source computed (ir_read_drec_times) and the inputs they were
-// computed from but the header's timing, which timing_stamp stands for: a read whose inputs are
-// the same, as the reads of the other sensors of a sensor set mostly are, takes them as they
-// are.
+// computed from, the header record and the description standing for their values by
+// layout_serial and the header's timing by timing_stamp: a read whose inputs are the same, as
+// the reads of the other sensors of a sensor set mostly are, takes them as they are.
 struct READ_TIMES {
   uint8_t valid;
   // The inputs.
+  uint64_t layout_serial;
   uint32_t timing_stamp;
   uint32_t rec_time;
   int32_t rec_nsec;
-  int16_t year;
-  int16_t day;
   int32_t smp_index;
   int32_t sen_index;
   ms_ns_time set_off;
   int32_t sensor_offset;
-  int32_t hdr_n_steps;
-  int32_t hdr_n_sensors;
-  int32_t end_steps;  // the steps a sample's end lies after its begin, when they count
-  int16_t max_packing;
-  uint8_t sen_mode_bits[3];
-  uint8_t smp_id;
-  uint8_t header_format;
   uint8_t full;
+  // The sample's begin was found within the description's span (ir_next_zox_file).
+  uint8_t within_span;
   // The times.
   ms_ns_time smp_begin_off;
   ms_ns_time smp_end_off;
@@ -267,6 +270,12 @@ struct EX_INFO {
   ms_ns_time sen_step;
   ms_ns_time smp_period;
   uint32_t timing_stamp;  // counts the changes of the timing above
+  // Names the source's present header record and description: a new value (unique in the
+  // process, see ir_new_layout) whenever a header record becomes current, the description is
+  // read, or the source is reset or positioned. What the reads work out once for a layout (the
+  // times of a sensor set, a caller's record sized and given the header's values) is kept
+  // against it.
+  uint64_t layout_serial;
   READ_TIMES read_times;
 
   int16_t e_year;  // end of the description's span; -1: no end
@@ -396,6 +405,8 @@ struct ZOX_DATA {
   int16_t *cal_counts;    // per calibration set: elements delivered
   size_t cal_counts_cap;  // entries allocated in cal_counts
   PITCH_WORK *pitch_work;
+  uint64_t layout_serial;  // the source layout (EX_INFO::layout_serial) the record is sized for
+                           // and holds the sweep steps and status bytes of; 0 none
 };
 
 // ---------------------------------------------------------------------------------------------

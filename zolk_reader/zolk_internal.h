@@ -39,6 +39,12 @@ void ir_fail_allocation_after(int successes);
 // description marked unread, mode_version 32767, no ranks.
 void ir_init_experiment_info(EX_INFO *ex);
 
+// Gives ex a new layout_serial, so that what reads kept for the old header record or
+// description (the times of a sensor set, callers' records sized and filled for the header) is
+// worked out afresh; called wherever a header becomes current, the description is read, or
+// the source is reset or positioned.
+void ir_new_layout(EX_INFO *ex);
+
 // Frees everything a record owns and closes its files; the record itself stays and may be
 // released again (a freed companion is freed once more by free_experiment_info).
 void ir_free_ex_structure(EX_INFO *ex);

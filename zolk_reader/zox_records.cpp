@@ -60,6 +60,7 @@ void ir_free_zox_data_ptr(ZOX_DATA *p) {
   }
   p->cal_data_cap = p->data_cap = p->hdr_vals_cap = p->hdr_bytes_cap = 0;
   p->angle_cap = p->pitch_cap = p->potential_cap = p->cal_counts_cap = 0;
+  p->layout_serial = 0;
 }
 
 void ir_free_all_zox_data() {

@@ -46,15 +46,26 @@ int ir_alloc_exp_once() {
   return read_time_offsets(ex);
 }
 
-int ir_next_zox_file(int64_t msec, int64_t nsec) {
+bool ir_past_description_span(const ir_instant &time) {
   const EX_INFO *ex = ginfo.cur_ex;
-  const PTR_REC *p = ex->ptrs;
-  const ir_instant sample = ir_make_instant(*p->year, *p->day, msec, nsec);
+  if (ex->e_year == -1) return false;
   const ir_instant span_end =
       ir_make_instant(ex->e_year, ex->e_day, ex->e_msec, int64_t(ex->e_usec) * 1000);
-  if (ir_compare_instants(sample, span_end) <= 0) return ZOLK_SUCCESS;
-  return ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
-                         sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
+  return ir_compare_instants(time, span_end) > 0;
+}
+
+int ir_next_zox_file(int64_t msec, int64_t nsec) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  const ir_instant sample = ir_make_instant(*ex->ptrs->year, *ex->ptrs->day, msec, nsec);
+  if (!ir_past_description_span(sample)) return ZOLK_SUCCESS;
+  // A data file has one description: once the catalogue has named it for the open files, the
+  // later records of those files need not ask the catalogue and set the source up again.
+  if (ex->span_outlived_confirmed) return ZOLK_SUCCESS;
+  const int status = ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
+                                     sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
+  if (status == ZOLK_SUCCESS)
+    ginfo.cur_ex->span_outlived_confirmed = ir_past_description_span(sample);
+  return status;
 }
 
 int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec) {

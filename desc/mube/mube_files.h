@@ -35,3 +35,7 @@ int MubeCurrentPosition();
 // span (the descriptions stay open), so that the next such request asks the catalogue again.
 // Called when a conversion starts: the catalogue may have changed since the answers were kept.
 void MubeForgetCatalogueAnswers();
+
+// Number of times the process has asked the catalogue for a description, for benchmarks and
+// tests that check how often the selection needs it.
+unsigned long MubeCatalogueQuestions();

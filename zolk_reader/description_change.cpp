@@ -46,8 +46,7 @@ int ir_alloc_exp_once() {
   return read_time_offsets(ex);
 }
 
-bool ir_past_description_span(const ir_instant &time) {
-  const EX_INFO *ex = ginfo.cur_ex;
+bool ir_past_description_span(const EX_INFO *ex, const ir_instant &time) {
   if (ex->e_year == -1) return false;
   const ir_instant span_end =
       ir_make_instant(ex->e_year, ex->e_day, ex->e_msec, int64_t(ex->e_usec) * 1000);
@@ -57,15 +56,16 @@ bool ir_past_description_span(const ir_instant &time) {
 int ir_next_zox_file(int64_t msec, int64_t nsec) {
   const EX_INFO *ex = ginfo.cur_ex;
   const ir_instant sample = ir_make_instant(*ex->ptrs->year, *ex->ptrs->day, msec, nsec);
-  if (!ir_past_description_span(sample)) return ZOLK_SUCCESS;
+  if (!ir_past_description_span(ex, sample)) return ZOLK_SUCCESS;
   // A data file has one description: once the catalogue has named it for the open files, the
   // later records of those files need not ask the catalogue and set the source up again.
   if (ex->span_outlived_confirmed) return ZOLK_SUCCESS;
   const int status = ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
                                      sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
-  if (status == ZOLK_SUCCESS)
-    ginfo.cur_ex->span_outlived_confirmed = ir_past_description_span(sample);
-  return status;
+  if (status != ZOLK_SUCCESS) return status;
+  EX_INFO *moved = ginfo.cur_ex;
+  moved->span_outlived_confirmed = ir_past_description_span(moved, sample);
+  return ZOLK_SUCCESS;
 }
 
 int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec) {

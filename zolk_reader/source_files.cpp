@@ -186,7 +186,7 @@ int ir_file_setup(uint32_t key, const char *exten, int16_t version, const reques
     // even if its own span ends before the range: the files' records need not ask again.
     if (opening_files && begin.sec >= 0) {
       ex->span_outlived_confirmed = ir_past_description_span(
-          ir_request_instant(begin.year, begin.day, begin.sec, begin.nsec));
+          ex, ir_request_instant(begin.year, begin.day, begin.sec, begin.nsec));
     }
   }
   return make_sensor_flags(ex);

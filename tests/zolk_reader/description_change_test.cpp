@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "desc/mube/mube_files.h"
-#include "tools/fixtures/mube_text_writer.h"
 #include "tests/zolk_reader/source_test_support.h"
 
 namespace zolksrc {
@@ -60,17 +59,6 @@ TEST_F(DescriptionChange, ReadingOnMovesToTheDescriptionOfTheData) {
   EXPECT_EQ(Source()->e_msec, 0);
 }
 
-// Rewrites the text of a listed description with its own span ending at end_msec of its first
-// day; the catalogue keeps listing it for the span it was written with.
-void CutOwnSpan(zolk::fixtures::MubeDescription description, int32_t end_msec) {
-  const std::string name = zolk::fixtures::ZolkArchiveName(
-      "ABC", description.s_year, description.s_day, description.s_msec, 'V');
-  description.e_year = description.s_year;
-  description.e_day = description.s_day;
-  description.e_msec = end_msec;
-  zolk::fixtures::WriteMubeTextFile((ArchiveDir() / (name + ".v3")).string(), description);
-}
-
 // What reading one data file gave: the values of sensor 0 until the end, the fills in force,
 // and the catalogue questions the open, positioning and reading asked.
 struct ReadAll {
@@ -100,7 +88,7 @@ class OutlivedDescription : public DescriptionChange {
       file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
     file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
     WriteSource({listed}, {file});
-    if (own_end != 0) CutOwnSpan(listed, own_end);
+    if (own_end != 0) CutOwnSpan(listed, {kYear, kDay, own_end});
 
     const unsigned long asked = MubeCatalogueQuestions();
     EXPECT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
@@ -176,8 +164,8 @@ TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
     two.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
   two.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
   WriteSource({early, late}, {one, two});
-  CutOwnSpan(early, Msec(1, 0, 3));
-  CutOwnSpan(late, Msec(1, 0, 13));
+  CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
+  CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
 
   std::vector<int32_t> fills;
   const unsigned long asked = MubeCatalogueQuestions();

@@ -118,8 +118,8 @@ class OutlivedDescription : public DescriptionChange {
 };
 
 // Past the description's own span the catalogue still names it: it is asked as often for a few
-// records as for many (once at the open, and once more when the records leave the span the
-// file was opened in), and the records read the same as with the description's full span.
+// records as for many (at the open when the range begins past the span, else when the first
+// record leaves it), and the records read the same as with the description's full span.
 TEST_F(OutlivedDescription, TheCatalogueIsAskedOncePerDataFileNotPerRecord) {
   const struct {
     const char *name;

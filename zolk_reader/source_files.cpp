@@ -183,9 +183,10 @@ int ir_file_setup(uint32_t key, const char *exten, int16_t version, const reques
     status = read_description(ex, begin, end);
     if (status != ZOLK_SUCCESS) return status;
     // The catalogue has just named the description for the range the files were opened for,
-    // even if its own span ends before the range: the files' records need not ask again.
+    // even if its own span ends before the range: while it names it for the range's end too,
+    // the files' records need not ask again.
     if (opening_files && begin.sec >= 0) {
-      ex->span_outlived_confirmed = ir_past_description_span(
+      ex->span_outlived_confirmed = ir_outlived_description_holds(
           ex, ir_request_instant(begin.year, begin.day, begin.sec, begin.nsec));
     }
   }

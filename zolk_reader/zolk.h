@@ -282,7 +282,8 @@ struct EX_INFO {
   int16_t e_day;
   int16_t e_usec;
   // The catalogue named the description in force for the open data files although their
-  // records lie past its own span: those records ask no more (one data file, one description).
+  // records lie past its own span, and names it for the end of the range too: those records
+  // ask no more.
   uint8_t span_outlived_confirmed;
   int16_t swp_len;          // steps in a sweep
   int16_t *cal_use;         // per calibration set (in cal_block)

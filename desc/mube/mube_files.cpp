@@ -298,4 +298,17 @@ void CloseMUBE() {
 
 void MubeForgetCatalogueAnswers() { List().answers.clear(); }
 
+bool MubeCatalogueNamesCurrentAt(DataKey key, short year, short day, int sec, int nsec) {
+  MubeFileList &list = List();
+  if (list.current < 0) return false;
+  const MubeFile &current = *list.files[static_cast<size_t>(list.current)];
+  if (current.key != key) return false;
+  const int msec = MillisecondsOf(sec, nsec);
+  char path[DB_PATH_SIZE] = {};
+  char data_path[DB_PATH_SIZE] = {};
+  ++list.catalogue_questions;
+  return dbZOLKGetFile(key, year, day, msec, year, day, msec, _I_, "", path, data_path) == 1 &&
+         current.path == path;
+}
+
 unsigned long MubeCatalogueQuestions() { return List().catalogue_questions; }

@@ -119,14 +119,15 @@ class OutlivedDescription : public DescriptionChange {
 
 // Past the description's own span the catalogue still names it: it is asked as often for a few
 // records as for many (at the open when the range begins past the span, else when the first
-// record leaves it), and the records read the same as with the description's full span.
+// record leaves it, and once for the range's end), and the records read the same as with the
+// description's full span.
 TEST_F(OutlivedDescription, TheCatalogueIsAskedOncePerDataFileNotPerRecord) {
   const struct {
     const char *name;
     int32_t own_end;
     unsigned long questions;
-  } cases[] = {{"the span ends within the file", Msec(1, 0, 5), 2},
-               {"the span ends before the range", Msec(0, 30), 1}};
+  } cases[] = {{"the span ends within the file", Msec(1, 0, 5), 3},
+               {"the span ends before the range", Msec(0, 30), 2}};
   for (const auto &c : cases) {
     for (int records : {6, 600}) {
       SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));
@@ -142,9 +143,10 @@ TEST_F(OutlivedDescription, TheCatalogueIsAskedOncePerDataFileNotPerRecord) {
   }
 }
 
-// Opened within the description's own span, the first record past it asks the catalogue and
-// the answer holds for the rest of the file; the next data file, listed with a description of
-// its own, reads that one from its first record.
+// Opened within the description's own span, the records past it ask the catalogue, which names
+// another description for the range's end, so they go on asking; the next data file, listed
+// with a description of its own up to the range's end, reads that one from its first record
+// and asks no more.
 TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
   Layout first, second;
   first.fill_flag = second.fill_flag = 1;
@@ -176,7 +178,6 @@ TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
   ASSERT_EQ(status, ZOLK_NEXT_FILE);
   EXPECT_EQ(fills, std::vector<int32_t>(11, 1));
   const unsigned long asked_in_first = MubeCatalogueQuestions() - asked;
-  EXPECT_LE(asked_in_first, 2u);
 
   When next = {0, 0, 0};
   ASSERT_EQ(
@@ -188,7 +189,38 @@ TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
   while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
   EXPECT_EQ(status, ZOLK_LOS);
   EXPECT_EQ(fills, std::vector<int32_t>(11, 2));
-  EXPECT_LE(MubeCatalogueQuestions() - asked - asked_in_first, 2u);
+  EXPECT_LE(MubeCatalogueQuestions() - asked - asked_in_first, 3u);
+}
+
+// Two descriptions in one data file, each listed past its own span: the catalogue's change of
+// description inside the file is met at its record, however the first answer was kept.
+TEST_F(OutlivedDescription, AChangeOfDescriptionInsideADataFileIsMetAtItsRecord) {
+  Layout first, second;
+  first.fill_flag = second.fill_flag = 1;
+  first.fill = 1;
+  second.fill = 2;
+  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 12));
+  const auto late = Description(second, kYear, kDay, Msec(1, 0, 12), kYear, kDay + 1, 0);
+  auto file = SpanFile(early, 0, 24);
+  const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+  for (int r = 0; r < 12; ++r)
+    file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+  file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
+  WriteSource({early, late}, {file});
+  CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
+  CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
+
+  ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
+  ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
+  std::vector<int32_t> fills;
+  int status;
+  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  EXPECT_EQ(status, ZOLK_LOS);
+  // Samples begin at 0, 1, ... 22 seconds (the last meets the end of the file): those from
+  // 12 s on, where the catalogue lists the later description, are read with it.
+  std::vector<int32_t> expected(12, 1);
+  expected.resize(23, 2);
+  EXPECT_EQ(fills, expected);
 }
 
 TEST_F(DescriptionChange, ALaterDescriptionWithMoreSensorsAndCalibrationSets) {

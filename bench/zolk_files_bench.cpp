@@ -4,7 +4,10 @@
 // items without azimuth rows), in values decoded per second, and file_pos into the span. The
 // fixture days are written by a child process, so the peak memory is the reader's own. Each
 // figure has its floor on the same file: one read per record and a plain loop unpacking its
-// words for read_drec, a halving search reading one record time per step for file_pos.
+// words for read_drec, a halving search reading one record time per step for file_pos. Beside
+// them read_drec over data that outlive their description's own span (the catalogue lists it
+// for the whole day), with the catalogue questions per read of the span (which must not grow
+// with the span).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "desc/mube/mube_files.h"
 #include "tests/zolk_reader/source_installation.h"
 #include "zolk_reader/zolk.h"
 
@@ -25,18 +29,24 @@ constexpr int16_t kYear = 2004;
 constexpr int kSteps = 32, kSetsPerRecord = 8, kSweepMs = 4000,
               kRecordMs = kSweepMs * kSetsPerRecord;
 
-// One size: hours of data and sensors per sweep.
+// One size: hours of data and sensors per sweep, and whether the data outlive the own span of
+// their description (which ends a second into the day).
 struct Size {
   int hours;
   int sensors;
+  bool outlived = false;
 };
 
 const Size kSizes[] = {{1, 4}, {1, 16}, {1, 128}, {6, 16}, {24, 16}};
+const Size kOutlivedSizes[] = {{1, 16, true}, {24, 16, true}};
 
 // The day of the source that holds a size's data (each size has its own description).
 int16_t DayOf(const Size &size) {
-  for (size_t i = 0; i < std::size(kSizes); ++i) {
-    if (kSizes[i].hours == size.hours && kSizes[i].sensors == size.sensors) return int16_t(100 + i);
+  const Size *sizes = size.outlived ? kOutlivedSizes : kSizes;
+  const size_t count = size.outlived ? std::size(kOutlivedSizes) : std::size(kSizes);
+  for (size_t i = 0; i < count; ++i) {
+    if (sizes[i].hours == size.hours && sizes[i].sensors == size.sensors)
+      return int16_t((size.outlived ? 200 : 100) + i);
   }
   std::abort();
 }
@@ -94,7 +104,13 @@ void Install() {
       descriptions.push_back(DescriptionOf(size));
       files.push_back(FileOf(size));
     }
+    for (const Size &size : kOutlivedSizes) {
+      descriptions.push_back(DescriptionOf(size));
+      files.push_back(FileOf(size));
+    }
     zolksrc::WriteSource(descriptions, files);
+    for (const Size &size : kOutlivedSizes)
+      zolksrc::CutOwnSpan(DescriptionOf(size), {kYear, DayOf(size), 1000});
   });
 }
 
@@ -185,11 +201,12 @@ double SearchFloor(const Size &size, const std::vector<int32_t> &seconds) {
   });
 }
 
-Size SizeOf(const benchmark::State &state) { return {int(state.range(0)), int(state.range(1))}; }
+Size SizeOf(const benchmark::State &state, bool outlived = false) {
+  return {int(state.range(0)), int(state.range(1)), outlived};
+}
 
-void BM_ReadDrec(benchmark::State &state) {
-  Install();
-  const Size size = SizeOf(state);
+// Reads every sensor of every sweep of the size's span, once per iteration.
+void ReadSpan(benchmark::State &state, const Size &size) {
   benchsupport::ResetPeakMemory();
   OpenSpan span(size);
   if (span.status != ZOLK_SUCCESS) state.SkipWithError("file_open failed");
@@ -211,6 +228,20 @@ void BM_ReadDrec(benchmark::State &state) {
   benchsupport::ReportPeakMemory(state);
   state.counters["values_per_s"] = benchmark::Counter(double(values), benchmark::Counter::kIsRate);
   benchsupport::ReportFloor(state, own, UnpackFloor(size));
+}
+
+void BM_ReadDrec(benchmark::State &state) {
+  Install();
+  ReadSpan(state, SizeOf(state));
+}
+
+void BM_ReadDrecOutlivedDescription(benchmark::State &state) {
+  Install();
+  const unsigned long asked = MubeCatalogueQuestions();
+  ReadSpan(state, SizeOf(state, true));
+  // Over all iterations: the catalogue's answer for the range asked is kept, so a repeated
+  // read finds it in memory; what counts is that a day asks no more than an hour.
+  state.counters["catalogue_questions"] = double(MubeCatalogueQuestions() - asked);
 }
 
 void BM_FilePos(benchmark::State &state) {
@@ -240,6 +271,11 @@ void Sizes(benchmark::internal::Benchmark *benchmark) {
 }
 
 BENCHMARK(BM_ReadDrec)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDrecOutlivedDescription)
+    ->ArgNames({"hours", "sensors"})
+    ->Args({1, 16})
+    ->Args({24, 16})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilePos)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "desc/mube/mube_codes.h"
+#include "desc/mube/mube_files.h"
 #include "zolk_reader/companions.h"
 #include "zolk_reader/description_values.h"
 #include "zolk_reader/files_internal.h"
@@ -46,15 +47,35 @@ int ir_alloc_exp_once() {
   return read_time_offsets(ex);
 }
 
-int ir_next_zox_file(int64_t msec, int64_t nsec) {
-  const EX_INFO *ex = ginfo.cur_ex;
-  const PTR_REC *p = ex->ptrs;
-  const ir_instant sample = ir_make_instant(*p->year, *p->day, msec, nsec);
+bool ir_past_description_span(const EX_INFO *ex, const ir_instant &time) {
+  if (ex->e_year == -1) return false;
   const ir_instant span_end =
       ir_make_instant(ex->e_year, ex->e_day, ex->e_msec, int64_t(ex->e_usec) * 1000);
-  if (ir_compare_instants(sample, span_end) <= 0) return ZOLK_SUCCESS;
-  return ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
-                         sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
+  return ir_compare_instants(time, span_end) > 0;
+}
+
+bool ir_outlived_description_holds(const EX_INFO *ex, const ir_instant &time) {
+  if (!ir_past_description_span(ex, time)) return false;
+  // A catalogue that names another description (or none) at the end of the range changes
+  // descriptions inside it: then each record asks, so that the change is met at its record.
+  const request_time &end = ex->etime;
+  return end.sec >= 0 &&
+         MubeCatalogueNamesCurrentAt(ex->data_key, end.year, end.day, end.sec, end.nsec);
+}
+
+int ir_next_zox_file(int64_t msec, int64_t nsec) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  const ir_instant sample = ir_make_instant(*ex->ptrs->year, *ex->ptrs->day, msec, nsec);
+  if (!ir_past_description_span(ex, sample)) return ZOLK_SUCCESS;
+  // Once the catalogue has named the description in force past its own span up to the end of
+  // the range, the later records of the open files need not ask it and set the source up again.
+  if (ex->span_outlived_confirmed) return ZOLK_SUCCESS;
+  const int status = ir_new_zox_file(sample.year, sample.day, sample.msec / 1000,
+                                     sample.nsec + (sample.msec % 1000) * IR_NS_PER_MS);
+  if (status != ZOLK_SUCCESS) return status;
+  EX_INFO *moved = ginfo.cur_ex;
+  moved->span_outlived_confirmed = ir_outlived_description_holds(moved, sample);
+  return ZOLK_SUCCESS;
 }
 
 int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec) {

@@ -171,6 +171,12 @@ int ir_realtime_data_files();
 void ir_set_realtime_pause_for_tests(long microseconds);
 
 int ir_alloc_exp_once();
+// True when the time lies past the end of the own span of ex's description in force.
+bool ir_past_description_span(const EX_INFO *ex, const ir_instant &time);
+// True when time lies past the own span of ex's description in force and the catalogue names
+// that description for the end of the requested range too: it then holds for every record of
+// the range, and later records need not ask the catalogue again.
+bool ir_outlived_description_holds(const EX_INFO *ex, const ir_instant &time);
 int ir_next_zox_file(int64_t msec, int64_t nsec);
 int ir_new_zox_file(int16_t year, int16_t day, int32_t sec, int32_t nsec);
 

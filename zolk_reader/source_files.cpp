@@ -172,13 +172,23 @@ int ir_file_setup(uint32_t key, const char *exten, int16_t version, const reques
   EX_INFO *ex = ginfo.cur_ex;
   ex->btime = begin;
   ex->etime = end;
-  if (ex->hdr_fd < 0) {
+  const bool opening_files = ex->hdr_fd < 0;
+  if (opening_files) {
+    // Other data files may have another description: their records ask the catalogue again.
+    ex->span_outlived_confirmed = 0;
     status = begin.sec < 0 ? ir_realtime_data_files() : ir_playback_data_files();
     if (status != ZOLK_SUCCESS) return status;
   }
   if (ex->max_tdw_len == DESCRIPTION_UNREAD) {
     status = read_description(ex, begin, end);
     if (status != ZOLK_SUCCESS) return status;
+    // The catalogue has just named the description for the range the files were opened for,
+    // even if its own span ends before the range: while it names it for the range's end too,
+    // the files' records need not ask again.
+    if (opening_files && begin.sec >= 0) {
+      ex->span_outlived_confirmed = ir_outlived_description_holds(
+          ex, ir_request_instant(begin.year, begin.day, begin.sec, begin.nsec));
+    }
   }
   return make_sensor_flags(ex);
 }

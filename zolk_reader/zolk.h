@@ -281,6 +281,10 @@ struct EX_INFO {
   int16_t e_year;  // end of the description's span; -1: no end
   int16_t e_day;
   int16_t e_usec;
+  // The catalogue named the description in force for the open data files although their
+  // records lie past its own span, and names it for the end of the range too: those records
+  // ask no more.
+  uint8_t span_outlived_confirmed;
   int16_t swp_len;          // steps in a sweep
   int16_t *cal_use;         // per calibration set (in cal_block)
   int16_t *cal_count;       // per calibration set: elements in the current header (in cal_block)

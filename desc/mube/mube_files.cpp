@@ -40,6 +40,7 @@ struct MubeFileList {
   int current = -1;
   unsigned long selections = 0;
   std::map<DataKey, CatalogueAnswer> answers;
+  unsigned long catalogue_questions = 0;
 };
 
 MubeFileList &List() {
@@ -206,6 +207,7 @@ int InitializeMUBE(DataKey key, short begin_year, short begin_day, int begin_sec
   }
   char path[DB_PATH_SIZE] = {};
   char data_path[DB_PATH_SIZE] = {};
+  ++list.catalogue_questions;
   int status = dbZOLKGetFile(key, begin_year, begin_day, b_msec, end_year, end_day, e_msec, _I_, "",
                              path, data_path);
   if (status != 1) return status;
@@ -295,3 +297,18 @@ void CloseMUBE() {
 }
 
 void MubeForgetCatalogueAnswers() { List().answers.clear(); }
+
+bool MubeCatalogueNamesCurrentAt(DataKey key, short year, short day, int sec, int nsec) {
+  MubeFileList &list = List();
+  if (list.current < 0) return false;
+  const MubeFile &current = *list.files[static_cast<size_t>(list.current)];
+  if (current.key != key) return false;
+  const int msec = MillisecondsOf(sec, nsec);
+  char path[DB_PATH_SIZE] = {};
+  char data_path[DB_PATH_SIZE] = {};
+  ++list.catalogue_questions;
+  return dbZOLKGetFile(key, year, day, msec, year, day, msec, _I_, "", path, data_path) == 1 &&
+         current.path == path;
+}
+
+unsigned long MubeCatalogueQuestions() { return List().catalogue_questions; }

@@ -35,3 +35,11 @@ int MubeCurrentPosition();
 // span (the descriptions stay open), so that the next such request asks the catalogue again.
 // Called when a conversion starts: the catalogue may have changed since the answers were kept.
 void MubeForgetCatalogueAnswers();
+
+// Whether the catalogue names the current description, that of key, for the instant year, day,
+// sec, nsec as well (asking it once): false when it names another file or none, or fails.
+bool MubeCatalogueNamesCurrentAt(DataKey key, short year, short day, int sec, int nsec);
+
+// Number of times the process has asked the catalogue for a description, for benchmarks and
+// tests that check how often the selection needs it.
+unsigned long MubeCatalogueQuestions();

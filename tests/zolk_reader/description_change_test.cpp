@@ -1,6 +1,11 @@
 // Data that outlive their description: the reader moves to the description of the data's time
-// while reading, and a reset into the span of a description with more sensors and calibration
-// sets grows the arrays sized from the description.
+// while reading, a description the catalogue lists past its own span is asked for once per data
+// file, and a reset into the span of a description with more sensors and calibration sets grows
+// the arrays sized from the description.
+#include <string>
+#include <vector>
+
+#include "desc/mube/mube_files.h"
 #include "tests/zolk_reader/source_test_support.h"
 
 namespace zolksrc {
@@ -52,6 +57,170 @@ TEST_F(DescriptionChange, ReadingOnMovesToTheDescriptionOfTheData) {
   EXPECT_EQ(fills, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
   EXPECT_EQ(Source()->e_day, kDay + 1);
   EXPECT_EQ(Source()->e_msec, 0);
+}
+
+// What reading one data file gave: the values of sensor 0 until the end, the fills in force,
+// and the catalogue questions the open, positioning and reading asked.
+struct ReadAll {
+  std::vector<std::vector<uint32_t>> values;
+  std::vector<int32_t> fills;
+  unsigned long questions = 0;
+};
+
+class OutlivedDescription : public DescriptionChange {
+ protected:
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
+
+  // One data file of `records` records two seconds apart from 1:00, its catalogue entry
+  // covering 1:00 to 2:00, its description listed for days and with its own span ending at
+  // own_end (0: not cut).
+  ReadAll ReadFile(int records, int32_t own_end) {
+    Layout layout;
+    layout.fill_flag = 1;
+    layout.fill = 1;
+    const auto listed = Description(layout, kYear, kDay, 0, kYear, kDay + 1, 0);
+    auto file = EmptySpanFile(listed, {kYear, kDay, Msec(1, 0)}, {kYear, kDay, Msec(2, 0)});
+    const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+    for (int r = 0; r < records; ++r)
+      file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+    file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
+    WriteSource({listed}, {file});
+    if (own_end != 0) CutOwnSpan(listed, {kYear, kDay, own_end});
+
+    const unsigned long asked = MubeCatalogueQuestions();
+    EXPECT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
+    ReadAll all = PositionAndRead();
+    // Reset to the range again, the same file reads the same and asks no more than at first.
+    const unsigned long asked_first = MubeCatalogueQuestions() - asked;
+    EXPECT_EQ(Reset(kBegin, kEnd), ZOLK_SUCCESS);
+    const ReadAll again = PositionAndRead();
+    EXPECT_EQ(again.values, all.values);
+    EXPECT_EQ(again.fills, all.fills);
+    EXPECT_LE(MubeCatalogueQuestions() - asked, 2 * asked_first);
+    all.questions = asked_first;
+    return all;
+  }
+
+  ReadAll PositionAndRead() {
+    ReadAll all;
+    EXPECT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
+    int status;
+    while ((status = Read(0, 1)) == ZOLK_SUCCESS) {
+      all.values.push_back(Values(rec_));
+      all.fills.push_back(Source()->fill);
+    }
+    EXPECT_EQ(status, ZOLK_LOS);
+    return all;
+  }
+};
+
+// Past the description's own span the catalogue still names it: it is asked as often for a few
+// records as for many (at the open when the range begins past the span, else when the first
+// record leaves it, and once for the range's end), and the records read the same as with the
+// description's full span.
+TEST_F(OutlivedDescription, TheCatalogueIsAskedOncePerDataFileNotPerRecord) {
+  const struct {
+    const char *name;
+    int32_t own_end;
+    unsigned long questions;
+  } cases[] = {{"the span ends within the file", Msec(1, 0, 5), 3},
+               {"the span ends before the range", Msec(0, 30), 2}};
+  for (const auto &c : cases) {
+    for (int records : {6, 600}) {
+      SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));
+      const ReadAll full = ReadFile(records, 0);
+      Restart();
+      const ReadAll cut = ReadFile(records, c.own_end);
+      Restart();
+      EXPECT_EQ(cut.values, full.values);
+      EXPECT_EQ(cut.fills, std::vector<int32_t>(full.fills.size(), 1));
+      EXPECT_GE(cut.values.size(), size_t(2 * records - 1));  // the last sample meets the end
+      EXPECT_EQ(cut.questions, c.questions);
+    }
+  }
+}
+
+// Opened within the description's own span, the records past it ask the catalogue, which names
+// another description for the range's end, so they go on asking; the next data file, listed
+// with a description of its own up to the range's end, reads that one from its first record
+// and asks no more.
+TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
+  Layout first, second;
+  first.fill_flag = second.fill_flag = 1;
+  first.fill = 1;
+  second.fill = 2;
+  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 12));
+  const auto late = Description(second, kYear, kDay, Msec(1, 0, 12), kYear, kDay + 1, 0);
+  auto one = SpanFile(early, 0, 12);
+  int32_t header = one.files.AddHeader(Header(kYear, kDay));
+  for (int r = 0; r < 6; ++r)
+    one.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+  one.files.EndWithMarker(zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
+  auto two = SpanFile(late, 0, 24);
+  two.begin.msec = Msec(1, 0, 12);
+  header = two.files.AddHeader(Header(kYear, kDay));
+  for (int r = 6; r < 12; ++r)
+    two.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+  two.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
+  WriteSource({early, late}, {one, two});
+  CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
+  CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
+
+  std::vector<int32_t> fills;
+  const unsigned long asked = MubeCatalogueQuestions();
+  ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
+  ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
+  int status;
+  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  ASSERT_EQ(status, ZOLK_NEXT_FILE);
+  EXPECT_EQ(fills, std::vector<int32_t>(11, 1));
+  const unsigned long asked_in_first = MubeCatalogueQuestions() - asked;
+
+  When next = {0, 0, 0};
+  ASSERT_EQ(
+      next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec, &next.nsec),
+      ZOLK_SUCCESS);
+  ASSERT_EQ(Reset(next, kEnd), ZOLK_SUCCESS);
+  ASSERT_EQ(Position(next, kEnd), ZOLK_SUCCESS);
+  fills.clear();
+  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  EXPECT_EQ(status, ZOLK_LOS);
+  EXPECT_EQ(fills, std::vector<int32_t>(11, 2));
+  EXPECT_LE(MubeCatalogueQuestions() - asked - asked_in_first, 3u);
+}
+
+// Two descriptions in one data file, each listed past its own span: the catalogue's change of
+// description inside the file is met at its record, however the first answer was kept.
+TEST_F(OutlivedDescription, AChangeOfDescriptionInsideADataFileIsMetAtItsRecord) {
+  Layout first, second;
+  first.fill_flag = second.fill_flag = 1;
+  first.fill = 1;
+  second.fill = 2;
+  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 12));
+  const auto late = Description(second, kYear, kDay, Msec(1, 0, 12), kYear, kDay + 1, 0);
+  auto file = SpanFile(early, 0, 24);
+  const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+  for (int r = 0; r < 12; ++r)
+    file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+  file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
+  WriteSource({early, late}, {file});
+  CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
+  CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
+
+  ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
+  ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
+  std::vector<int32_t> fills;
+  int status;
+  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  EXPECT_EQ(status, ZOLK_LOS);
+  // Samples begin at 0, 1, ... 22 seconds (the last meets the end of the file): those from
+  // 12 s on, where the catalogue lists the later description, are read with it.
+  std::vector<int32_t> expected(12, 1);
+  expected.resize(23, 2);
+  EXPECT_EQ(fills, expected);
 }
 
 TEST_F(DescriptionChange, ALaterDescriptionWithMoreSensorsAndCalibrationSets) {

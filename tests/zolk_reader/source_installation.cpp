@@ -23,6 +23,12 @@ std::filesystem::path Root() { return scratch->path(); }
 
 const std::vector<std::string> kInstrument = {"SPACE", "M1", "E1", "INS"};
 
+// Where a description of ABC is written, in the text format.
+std::filesystem::path DescriptionPath(const zolk::fixtures::MubeDescription &d) {
+  return ArchiveDir() /
+         (zolk::fixtures::ZolkArchiveName("ABC", d.s_year, d.s_day, d.s_msec, 'V') + ".v3");
+}
+
 }  // namespace
 
 void Install() {
@@ -140,9 +146,7 @@ void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &description
   std::vector<zolk::fixtures::CatalogueEntry> entries =
       zolk::fixtures::WriteZolkSpan(ArchiveDir(), Key(), "ABC", files);
   for (const auto &d : descriptions) {
-    const std::string name =
-        zolk::fixtures::ZolkArchiveName("ABC", d.s_year, d.s_day, d.s_msec, 'V');
-    zolk::fixtures::WriteMubeTextFile((ArchiveDir() / (name + ".v3")).string(), d);
+    zolk::fixtures::WriteMubeTextFile(DescriptionPath(d).string(), d);
     zolk::fixtures::CatalogueEntry entry = zolk::fixtures::SpanEntry(
         "ABC", {d.s_year, d.s_day, d.s_msec}, {d.e_year, d.e_day, d.e_msec},
         zolk::fixtures::CatalogueFileKind::Description);
@@ -151,6 +155,14 @@ void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &description
   }
   zolk::fixtures::WriteInstrumentCatalogue(
       zolk::fixtures::CatalogueStem(Root() / "db", kInstrument), entries);
+}
+
+void CutOwnSpan(zolk::fixtures::MubeDescription description,
+                const zolk::fixtures::CatalogueTime &end) {
+  description.e_year = int16_t(end.year);
+  description.e_day = int16_t(end.day);
+  description.e_msec = int32_t(end.msec);
+  zolk::fixtures::WriteMubeTextFile(DescriptionPath(description).string(), description);
 }
 
 int32_t Msec(int hour, int minute, int second) {

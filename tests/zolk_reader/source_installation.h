@@ -68,6 +68,11 @@ zolk::fixtures::ZolkSpanFile EmptySpanFile(const zolk::fixtures::MubeDescription
 void WriteSource(const std::vector<zolk::fixtures::MubeDescription> &descriptions,
                  const std::vector<zolk::fixtures::ZolkSpanFile> &files);
 
+// Rewrites the text of a description written by WriteSource with its own span ending at end;
+// the catalogue still lists it for the span it was written with.
+void CutOwnSpan(zolk::fixtures::MubeDescription description,
+                const zolk::fixtures::CatalogueTime &end);
+
 // Milliseconds of day of a clock time.
 int32_t Msec(int hour, int minute, int second = 0);
 

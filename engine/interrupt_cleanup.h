@@ -3,8 +3,6 @@
 // interrupted conversion leaves nothing behind; the signal then takes its previous course.
 #pragma once
 
-#include <signal.h>
-
 #include <string>
 
 // The number of files watched at once: one per product file (table and label).
@@ -13,19 +11,7 @@ enum { Z2P_INTERRUPT_SLOTS = 2 };
 // Watches path in slot (0 to Z2P_INTERRUPT_SLOTS - 1), in place of what the slot watched; the
 // empty path stops watching it. While a slot watches a file the process has the removing
 // handler for each of the signals that it does not ignore; when the last slot stops watching,
-// the previous actions come back. A path too long to keep is not watched. Only the process that
-// watches removes anything (a child between fork and exec does not).
+// the previous actions come back where that handler is still in place. A path too long to keep is
+// not watched. Only the process that watches removes anything (a child between fork and exec does
+// not).
 void Z2P_remove_on_interrupt(int slot, const std::string &path);
-
-// Holds the termination signals back for its lifetime: one that arrives meanwhile is delivered
-// when the holder ends.
-class TerminationSignalsHeld {
- public:
-  TerminationSignalsHeld();
-  ~TerminationSignalsHeld();
-  TerminationSignalsHeld(const TerminationSignalsHeld &) = delete;
-  TerminationSignalsHeld &operator=(const TerminationSignalsHeld &) = delete;
-
- private:
-  sigset_t previous_;
-};

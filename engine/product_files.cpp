@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "catalogue/util/termination_signals.h"
 #include "engine/interrupt_cleanup.h"
 #include "engine/pds_data.h"
 #include "engine/product_name.h"

@@ -13,6 +13,7 @@
 
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/termination.h"
+#include "catalogue/util/termination_signals.h"
 #include "catalogue/util/textutil.h"
 
 namespace {
@@ -24,7 +25,7 @@ void EndGroup(int) { kill(0, SIGKILL); }
 // Gives the signals that the run handles their default actions in the supervisor and the
 // command, and the supervisor's SIGTERM the ending of its group.
 void ResetSignals(bool supervisor) {
-  const sigset_t held = PromoteSignalsHeld::Set();
+  const sigset_t held = TerminationSignalSet();
   struct sigaction action = {};
   for (int signal = 1; signal < NSIG; ++signal) {
     if (!sigismember(&held, signal)) continue;
@@ -84,7 +85,7 @@ int Promote::Process(const char *cmd, ...) {
   const pid_t run = getpid();
   pid_t child;
   {
-    const PromoteSignalsHeld held;
+    const TerminationSignalsHeld held;
     child = fork();
     if (child == 0) Supervise(run, line.c_str());
     if (child > 0) {
@@ -101,7 +102,7 @@ int Promote::Process(const char *cmd, ...) {
   while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   {
-    const PromoteSignalsHeld held;
+    const TerminationSignalsHeld held;
     PromoteWatchFetch(0);
   }
   return waited == child ? status : -1;

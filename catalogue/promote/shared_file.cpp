@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "catalogue/promote/termination.h"
+#include "catalogue/util/termination_signals.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ bool SharedFile::Use() {
 
 void SharedFile::List() {
   watch_ = std::make_unique<PromoteTerminationWatch>();
-  const PromoteSignalsHeld held;
+  const TerminationSignalsHeld held;
   next_ = listed;
   if (listed) listed->previous_ = this;
   listed = this;
@@ -292,7 +293,7 @@ void SharedFile::List() {
 void SharedFile::Unlist() {
   if (!listed_) return;
   {
-    const PromoteSignalsHeld held;
+    const TerminationSignalsHeld held;
     if (previous_)
       previous_->next_ = next_;
     else

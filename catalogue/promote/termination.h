@@ -7,7 +7,6 @@
 // temporary product files) passes the signal on to it.
 #pragma once
 
-#include <signal.h>
 #include <sys/types.h>
 
 // Keeps the handler in place for its lifetime (nested watches count).
@@ -19,22 +18,6 @@ class PromoteTerminationWatch {
   PromoteTerminationWatch &operator=(const PromoteTerminationWatch &) = delete;
 };
 
-// Holds the termination signals back for its lifetime, so that the handler never sees the
-// records it reads half changed; a signal that arrives meanwhile is delivered when it ends.
-class PromoteSignalsHeld {
- public:
-  PromoteSignalsHeld();
-  ~PromoteSignalsHeld();
-  PromoteSignalsHeld(const PromoteSignalsHeld &) = delete;
-  PromoteSignalsHeld &operator=(const PromoteSignalsHeld &) = delete;
-
-  // The signals held.
-  static sigset_t Set();
-
- private:
-  sigset_t previous_;
-};
-
 // The process group of the fetch program now running (its leader's id; 0: none), which the
-// handler ends. Set with the signals held.
+// handler ends. Set with the termination signals held (TerminationSignalsHeld).
 void PromoteWatchFetch(pid_t group);

@@ -39,14 +39,6 @@ std::vector<std::string> Begins(const std::string &table) {
   return begins;
 }
 
-// Every name in the work directory, temporary files too.
-std::set<std::string> WorkNames(const Installation &installation) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Work()))
-    names.insert(entry.path().filename());
-  return names;
-}
-
 std::vector<std::string> AnswerFiles(const Installation &installation) {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(installation.Temp()))
@@ -81,7 +73,7 @@ TEST(ContinuedConversion, AChangeInTheStartMinuteContinuesAtTheNextMinute) {
   const std::string firstLabel = installation.WorkFile("ABC20040050307E_FLUS01.LBL");
   EXPECT_EQ(LabelValues(firstLabel, "FILE_RECORDS"), std::vector<std::string>{"2"});
   // Both products whole under their names, and nothing else left by either run.
-  EXPECT_EQ(WorkNames(installation),
+  EXPECT_EQ(NamesIn(installation.Work()),
             (std::set<std::string>{"change.Z2P", "ABC20040050307E_FLUS01.CSV",
                                    "ABC20040050307E_FLUS01.LBL", "ABC20040050308E_FLUS01.CSV",
                                    "ABC20040050308E_FLUS01.LBL"}));
@@ -130,7 +122,7 @@ TEST(ContinuedConversion, AFailedSecondRunIsReportedAndFailsTheBatchRun) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(Begins(installation.WorkFile("ABC20040050307E_FLUS01.CSV")).size(), 2u);
-  EXPECT_EQ(WorkNames(installation),
+  EXPECT_EQ(NamesIn(installation.Work()),
             (std::set<std::string>{"fail.Z2P", "ABC20040050307E_FLUS01.CSV",
                                    "ABC20040050307E_FLUS01.LBL"}));
   EXPECT_TRUE(AnswerFiles(installation).empty());

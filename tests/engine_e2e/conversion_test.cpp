@@ -126,14 +126,6 @@ std::string OnlyTable(const Installation &installation, std::string *name = null
   return found.empty() ? "" : installation.WorkFile(found);
 }
 
-// Every name in the work directory, temporary files too.
-std::set<std::string> WorkNames(const Installation &installation) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Work()))
-    names.insert(entry.path().filename());
-  return names;
-}
-
 int ProductFiles(const Installation &installation) {
   int count = 0;
   for (const auto &entry : fs::directory_iterator(installation.Work()))
@@ -230,7 +222,7 @@ TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {
       Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
   EXPECT_EQ(run.status, 255) << run.out;
   EXPECT_NE(run.out.find("cut.Z2P  "), std::string::npos) << run.out;
-  EXPECT_EQ(WorkNames(installation), std::set<std::string>{"cut.Z2P"});
+  EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"cut.Z2P"});
 }
 
 // A product of the first record; then a run of the same name over the whole range that writes
@@ -253,8 +245,9 @@ TEST(Failures, AFailedRunOverAnExistingProductLeavesItAsItWas) {
   EXPECT_EQ(run.status, 255) << run.out;
   EXPECT_EQ(installation.WorkFile("ABC20040050300E_FLUS01.CSV"), table);
   EXPECT_EQ(installation.WorkFile("ABC20040050300E_FLUS01.LBL"), label);
-  EXPECT_EQ(WorkNames(installation), (std::set<std::string>{"old.Z2P", "ABC20040050300E_FLUS01.CSV",
-                                                            "ABC20040050300E_FLUS01.LBL"}));
+  EXPECT_EQ(NamesIn(installation.Work()),
+            (std::set<std::string>{"old.Z2P", "ABC20040050300E_FLUS01.CSV",
+                                   "ABC20040050300E_FLUS01.LBL"}));
 }
 
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
@@ -321,7 +314,7 @@ TEST(Failures, ATableThatCannotBeWrittenLeavesNoProduct) {
               "full.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
               "format file.\n\n")
         << records;
-    EXPECT_EQ(WorkNames(installation), std::set<std::string>{"full.Z2P"}) << records;
+    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"}) << records;
   }
 }
 

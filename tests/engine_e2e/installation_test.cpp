@@ -57,11 +57,9 @@ TEST(Installation, AGuestInstallationQueuesTheProductsRemoval) {
       {"at-job", "unlink 'ABC20040050300E_FLUS01.LBL'\n"}};
   EXPECT_EQ(at, expected);
   // The jobs name the product's own files, which are there (no temporary file is left).
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Work()))
-    names.insert(entry.path().filename());
-  EXPECT_EQ(names, (std::set<std::string>{"guest.Z2P", "ABC20040050300E_FLUS01.CSV",
-                                          "ABC20040050300E_FLUS01.LBL"}));
+  EXPECT_EQ(NamesIn(installation.Work()),
+            (std::set<std::string>{"guest.Z2P", "ABC20040050300E_FLUS01.CSV",
+                                   "ABC20040050300E_FLUS01.LBL"}));
 }
 
 }  // namespace

@@ -59,14 +59,6 @@ std::set<std::string> VisibleNames(const Installation &installation) {
   return names;
 }
 
-// The names in the work directory, hidden ones too.
-std::set<std::string> AllNames(const Installation &installation) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Work()))
-    names.insert(entry.path().filename());
-  return names;
-}
-
 // The temporary files in the work directory.
 std::set<std::string> PartialNames(const Installation &installation) {
   std::set<std::string> names;
@@ -231,7 +223,7 @@ TEST(OutputDirectory, WithoutWritePermissionTheRunFailsAndWritesNothing) {
   EXPECT_EQ(FileText(installation.root() / "run.out"),
             "locked.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
             "format file.\n\n");
-  EXPECT_EQ(AllNames(installation), std::set<std::string>{"locked.Z2P"});
+  EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"locked.Z2P"});
 }
 
 // A directory or a FIFO under the table's or the label's name, an older file under the other
@@ -260,7 +252,8 @@ TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
     EXPECT_EQ(run.status, 255) << what << run.out << run.err;
     EXPECT_NE(run.out.find("Error opening PDS compliant CSV format file."), std::string::npos)
         << what << run.out;
-    EXPECT_EQ(AllNames(installation), (std::set<std::string>{"names.Z2P", kTable, kLabel})) << what;
+    EXPECT_EQ(NamesIn(installation.Work()), (std::set<std::string>{"names.Z2P", kTable, kLabel}))
+        << what;
     if (c.fifo) {
       EXPECT_TRUE(fs::is_fifo(fs::symlink_status(thing))) << what;
     } else {
@@ -303,8 +296,9 @@ TEST(ProductNames, TheOlderLabelIsPutAsideOnlyUnderAFreeName) {
   EXPECT_EQ(installation.WorkFile(held), "held by another run");
   EXPECT_EQ(fs::read_symlink(work / (held + ".1")), "target");
   EXPECT_EQ(installation.WorkFile("target"), "someone else's file");
-  EXPECT_EQ(AllNames(installation), (std::set<std::string>{"long.Z2P", "short.Z2P", kTable, kLabel,
-                                                           "target", held, held + ".1"}));
+  EXPECT_EQ(NamesIn(installation.Work()),
+            (std::set<std::string>{"long.Z2P", "short.Z2P", kTable, kLabel, "target", held,
+                                   held + ".1"}));
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
+#include "tests/engine_e2e/sample_setup.h"
 #include "tools/fixtures/mariadb_test_server.h"
 #include "tools/fixtures/sample_installation.h"
-#include "tools/fixtures/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -57,11 +57,8 @@ size_t ProductRows(const fs::path &dir) {
 class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new ScratchDir;
-    const SqlCatalogue catalogue = WriteSampleInstallation(Home());
-    fs::create_directories(scratch_->path() / "bin");
-    fs::create_symlink(ZOLK_GULVANE, scratch_->path() / "bin" / "Gulvane");
-    fs::create_symlink(ZOLK_OSTREL, scratch_->path() / "bin" / "Ostrel");
+    sample_ = new SampleSetup;
+    const SqlCatalogue &catalogue = sample_->catalogue();
     sampleDbCfg_ = FileText(Home() / "config" / "DB.cfg");
     for (const HierarchyRow &row : catalogue.hierarchy)
       if (row.virtualName == "ELEC") elecKey_ = row.dataKey;
@@ -79,7 +76,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     alone_ = Products(dir);
     if (run.status != 0 || alone_.size() != 2) problem_ = "alone: " + run.out + run.err;
   }
-  static void TearDownTestSuite() { delete scratch_; }
+  static void TearDownTestSuite() { delete sample_; }
 
   void SetUp() override {
     ASSERT_EQ(problem_, "");
@@ -96,7 +93,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
   const std::string &BackEnd() const { return GetParam(); }
   bool IsMySQL() const { return BackEnd() == "MySQL"; }
 
-  static fs::path Home() { return scratch_->path() / "sample"; }
+  static fs::path Home() { return sample_->Home(); }
 
   // Writes catalogue into server's "zolk": "" or the problem.
   static std::string Write(TestServer server, const SqlCatalogue &catalogue) {
@@ -171,7 +168,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
       text = std::regex_replace(text, std::regex(" START_TIME [^\n]*"), " START_TIME " + start);
       text = std::regex_replace(text, std::regex(" STOP_TIME [^\n]*"), " STOP_TIME " + stop);
     }
-    const fs::path dir = scratch_->path() / "runs" / run;
+    const fs::path dir = sample_->root() / "runs" / run;
     fs::create_directories(dir);
     std::ofstream(dir / "elec.Z2P", std::ios::binary) << text;
     return dir;
@@ -179,15 +176,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
 
   // Starts the conversion of the job in dir over the catalogue backEnd ("" dBase).
   static pid_t Start(const fs::path &dir, const std::string &backEnd) {
-    RunEnvironment env = {
-        {"ORMAK_HOME", Home().string()},
-        {"ORMAK_CONFIG", ""},
-        {"ORMAK_DATA", ""},
-        {"ORMAK_DB_TYPE", backEnd},
-        {"GULVANE_STORE", SampleStore(Home()).string()},
-        {"OSTREL_STORE_CATALOGUE", SampleStoreCatalogue(Home()).string()},
-        {"HOME", Home().string()},
-        {"PATH", (scratch_->path() / "bin").string() + ":" + std::getenv("PATH")}};
+    RunEnvironment env = sample_->Environment(backEnd);
     env.insert(mirrorLogin_.begin(), mirrorLogin_.end());
     return StartProgram(dir, dir, {"-FName", "elec"}, env);
   }
@@ -204,7 +193,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     ASSERT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
   }
 
-  static ScratchDir *scratch_;
+  static SampleSetup *sample_;
   static std::string problem_;
   static std::string sampleDbCfg_;
   static uint32_t elecKey_;
@@ -213,7 +202,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
   static std::map<std::string, std::string> alone_;
 };
 
-ScratchDir *MirroredCatalogue::scratch_ = nullptr;
+SampleSetup *MirroredCatalogue::sample_ = nullptr;
 std::string MirroredCatalogue::problem_;
 std::string MirroredCatalogue::sampleDbCfg_;
 uint32_t MirroredCatalogue::elecKey_ = 0;

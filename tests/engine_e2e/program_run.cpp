@@ -22,6 +22,12 @@ std::string FileText(const fs::path &path) {
   return text.str();
 }
 
+std::set<std::string> NamesIn(const fs::path &dir) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
 RunResult RunProgram(const fs::path &work, const fs::path &scratch,
                      const std::vector<std::string> &arguments, const RunEnvironment &env,
                      const std::string &argv0) {

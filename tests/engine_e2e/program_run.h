@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,8 @@ RunResult FinishProgram(pid_t pid, const std::filesystem::path &scratch);
 
 // The text of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path &path);
+
+// The names in a directory, hidden ones too.
+std::set<std::string> NamesIn(const std::filesystem::path &dir);
 
 }  // namespace e2e

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
+#include "tests/engine_e2e/sample_setup.h"
 #include "tools/fixtures/mariadb_test_server.h"
 #include "tools/fixtures/sample_installation.h"
-#include "tools/fixtures/scratch_dir.h"
 
 namespace e2e {
 namespace {
@@ -51,26 +50,22 @@ const char *const kBackEnds[] = {"", "SQLite", "MySQL"};
 class SampleConversions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new ScratchDir;
-    const SqlCatalogue catalogue = WriteSampleInstallation(Home());
-    fs::create_directories(scratch_->path() / "bin");
-    fs::create_symlink(ZOLK_GULVANE, scratch_->path() / "bin" / "Gulvane");
-    fs::create_symlink(ZOLK_OSTREL, scratch_->path() / "bin" / "Ostrel");
+    sample_ = new SampleSetup;
     std::string problem;
     MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
     if (connection == nullptr) {
       mysqlProblem_ = new std::string(problem);
       return;
     }
-    WriteMySqlCatalogue(connection, catalogue);
+    WriteMySqlCatalogue(connection, sample_->catalogue());
     mysql_close(connection);
   }
   static void TearDownTestSuite() {
-    delete scratch_;
+    delete sample_;
     delete mysqlProblem_;
   }
 
-  static fs::path Home() { return scratch_->path() / "sample"; }
+  static fs::path Home() { return sample_->Home(); }
   static fs::path Work() { return Home() / "work"; }
 
   // Converts a job of the sample with the back end, as scripts/run.sh does; extra arguments
@@ -81,22 +76,14 @@ class SampleConversions : public ::testing::Test {
       if (entry.path().extension() != ".Z2P") fs::remove(entry);
     std::vector<std::string> arguments = {"-FName", job};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return RunProgram(Work(), scratch_->path(), arguments,
-                      {{"ORMAK_HOME", Home().string()},
-                       {"ORMAK_CONFIG", ""},
-                       {"ORMAK_DATA", ""},
-                       {"ORMAK_DB_TYPE", backEnd},
-                       {"GULVANE_STORE", SampleStore(Home()).string()},
-                       {"OSTREL_STORE_CATALOGUE", SampleStoreCatalogue(Home()).string()},
-                       {"HOME", Home().string()},
-                       {"PATH", (scratch_->path() / "bin").string() + ":" + std::getenv("PATH")}});
+    return RunProgram(Work(), sample_->root(), arguments, sample_->Environment(backEnd));
   }
 
-  static ScratchDir *scratch_;
+  static SampleSetup *sample_;
   static std::string *mysqlProblem_;
 };
 
-ScratchDir *SampleConversions::scratch_ = nullptr;
+SampleSetup *SampleConversions::sample_ = nullptr;
 std::string *SampleConversions::mysqlProblem_ = nullptr;
 
 // The files of the sample's archive directories.
@@ -139,7 +126,7 @@ TEST_F(SampleConversions, EveryJobGivesTheSameProductsOnEveryCatalogue) {
       EXPECT_EQ(LabelValues(label, "FILE_RECORDS"),
                 std::vector<std::string>{std::to_string(job.rows)});
       if (firstTable.empty()) {  // the others are the same bytes
-        EXPECT_EQ(ThirdPartyCheck(Work(), job.base, scratch_->path()), "");
+        EXPECT_EQ(ThirdPartyCheck(Work(), job.base, sample_->root()), "");
         firstTable = table;
         firstLabel = label;
         continue;

@@ -42,19 +42,11 @@ void WriteSource(Installation &installation, bool offline, int records = 3, long
   installation.Write(source);
 }
 
-// The names in the archive, hidden ones too.
-std::set<std::string> ArchiveNames(const Installation &installation) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(installation.Archive()))
-    names.insert(entry.path().filename());
-  return names;
-}
-
 // The names in the archive but the fetch program's own leftovers (a copy it was killed
 // writing).
 std::set<std::string> ArchiveNamesButPartials(const Installation &installation) {
   std::set<std::string> names;
-  for (const std::string &name : ArchiveNames(installation))
+  for (const std::string &name : NamesIn(installation.Archive()))
     if (name.size() < 5 || name.compare(name.size() - 5, 5, ".part") != 0) names.insert(name);
   return names;
 }
@@ -93,7 +85,7 @@ TEST(SharedArchive, ALinkAtALockFilesNameIsLeftAloneWithTheFileBesideIt) {
     std::ofstream(victim) << "precious\n";
     const fs::path lock = installation.Archive() / ".ABC20040050000H.lock";
     fs::create_symlink(victim, lock);
-    const std::set<std::string> before = ArchiveNames(installation);
+    const std::set<std::string> before = NamesIn(installation.Archive());
 
     const RunResult run = installation.Convert("link.Z2P", ShortJob());
     EXPECT_NE(run.err.find(lock.string() + " is not a lock file this run can share"),
@@ -101,7 +93,7 @@ TEST(SharedArchive, ALinkAtALockFilesNameIsLeftAloneWithTheFileBesideIt) {
         << run.err;
     EXPECT_EQ(FileText(victim), "precious\n");
     EXPECT_TRUE(fs::is_symlink(lock));
-    EXPECT_EQ(ArchiveNames(installation), before);
+    EXPECT_EQ(NamesIn(installation.Archive()), before);
     // Off line the header is not fetched beside the link, and the run fails; on line it is read.
     if (offline) {
       EXPECT_NE(run.status, 0) << run.out;
@@ -120,11 +112,11 @@ TEST(SharedArchive, PlantedMarksNeverRemoveFilesOnLine) {
   std::ofstream(installation.Archive() / ".ABC20040050000H.lock") << "fetched\n";
   std::ofstream(installation.Archive() / ".ABC20040050000D.fetched") << "fetched\n";
   std::ofstream(installation.Archive() / ".ABC20040050000H.fetched") << "fetched 1 2 3 4\n";
-  const std::set<std::string> before = ArchiveNames(installation);
+  const std::set<std::string> before = NamesIn(installation.Archive());
   for (int run = 0; run < 2; ++run) {
     const RunResult result = installation.Convert("planted.Z2P", ShortJob());
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(ArchiveNames(installation), before);
+    EXPECT_EQ(NamesIn(installation.Archive()), before);
   }
 }
 
@@ -195,12 +187,12 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
       EXPECT_EQ(ProductIn(dirs[0]), product);
       EXPECT_EQ(ProductIn(dirs[1]), product);
       if (mode == 0777) {
-        EXPECT_TRUE(ArchiveNames(installation).empty());
+        EXPECT_TRUE(NamesIn(installation.Archive()).empty());
       }
     }
     const RunResult last = installation.Convert("two.Z2P", ShortJob());
     EXPECT_EQ(last.status, 0) << last.out << last.err;
-    EXPECT_TRUE(ArchiveNames(installation).empty());
+    EXPECT_TRUE(NamesIn(installation.Archive()).empty());
   }
   umask(previousMask);
 }
@@ -248,12 +240,12 @@ TEST(SharedArchive, ATerminationSignalReleasesTheFetchedFiles) {
     WriteJobFile(installation.Work() / "long.Z2P", JobUntil("2004005 23 00 00", 23 * 3600));
     const pid_t pid = installation.StartProgram({"-FName", "long"});
     ASSERT_TRUE(WaitForName(installation.Work(), ".CSV.", true, pid));
-    ASSERT_FALSE(ArchiveNames(installation).empty());
+    ASSERT_FALSE(NamesIn(installation.Archive()).empty());
     kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-    EXPECT_EQ(ArchiveNames(installation), std::set<std::string>{});
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
   }
 }
 

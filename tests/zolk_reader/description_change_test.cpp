@@ -3,6 +3,7 @@
 // file, and a reset into the span of a description with more sensors and calibration sets grows
 // the arrays sized from the description.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desc/mube/mube_files.h"
@@ -26,21 +27,42 @@ class DescriptionChange : public SourceTest {
     EXPECT_EQ(ir_locate_ex(Key(), "", version_, 0), ZOLK_SUCCESS);
     return ginfo.cur_ex;
   }
+
+  // Two descriptions told apart by their fill values 1 and 2, listed by the catalogue the first
+  // up to the time change and the second from there to the next day.
+  std::pair<zolk::fixtures::MubeDescription, zolk::fixtures::MubeDescription> TwoDescriptions(
+      int32_t change) {
+    Layout first, second;
+    first.fill_flag = second.fill_flag = 1;
+    first.fill = 1;
+    second.fill = 2;
+    return {Description(first, kYear, kDay, 0, kYear, kDay, change),
+            Description(second, kYear, kDay, change, kYear, kDay + 1, 0)};
+  }
+
+  // A data file of description, listed up to end_second past 1:00, with the records first to
+  // last - 1, two seconds apart from 1:00 (record r at 2 r seconds), ended by marker.
+  zolk::fixtures::ZolkSpanFile RecordsFile(const zolk::fixtures::MubeDescription &description,
+                                           int end_second, int first, int last, int32_t marker) {
+    auto file = SpanFile(description, 0, end_second);
+    const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+    for (int r = first; r < last; ++r)
+      file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+    file.files.EndWithMarker(marker);
+    return file;
+  }
+
+  // The fills in force for the samples read until a read fails, its status in *status.
+  std::vector<int32_t> ReadFills(int *status) {
+    std::vector<int32_t> fills;
+    while ((*status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+    return fills;
+  }
 };
 
 TEST_F(DescriptionChange, ReadingOnMovesToTheDescriptionOfTheData) {
-  Layout first, second;
-  first.fill_flag = second.fill_flag = 1;
-  first.fill = 1;
-  second.fill = 2;
-  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 5));
-  const auto late = Description(second, kYear, kDay, Msec(1, 0, 5), kYear, kDay + 1, 0);
-  auto file = SpanFile(early, 0, 12);
-  const int32_t header = file.files.AddHeader(Header(kYear, kDay));
-  for (int r = 0; r < 6; ++r)
-    file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
-  file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
-  WriteSource({early, late}, {file});
+  const auto [early, late] = TwoDescriptions(Msec(1, 0, 5));
+  WriteSource({early, late}, {RecordsFile(early, 12, 0, 6, zolk::fixtures::ZOLK_LOS_OFFSET)});
 
   ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
   ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
@@ -148,35 +170,20 @@ TEST_F(OutlivedDescription, TheCatalogueIsAskedOncePerDataFileNotPerRecord) {
 // with a description of its own up to the range's end, reads that one from its first record
 // and asks no more.
 TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
-  Layout first, second;
-  first.fill_flag = second.fill_flag = 1;
-  first.fill = 1;
-  second.fill = 2;
-  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 12));
-  const auto late = Description(second, kYear, kDay, Msec(1, 0, 12), kYear, kDay + 1, 0);
-  auto one = SpanFile(early, 0, 12);
-  int32_t header = one.files.AddHeader(Header(kYear, kDay));
-  for (int r = 0; r < 6; ++r)
-    one.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
-  one.files.EndWithMarker(zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
-  auto two = SpanFile(late, 0, 24);
+  const auto [early, late] = TwoDescriptions(Msec(1, 0, 12));
+  auto two = RecordsFile(late, 24, 6, 12, zolk::fixtures::ZOLK_LOS_OFFSET);
   two.begin.msec = Msec(1, 0, 12);
-  header = two.files.AddHeader(Header(kYear, kDay));
-  for (int r = 6; r < 12; ++r)
-    two.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
-  two.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
-  WriteSource({early, late}, {one, two});
+  WriteSource({early, late},
+              {RecordsFile(early, 12, 0, 6, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET), two});
   CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
   CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
 
-  std::vector<int32_t> fills;
   const unsigned long asked = MubeCatalogueQuestions();
   ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
   ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
   int status;
-  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  EXPECT_EQ(ReadFills(&status), std::vector<int32_t>(11, 1));
   ASSERT_EQ(status, ZOLK_NEXT_FILE);
-  EXPECT_EQ(fills, std::vector<int32_t>(11, 1));
   const unsigned long asked_in_first = MubeCatalogueQuestions() - asked;
 
   When next = {0, 0, 0};
@@ -185,36 +192,23 @@ TEST_F(OutlivedDescription, TheNextDataFileAsksAgainAndMovesToItsDescription) {
       ZOLK_SUCCESS);
   ASSERT_EQ(Reset(next, kEnd), ZOLK_SUCCESS);
   ASSERT_EQ(Position(next, kEnd), ZOLK_SUCCESS);
-  fills.clear();
-  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  EXPECT_EQ(ReadFills(&status), std::vector<int32_t>(11, 2));
   EXPECT_EQ(status, ZOLK_LOS);
-  EXPECT_EQ(fills, std::vector<int32_t>(11, 2));
   EXPECT_LE(MubeCatalogueQuestions() - asked - asked_in_first, 3u);
 }
 
 // Two descriptions in one data file, each listed past its own span: the catalogue's change of
 // description inside the file is met at its record, however the first answer was kept.
 TEST_F(OutlivedDescription, AChangeOfDescriptionInsideADataFileIsMetAtItsRecord) {
-  Layout first, second;
-  first.fill_flag = second.fill_flag = 1;
-  first.fill = 1;
-  second.fill = 2;
-  const auto early = Description(first, kYear, kDay, 0, kYear, kDay, Msec(1, 0, 12));
-  const auto late = Description(second, kYear, kDay, Msec(1, 0, 12), kYear, kDay + 1, 0);
-  auto file = SpanFile(early, 0, 24);
-  const int32_t header = file.files.AddHeader(Header(kYear, kDay));
-  for (int r = 0; r < 12; ++r)
-    file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
-  file.files.EndWithMarker(zolk::fixtures::ZOLK_LOS_OFFSET);
-  WriteSource({early, late}, {file});
+  const auto [early, late] = TwoDescriptions(Msec(1, 0, 12));
+  WriteSource({early, late}, {RecordsFile(early, 24, 0, 12, zolk::fixtures::ZOLK_LOS_OFFSET)});
   CutOwnSpan(early, {kYear, kDay, Msec(1, 0, 3)});
   CutOwnSpan(late, {kYear, kDay, Msec(1, 0, 13)});
 
   ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
   ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
-  std::vector<int32_t> fills;
   int status;
-  while ((status = Read(0, 1)) == ZOLK_SUCCESS) fills.push_back(Source()->fill);
+  const std::vector<int32_t> fills = ReadFills(&status);
   EXPECT_EQ(status, ZOLK_LOS);
   // Samples begin at 0, 1, ... 22 seconds (the last meets the end of the file): those from
   // 12 s on, where the catalogue lists the later description, are read with it.

@@ -79,7 +79,8 @@ class Promote {
   // first that fails (the later ones are not tried).
   int PromoteList();
   // Fetches one entry from the servers of source: 1 or 0. A file that another run is fetching
-  // is waited for and then shared instead of being fetched again.
+  // is waited for (without limit) and then shared instead of being fetched again. A fetch that
+  // fails leaves nothing of itself at the file's name.
   int PromoteSingleEntry(int index, Entry *entry, int source);
   // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
   int PromoteHDI(Entry *entry, const char *server);
@@ -133,8 +134,9 @@ class Promote {
 
   void SetupDefaultServers(unsigned int index);
   // Runs the data fetch program for entry, server after server of source, until one fetch
-  // succeeds, with the progress lines: 1 or 0.
-  int FetchFromServers(int index, Entry *entry, int source);
+  // succeeds, with the progress lines: 1 or 0. With file (this run's guard of the entry's file,
+  // its fetch begun), what a failed attempt left at the file's name is removed.
+  int FetchFromServers(int index, Entry *entry, int source, SharedFile *file);
   void SetLastError(const std::string &text);
   // Takes entry into the list (first or last) for the current source when which selects its
   // status, else drops it; 1 when listed. An entry without a file name is reported and
@@ -149,6 +151,9 @@ class Promote {
   // Reports on standard error that the lock file beside path is foreign and what becomes of
   // the file (outcome).
   static void ReportForeignLock(const std::string &path, const char *outcome);
+  // Reports on standard error that this run, which may not write path's directory, uses path
+  // without locking the lock file that other runs share it by.
+  static void ReportReadOnly(const std::string &path);
   // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
   int ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which);
   // KeepEntry for the current source's KEBO file.

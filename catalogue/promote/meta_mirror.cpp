@@ -28,7 +28,7 @@ struct RemoteNames {
 
 std::string Text(const char *text) { return text ? text : ""; }
 
-// The query of the remote rows of table whose span overlaps the job's (overlaps: the
+// The query of the remote rows of table whose span overlaps the span asked (overlaps: the
 // condition).
 std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
                         const std::string &overlaps) {
@@ -47,7 +47,7 @@ std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteN
 // A catalogue row's identity besides its key: its begin as year, day and milliseconds.
 typedef std::array<std::string, 3> RowBegin;
 
-// The begins of the local rows of key in table whose span overlaps the job's. Throws when the
+// The begins of the local rows of key in table whose span overlaps the span asked. Throws when the
 // local catalogue cannot say.
 std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const std::string &overlaps) {
   const std::string sql = std::string("SELECT b_yr, b_day, b_msec FROM ") + table +

@@ -104,7 +104,7 @@ class Promote {
   // connected to. Exactly one of key and project is given (else the process stops); names that
   // the local catalogue has no key for, a key without names, or a read-only local catalogue
   // copy nothing. The connection and the transaction steps report on standard output, other
-  // failures on standard error; a failure leaves the local catalogue as it was.
+  // failures on standard error; a failure writes no row and no record.
   DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key, const char *project,
                                              const char *mission, const char *experiment,
                                              const char *instrument, const char *virtualInstrument);

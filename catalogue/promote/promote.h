@@ -127,9 +127,10 @@ class Promote {
   // its own words) through the shell with the arguments that follow, up to a null pointer,
   // added to it; the first of them stands for the program's own name and is not added. Each
   // added argument is one shell word quoted, so that it reaches the program as it stands. The
-  // command runs in a process group of its own that ends when this process ends, however it
-  // ends. Answers the wait status of the command (0: ran and exited with status 0; 127 as exit
-  // status when the shell cannot find it), -1 when no process could be made.
+  // command runs in this process's group, and every process of it ends when this process ends,
+  // however it ends (fetch_supervisor.h). Answers the wait status of the command (0: ran and
+  // exited with status 0; 127 as exit status when the shell cannot find it), -1 when no process
+  // could be made or a termination signal ended the command.
   static int Process(const char *cmd, ...);
 
   // The text of the last listing or set-up failure.

@@ -1,5 +1,7 @@
 // The status display link: finding or starting the display program, the port file, and the
-// connection that receives the progress lines of a promotion.
+// connection that receives the progress lines of a promotion. Every descriptor opened here is
+// closed on exec, so that the fetch programs run while the display is connected do not inherit
+// them.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -56,7 +58,7 @@ int ConnectLoopback(int fd, int port) {
 // Asks the port service for the display's port: the port, kPortServicePort when the service
 // cannot be reached or gives no usable answer, -1 when no socket can be made.
 int AskPortService() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     std::fprintf(stderr, "Error creating the sockets!\n");
     return -1;
@@ -150,7 +152,7 @@ int StartNewDisplay(int fd, const std::string &portFile) {
 // The port named by an existing port file; 0 with a message when it names none. Only a
 // regular file is read (never through a link, never waiting on a pipe).
 int PortOfExistingDisplay(const std::string &portFile) {
-  int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  int fd = open(portFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
   int port = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadPort(fd) : 0;
   if (fd >= 0) close(fd);
@@ -164,7 +166,7 @@ int PortOfExistingDisplay(const std::string &portFile) {
 int Promote::StartTamsry() {
   std::string portFile = std::string(GetTempDirectory()) + "/" + GetUserName() + ".NamedPipe";
   int port;
-  int fd = open(portFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  int fd = open(portFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     port = StartNewDisplay(fd, portFile);
   } else if (errno == EEXIST) {
@@ -177,7 +179,7 @@ int Promote::StartTamsry() {
 
   sleep(kAttemptPause);
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock >= 0 && ConnectLoopback(sock, port) == 0) return sock;
     std::fprintf(stderr, "Attempt %d failed...\n", attempt);
     if (sock >= 0) close(sock);

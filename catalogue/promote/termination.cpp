@@ -1,28 +1,24 @@
 // The promotion library's termination handler (see termination.h). Its cleanup only reads
-// fixed records, and calls kill, waitpid and the file calls of SharedFile::EndAllUses.
+// fixed records, and calls the system calls of EndFetchSupervisor and SharedFile::EndAllUses.
 #include "catalogue/promote/termination.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "catalogue/promote/fetch_supervisor.h"
 #include "catalogue/promote/shared_file.h"
 #include "catalogue/util/termination_signals.h"
 
 namespace {
 
 int watches = 0;
-volatile pid_t owner = 0;       // the process that installed the handler
-volatile pid_t fetchGroup = 0;  // the running fetch program's process group
+volatile pid_t owner = 0;            // the process that installed the handler
+volatile pid_t fetchSupervisor = 0;  // the supervisor of the running fetch command
 
 void EndFetchAndUses() {
   if (getpid() != owner) return;
-  if (fetchGroup > 0) {
-    kill(-fetchGroup, SIGKILL);
-    while (waitpid(fetchGroup, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    fetchGroup = 0;
+  if (fetchSupervisor > 0) {
+    EndFetchSupervisor(fetchSupervisor);
+    fetchSupervisor = 0;
   }
   SharedFile::EndAllUses();
 }
@@ -33,15 +29,15 @@ using Handler = TerminationHandler<EndFetchAndUses>;
 
 PromoteTerminationWatch::PromoteTerminationWatch() {
   const TerminationSignalsHeld held;
-  if (watches++ == 0 && !Handler::Installed()) {
-    Handler::Install();
+  if (watches++ == 0) {
     owner = getpid();
+    Handler::Install();
   }
 }
 
 PromoteTerminationWatch::~PromoteTerminationWatch() {
   const TerminationSignalsHeld held;
-  if (--watches == 0 && Handler::Installed()) Handler::Uninstall();
+  if (--watches == 0) Handler::Uninstall();
 }
 
-void PromoteWatchFetch(pid_t group) { fetchGroup = group; }
+void PromoteWatchFetch(pid_t supervisor) { fetchSupervisor = supervisor; }

@@ -1,14 +1,77 @@
-// Termination signals: the set, the guard holding them back, and the chained handler's
-// install, uninstall and passing on (see termination_signals.h).
+// Termination signals: the set, the guard holding them back, and the one handler that runs the
+// installed cleanups and passes the signal on (see termination_signals.h).
 #include "catalogue/util/termination_signals.h"
 
 #include <pthread.h>
 
+#include <cerrno>
+
 namespace {
 
 const int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
-static_assert(sizeof kSignals / sizeof kSignals[0] == TerminationChain::kSignalCount,
-              "one kept action per termination signal");
+const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// The installed cleanups in the order they were installed, and for each signal whether the
+// handler below took it and the action it replaced. Changed only with the signals held.
+void (*volatile cleanups[termination_detail::kMostCleanups])();
+volatile sig_atomic_t cleanupCount = 0;
+struct sigaction replaced[kSignalCount];
+volatile sig_atomic_t taken[kSignalCount];
+
+void RunCleanups(int signal);
+
+bool IsOurs(const struct sigaction &action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == RunCleanups;
+}
+
+// Gives signal (index i) the action the handler replaced, or the default one when it has none.
+void GiveBack(int i) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(kSignals[i], taken[i] ? &replaced[i] : &fallback, nullptr);
+  taken[i] = 0;
+}
+
+void RunCleanups(int signal) {
+  const int savedErrno = errno;
+  for (int n = cleanupCount; n-- > 0;) cleanups[n]();
+  // The signal takes its earlier course once the handler returns.
+  for (int i = 0; i < kSignalCount; ++i)
+    if (kSignals[i] == signal) GiveBack(i);
+  raise(signal);
+  errno = savedErrno;
+}
+
+// Brings the signals' actions in line with the cleanups: with any installed, the handler takes
+// each signal whose action is not its own and is neither ignored nor SA_SIGINFO; with none, each
+// signal it holds gets its earlier action back. A signal whose action someone else set since it
+// was taken (the status display ignoring SIGPIPE) is no longer counted as held, so that such a
+// change never keeps the handler from the other signals later.
+void TakeSignals() {
+  struct sigaction handler = {};
+  handler.sa_handler = RunCleanups;
+  handler.sa_mask = TerminationSignalSet();
+  handler.sa_flags = SA_RESTART;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current;
+    if (sigaction(kSignals[i], nullptr, &current) != 0) continue;
+    const bool ours = IsOurs(current);
+    if (!ours) taken[i] = 0;
+    if (cleanupCount > 0 && !ours && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler != SIG_IGN) {
+      replaced[i] = current;
+      taken[i] = sigaction(kSignals[i], &handler, nullptr) == 0;
+    } else if (cleanupCount == 0 && ours) {
+      GiveBack(i);
+    }
+  }
+}
+
+int IndexOf(void (*cleanup)()) {
+  for (int n = 0; n < cleanupCount; ++n)
+    if (cleanups[n] == cleanup) return n;
+  return -1;
+}
 
 }  // namespace
 
@@ -28,37 +91,30 @@ TerminationSignalsHeld::~TerminationSignalsHeld() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void TerminationChain::Install(void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  action.sa_mask = TerminationSignalSet();
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kSignals[i], nullptr, &previous_[i]);
-    replaced_[i] = !(previous_[i].sa_flags & SA_SIGINFO) && previous_[i].sa_handler != SIG_IGN &&
-                   sigaction(kSignals[i], &action, nullptr) == 0;
+namespace termination_detail {
+
+void Install(void (*cleanup)()) {
+  const TerminationSignalsHeld held;
+  if (IndexOf(cleanup) < 0 && cleanupCount < kMostCleanups) {
+    cleanups[cleanupCount] = cleanup;
+    cleanupCount = cleanupCount + 1;
   }
-  installed_ = true;
+  TakeSignals();
 }
 
-void TerminationChain::Uninstall(void (*handler)(int)) {
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction current;
-    if (!replaced_[i] || sigaction(kSignals[i], nullptr, &current) != 0 ||
-        current.sa_handler != handler)
-      continue;
-    sigaction(kSignals[i], &previous_[i], nullptr);
-    replaced_[i] = 0;
+void Uninstall(void (*cleanup)()) {
+  const TerminationSignalsHeld held;
+  const int at = IndexOf(cleanup);
+  if (at >= 0) {
+    for (int n = at; n + 1 < cleanupCount; ++n) cleanups[n] = cleanups[n + 1];
+    cleanupCount = cleanupCount - 1;
   }
-  installed_ = false;
-  for (int i = 0; i < kSignalCount; ++i) installed_ = installed_ || replaced_[i];
+  TakeSignals();
 }
 
-void TerminationChain::PassOn(int signal) {
-  for (int i = 0; i < kSignalCount; ++i)
-    if (kSignals[i] == signal && replaced_[i]) {
-      sigaction(signal, &previous_[i], nullptr);
-      replaced_[i] = 0;
-    }
-  raise(signal);
+bool Installed(void (*cleanup)()) {
+  const TerminationSignalsHeld held;
+  return IndexOf(cleanup) >= 0;
 }
+
+}  // namespace termination_detail

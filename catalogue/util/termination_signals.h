@@ -1,12 +1,15 @@
 // The termination signals (hang-up, interrupt, quit, terminate, broken pipe, file size limit),
-// a guard that holds them back, and a handler for them that runs a cleanup and then lets the
-// signal take its previous course. Several such handlers may be in place at once: each one
-// installed later passes the signal on to the one it replaced.
+// a guard that holds them back, and the cleanups that run when one of them ends the process.
+//
+// While any cleanup is installed, each termination signal that is neither ignored nor handled
+// with SA_SIGINFO runs every installed cleanup (the one installed last first) and then takes the
+// course it had before the cleanups took it. An action that someone else sets meanwhile stands:
+// a signal set to be ignored stays ignored, and a signal given another handler is taken again
+// (over that handler) by the next Install or Uninstall. When the last cleanup is uninstalled,
+// each signal still taken gets its earlier action back.
 #pragma once
 
 #include <signal.h>
-
-#include <cerrno>
 
 // The termination signals as a set.
 sigset_t TerminationSignalSet();
@@ -25,48 +28,24 @@ class TerminationSignalsHeld {
   sigset_t previous_;
 };
 
-// The actions one handler replaced. Lives in static storage (zero there: nothing replaced);
-// Install and Uninstall are called with the termination signals held.
-class TerminationChain {
- public:
-  static constexpr int kSignalCount = 6;
+namespace termination_detail {
 
-  // Makes handler the action of each termination signal that is neither ignored nor handled
-  // with SA_SIGINFO, keeping the action it replaces.
-  void Install(void (*handler)(int));
-  // Gives each signal its replaced action back where handler is still the current action. A
-  // handler installed after this one and still in place keeps passing signals on to it, which
-  // is then expected to find nothing to clean and pass them on in turn.
-  void Uninstall(void (*handler)(int));
-  // Whether handler is still the action of some signal it replaced.
-  bool Installed() const { return installed_; }
-  // From the handler: gives signal its replaced action back and raises it again, so that it
-  // takes that course once the handler returns. Async-signal-safe.
-  void PassOn(int signal);
+// At most this many different cleanups are installed at once.
+constexpr int kMostCleanups = 8;
 
- private:
-  struct sigaction previous_[kSignalCount];
-  volatile sig_atomic_t replaced_[kSignalCount];
-  bool installed_;
-};
+void Install(void (*cleanup)());
+void Uninstall(void (*cleanup)());
+bool Installed(void (*cleanup)());
 
-// The handler that calls Cleanup (async-signal-safe; it decides itself whether this process
-// has anything to clean) and then passes the signal on. One per Cleanup function, so that each
-// has a signal action of its own.
+}  // namespace termination_detail
+
+// The cleanup Cleanup, installed and uninstalled as a whole (installing it twice installs it
+// once). Cleanup runs in a signal handler: it is async-signal-safe and decides itself whether
+// this process has anything to clean (a child between fork and exec runs it too).
 template <void (*Cleanup)()>
 class TerminationHandler {
  public:
-  static void Install() { chain_.Install(OnSignal); }
-  static void Uninstall() { chain_.Uninstall(OnSignal); }
-  static bool Installed() { return chain_.Installed(); }
-
- private:
-  static void OnSignal(int signal) {
-    const int savedErrno = errno;
-    Cleanup();
-    chain_.PassOn(signal);
-    errno = savedErrno;
-  }
-
-  static inline TerminationChain chain_;
+  static void Install() { termination_detail::Install(Cleanup); }
+  static void Uninstall() { termination_detail::Uninstall(Cleanup); }
+  static bool Installed() { return termination_detail::Installed(Cleanup); }
 };

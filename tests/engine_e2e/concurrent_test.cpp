@@ -82,16 +82,8 @@ std::map<std::string, std::string> Products(const fs::path &dir) {
 // The process ids of the children of parent that have not ended yet.
 std::vector<pid_t> LiveChildren(pid_t parent) {
   std::vector<pid_t> children;
-  for (const auto &entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = FileText(entry.path() / "stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) continue;
-    char state = stat[close + 2];
-    const pid_t ppid = std::atoi(stat.c_str() + close + 4);
-    if (ppid == parent && state != 'Z') children.push_back(std::atoi(name.c_str()));
-  }
+  for (const ProcessStat &process : Processes())
+    if (process.parent == parent && process.state != 'Z') children.push_back(process.pid);
   return children;
 }
 

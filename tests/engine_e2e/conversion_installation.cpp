@@ -1,8 +1,13 @@
 // The installation of the end-to-end conversion tests (see conversion_installation.h).
 #include "tests/engine_e2e/conversion_installation.h"
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tools/fixtures/catalogue_writer.h"
 #include "tools/fixtures/config_writer.h"
@@ -95,6 +100,30 @@ RunResult Installation::Convert(const std::string &name, const JobFileDesc &job,
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".Z2P") == 0)
     stem.resize(stem.size() - 4);
   return RunProgram({"-FName", stem}, env);
+}
+
+std::vector<pid_t> Installation::PartialCopyWriters() const {
+  static const std::regex kPartialCopy(R"(\..+\.([0-9]{1,9})\.part)");
+  std::vector<pid_t> writers;
+  std::smatch match;
+  for (const std::string &name : NamesIn(Archive()))
+    if (std::regex_match(name, match, kPartialCopy))
+      writers.push_back(static_cast<pid_t>(std::stol(match[1])));
+  return writers;
+}
+
+pid_t Installation::WaitForPartialCopy(pid_t run) const {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::vector<pid_t> writers = PartialCopyWriters();
+    if (!writers.empty()) return writers[0];
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
 }
 
 std::vector<std::vector<std::string>> Installation::LogRecords() const {

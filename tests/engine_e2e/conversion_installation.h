@@ -49,6 +49,12 @@ class Installation {
   std::filesystem::path Archive() const;
   std::filesystem::path Store() const { return root() / "store"; }
   std::filesystem::path Log() const { return root() / "standin.log"; }
+  // The process ids of the fetch programs writing a private copy into the archive now (the
+  // stand-in Gulvane writes .<name>.<process id>.part).
+  std::vector<pid_t> PartialCopyWriters() const;
+  // Waits up to a minute until a fetch program writes a private copy into the archive: its
+  // process id; 0 when the run pid (a child of this process) ended first or none came.
+  pid_t WaitForPartialCopy(pid_t run) const;
   // The records the stand-ins logged, fields split (program first).
   std::vector<std::vector<std::string>> LogRecords() const;
   // The text of a file in the work directory ("" when missing).

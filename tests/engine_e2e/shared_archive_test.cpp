@@ -44,15 +44,6 @@ void WriteSource(Installation &installation, bool offline, int records = 3, long
   installation.Write(source);
 }
 
-// The names in the archive but the fetch program's own leftovers (a copy it was killed
-// writing).
-std::set<std::string> ArchiveNamesButPartials(const Installation &installation) {
-  std::set<std::string> names;
-  for (const std::string &name : NamesIn(installation.Archive()))
-    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".part") != 0) names.insert(name);
-  return names;
-}
-
 // The product in dir: the table and the label with its creation time masked.
 std::string ProductIn(const fs::path &dir) {
   return FileText(dir / kTable) + MaskCreationTime(FileText(dir / kLabel));
@@ -214,8 +205,9 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
 }
 
 // A run ended while its fetch program runs (slowed down to a second a file): killed, or ended by
-// a termination signal. The fetch program ends with it, so the file it was fetching never lands
-// in the archive; a later run fetches it again and leaves nothing behind.
+// a termination signal. The fetch program gets SIGTERM and removes its private copy, so neither
+// the file nor a part of it ever lands in the archive; a run ended by a signal returns only once
+// its fetch program has ended. A later run fetches the file again and leaves nothing behind.
 TEST(SharedArchive, AFetchProgramEndsWithItsRun) {
   for (int signal : {SIGKILL, SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
@@ -223,15 +215,19 @@ TEST(SharedArchive, AFetchProgramEndsWithItsRun) {
     WriteSource(installation, true);
     WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
     const pid_t pid = installation.StartProgram({"-FName", "slow"}, {{"GULVANE_DELAY", "1"}});
-    ASSERT_TRUE(WaitForName(installation.Archive(), ".part", false, pid));
+    const pid_t fetch = installation.WaitForPartialCopy(pid);
+    ASSERT_NE(fetch, 0);
     kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (signal != SIGKILL) {
+      EXPECT_EQ(kill(fetch, 0), -1) << "the fetch program outlived its run";
+    }
+    ASSERT_TRUE(WaitUntilGone(fetch));
     // A killed run leaves at most its empty lock file and the mark that its fetch began, which
     // the next run settles; a signalled run nothing.
-    for (const std::string &name : ArchiveNamesButPartials(installation)) {
+    for (const std::string &name : NamesIn(installation.Archive())) {
       const std::string text = FileText(installation.Archive() / name);
       const bool leftByKilledRun =
           signal == SIGKILL &&
@@ -242,7 +238,7 @@ TEST(SharedArchive, AFetchProgramEndsWithItsRun) {
 
     const RunResult later = installation.RunProgram({"-FName", "slow"});
     EXPECT_EQ(later.status, 0) << later.out << later.err;
-    EXPECT_EQ(ArchiveNamesButPartials(installation), std::set<std::string>{});
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
   }
 }
 

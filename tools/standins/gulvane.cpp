@@ -9,15 +9,21 @@
 // The file is written under a name private to this process and then renamed into place, so
 // that runs fetching the same file at once never write through one name and a reader never
 // sees half a file. GULVANE_DELAY (seconds, a fraction allowed) makes each fetch that long, the
-// wait between writing the private copy and renaming it, as a slow archive would.
+// wait between writing the private copy and renaming it, as a slow archive would. Ended by
+// SIGTERM, SIGINT or SIGHUP, it removes its private copy first, as a careful fetch program does.
+// With GULVANE_ASK set it first asks for that text on the terminal (/dev/tty), as a copy over ssh
+// asks for a password, and fails (exit 1) on another answer or without a terminal.
 // Two switches make it a careless fetch program that writes straight under the file's name:
 // GULVANE_STRAIGHT (any value) writes the first half, waits GULVANE_DELAY and writes the rest;
 // from a server listed in GULVANE_HALF_FAIL_SERVERS it writes the first half and fails (exit 1).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,10 +75,43 @@ void DelayAsAsked() {
     usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
 }
 
+// The private copy being written ("" while there is none), removed when a signal ends the fetch.
+char partialCopy[PATH_MAX];
+
+void RemovePartialCopy(int signal) {
+  if (partialCopy[0]) unlink(partialCopy);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+void RemovePartialCopyOnEnd(const fs::path &partial) {
+  std::snprintf(partialCopy, sizeof partialCopy, "%s", partial.c_str());
+  struct sigaction action = {};
+  action.sa_handler = RemovePartialCopy;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Asks for expected on the terminal: true when the answer is expected.
+bool AnsweredOnTerminal(const char *expected) {
+  FILE *terminal = std::fopen("/dev/tty", "r+");
+  if (!terminal) return false;
+  std::fputs("Password: ", terminal);
+  std::fflush(terminal);
+  char answer[256] = {};
+  const bool read = std::fgets(answer, sizeof answer, terminal) != nullptr;
+  std::fclose(terminal);
+  answer[std::strcspn(answer, "\n")] = '\0';
+  return read && std::strcmp(answer, expected) == 0;
+}
+
 int Place(const fs::path &target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   const fs::path partial = PartialName(target);
+  RemovePartialCopyOnEnd(partial);
   if (const char *store = std::getenv("GULVANE_STORE")) {
     fs::path source = fs::path(store) / target.filename();
     if (!fs::exists(source)) {
@@ -140,6 +179,8 @@ int main(int argc, char **argv) {
     return kExitUsage;
   }
   if (ServerIsListed("GULVANE_FAIL_SERVERS", argv[1])) return kExitFailed;
+  const char *asked = std::getenv("GULVANE_ASK");
+  if (asked && !AnsweredOnTerminal(asked)) return kExitFailed;
   Request r{argv[2],
             {argv[3], argv[4], argv[5], argv[6], argv[7]},
             std::atol(argv[8]),

@@ -1,7 +1,7 @@
 // The status display link: starting the display through the port service on 127.0.0.1 port
 // 11012, reusing a running display named by the port file, starting another once the display
-// ended idle and removed its port file, refusing port files that name no port or are links, and
-// surviving a display that has gone.
+// ended idle and removed its port file, refusing port files that name no port or are links,
+// surviving a display that has gone, and keeping the termination handler of later fetches.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "catalogue/promote/promote.h"
+#include "catalogue/promote/termination.h"
+#include "catalogue/util/textutil.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tests/catalogue/promote/installation.h"
 
@@ -179,9 +181,42 @@ TEST_F(StatusDisplay, ADisplayThatHasGoneDoesNotEndTheProcess) {
           usleep(2000);
         }
         job.CloseTamsry();
-        std::exit(0);
+        _exit(0);  // no exit handlers: they would remove the installation of the later tests
       },
       testing::ExitedWithCode(0), "");
+}
+
+// The display starts while the termination handler is in place (a listed file on line is used):
+// it ignores SIGPIPE from then on. A later fetch still has the handler: a termination signal
+// ends the fetch command with its grace to clean up.
+TEST_F(StatusDisplay, StartingTheDisplayKeepsTheTerminationHandlerOfLaterFetches) {
+  const int kNotStarted = 90;
+  const std::string dir = Root() + "/fetch";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  harness::WriteEndableScripts(dir);
+  const std::string command = "sh " + ShellQuoted(dir + "/cleans.sh");
+  std::fflush(nullptr);
+  const pid_t run = fork();
+  ASSERT_GE(run, 0);
+  if (run == 0) {
+    std::signal(SIGPIPE, SIG_DFL);  // as in a process that has not started a display yet
+    {
+      const PromoteTerminationWatch use;
+      ReportEmptyJob();
+    }
+    struct sigaction pipe;
+    if (sigaction(SIGPIPE, nullptr, &pipe) != 0 || pipe.sa_handler != SIG_IGN) _exit(kNotStarted);
+    _exit(Promote::Process(command.c_str(), "sh", static_cast<const char *>(nullptr)));
+  }
+  const bool started = harness::WaitForPids(dir, 1).size() == 1;
+  kill(run, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotStarted) << "no display started";
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(harness::Exists(dir + "/cleaned"));
 }
 
 }  // namespace

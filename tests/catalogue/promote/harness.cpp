@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "catalogue/util/textutil.h"
 #include "tools/standins/standin_log.h"
 
 namespace harness {
@@ -122,6 +123,41 @@ void EndProcessOfPidFile(const std::string &path) {
   std::vector<std::string> lines = ReadLines(path);
   long pid = lines.empty() ? 0 : std::atol(lines[0].c_str());
   if (pid > 1) kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+void WriteEndableScripts(const std::string &dir) {
+  const std::string start = "dir=" + ShellQuoted(dir) + "\n";
+  const std::string run = "echo $$ >> \"$dir/pids\"\nwhile :; do sleep 1; done\n";
+  WriteFile(dir + "/cleans.sh", start + "trap 'touch \"$dir/cleaned\"; exit 1' TERM\n" + run);
+  WriteFile(dir + "/ignores.sh", start + "trap '' TERM\n" + run);
+  WriteFile(dir + "/escapes.sh", start +
+                                     "setsid sh \"$dir/cleans.sh\" &\n"
+                                     "echo $$ >> \"$dir/pids\"\n"
+                                     "wait\n");
+}
+
+std::vector<pid_t> WaitForPids(const std::string &dir, size_t count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::vector<pid_t> pids;
+  do {
+    pids.clear();
+    for (const std::string &line : ReadLines(dir + "/pids"))
+      pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+    if (pids.size() >= count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < until);
+  return pids;
+}
+
+bool WaitForChildEnd(pid_t pid, int *status) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
 }
 
 }  // namespace harness

@@ -55,4 +55,15 @@ class Child {
 // Ends the process whose id path holds (a display the library started), if it holds one.
 void EndProcessOfPidFile(const std::string &path);
 
+// Shell scripts in dir standing for fetch commands that run until they are ended, each writing
+// its process id as a line of dir/pids once it runs: cleans.sh creates dir/cleaned when SIGTERM
+// ends it (as a fetch program removes its partial copy), ignores.sh ignores SIGTERM, and
+// escapes.sh starts cleans.sh in a session of its own and waits for it.
+void WriteEndableScripts(const std::string &dir);
+// Waits up to a minute until dir/pids holds count process ids; answers those it holds.
+std::vector<pid_t> WaitForPids(const std::string &dir, size_t count);
+// Waits up to a minute for the child process pid to end: true, with its wait status in
+// *status; after that it hangs: it is killed, and the answer is false.
+bool WaitForChildEnd(pid_t pid, int *status);
+
 }  // namespace harness

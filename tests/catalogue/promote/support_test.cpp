@@ -1,7 +1,9 @@
 // The promotion library's small classes: time texts and order, the fetch server list, and
-// running a fetch program with an argument vector.
+// running a fetch program with an argument vector and ending it with its run.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +289,66 @@ TEST(Process, TheCommandEndsWithTheRunThatStartedIt) {
   EXPECT_EQ(0, Promote::Process(("sleep 0; touch " + ShellQuoted(landed)).c_str(), "sh",
                                 static_cast<const char *>(nullptr)));
   EXPECT_TRUE(harness::Exists(landed));
+}
+
+bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Waits up to a minute for every process to be gone.
+bool AllGone(const std::vector<pid_t> &pids) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (pid_t pid : pids)
+    while (!Gone(pid)) {
+      if (std::chrono::steady_clock::now() >= limit) return false;
+      usleep(10000);
+    }
+  return true;
+}
+
+// A fetch command still running when its run ends, killed or ended by a termination signal:
+// its processes get SIGTERM first, with time to clean up (a trap), a process that ignores
+// SIGTERM is killed after a grace, and a process left behind in a session of its own ends too.
+// Ended by a signal, the run returns only once all of them have ended.
+TEST(Process, EndingItsRunGivesTheCommandTimeToCleanUpAndThenEndsAllOfIt) {
+  struct Case {
+    const char *what, *script;
+    size_t processes;  // the processes that write their ids
+    bool cleans;
+  } cases[] = {
+      {"cleans up on SIGTERM", "cleans.sh", 1, true},
+      {"ignores SIGTERM", "ignores.sh", 1, false},
+      {"leaves a process in a session of its own", "escapes.sh", 2, true},
+  };
+  for (int signal : {SIGTERM, SIGKILL})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", run ended by signal " + std::to_string(signal));
+      zolk::fixtures::ScratchDir dir;
+      harness::WriteEndableScripts(dir.path());
+      const std::string command = "sh " + ShellQuoted(dir / c.script);
+      std::fflush(nullptr);
+      const pid_t run = fork();
+      ASSERT_GE(run, 0);
+      if (run == 0)
+        _exit(Promote::Process(command.c_str(), "sh", static_cast<const char *>(nullptr)));
+      const std::vector<pid_t> pids = harness::WaitForPids(dir.path(), c.processes);
+      if (pids.size() != c.processes) {
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        FAIL() << "the command did not start";
+      }
+
+      kill(run, signal);
+      int status = 0;
+      ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+      if (signal != SIGKILL) {
+        for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its run";
+      }
+      if (!AllGone(pids)) {
+        ADD_FAILURE() << "the command did not end";
+        for (pid_t pid : pids) kill(pid, SIGKILL);
+      }
+      EXPECT_EQ(harness::Exists(dir / "cleaned"), c.cleans);
+    }
 }
 
 }  // namespace

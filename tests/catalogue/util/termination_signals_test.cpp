@@ -1,6 +1,6 @@
-// Chained termination handlers, in child processes: each cleanup runs once in the order the
-// handlers chain, the signal then ends the process as before, and ignored signals stay ignored,
-// also when the handler installed first is uninstalled while a later one still stands over it.
+// Termination cleanups, in child processes: each cleanup runs once, the one installed last
+// first, the signal then ends the process as before, ignored signals stay ignored, and a signal
+// action someone else sets meanwhile never keeps the cleanups from being installed again.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,20 +61,28 @@ TEST(TerminationHandler, CleansUpInChainOrderAndTheSignalEndsTheProcess) {
          HandlerB::Uninstall();
        },
        "A"},
-      // A stays in the chain under B, which passes the signal on to it.
       {"the first one uninstalled under the later",
        [] {
          HandlerA::Install();
          HandlerB::Install();
          HandlerA::Uninstall();
        },
-       "BA"},
+       "B"},
       {"installed and uninstalled",
        [] {
          HandlerA::Install();
          HandlerA::Uninstall();
        },
        ""},
+      // As the status display does when it starts: one of the signals is set to be ignored.
+      {"installed again after a signal was set to be ignored meanwhile",
+       [] {
+         HandlerA::Install();
+         signal(SIGPIPE, SIG_IGN);
+         HandlerA::Uninstall();
+         HandlerA::Install();
+       },
+       "A"},
   };
   for (const Case &c : cases) {
     int status = 0;
@@ -101,6 +109,39 @@ TEST(TerminationHandler, IgnoredSignalsStayIgnored) {
                 },
                 SIGHUP, &status),
             "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Set to be ignored while a cleanup is installed: ignored then and after.
+  for (bool uninstalled : {false, true}) {
+    EXPECT_EQ(InChild(
+                  [uninstalled] {
+                    HandlerA::Install();
+                    signal(SIGPIPE, SIG_IGN);
+                    if (uninstalled) HandlerA::Uninstall();
+                  },
+                  SIGPIPE, &status),
+              "")
+        << uninstalled;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << uninstalled;
+  }
+}
+
+void WriteXAndExit(int) {
+  (void)!write(pipeEnd, "X", 1);
+  _exit(0);
+}
+
+// A handler someone else gives a signal while a cleanup is installed runs after the cleanups
+// once they are installed again.
+TEST(TerminationHandler, AHandlerSetMeanwhileRunsAfterTheCleanups) {
+  int status = 0;
+  EXPECT_EQ(InChild(
+                [] {
+                  HandlerA::Install();
+                  signal(SIGTERM, WriteXAndExit);
+                  HandlerB::Install();
+                },
+                SIGTERM, &status),
+            "BAX");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

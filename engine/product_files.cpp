@@ -116,6 +116,9 @@ class PublishingDirectory {
 }  // namespace
 
 FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
+  // A termination signal between the creation of the temporary file and its watch would leave
+  // the file behind: the signals wait until the file is watched.
+  const TerminationSignalsHeld held;
   std::string partial;
   const int fd = CreatePartialFile(path, &partial);
   if (fd < 0) return nullptr;

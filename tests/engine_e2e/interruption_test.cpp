@@ -11,12 +11,15 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
@@ -318,23 +321,43 @@ TEST(OutputDirectory, WithoutWritePermissionTheRunFailsAndWritesNothing) {
   EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"locked.Z2P"});
 }
 
-// A directory or a FIFO under the table's or the label's name, an older file under the other
-// name: the run fails, both stay as they were, and no temporary file is left.
+// A directory, a FIFO or a socket under the table's or the label's name, an older file under
+// the other name: the run fails with the message of the file it could not open, both stay as
+// they were, and no temporary file is left.
 TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  enum Kind { DIRECTORY, FIFO, SOCKET };
+  const char kTableText[] =
+      "names.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
+      "format file.\n\n";
+  const char kLabelText[] =
+      "names.Z2P  Z2P_create_PDS_label_file (): Error opening PDS compliant LBL format file.\n\n";
   struct Case {
     const char *name, *other;
-    bool fifo;
-  } cases[] = {{kLabel, kTable, false},
-               {kLabel, kTable, true},
-               {kTable, kLabel, false},
-               {kTable, kLabel, true}};
+    Kind kind;
+    const char *message;
+  } cases[] = {{kLabel, kTable, DIRECTORY, kLabelText},
+               {kLabel, kTable, FIFO, kLabelText},
+               {kLabel, kTable, SOCKET, kLabelText},
+               {kTable, kLabel, DIRECTORY, kTableText},
+               {kTable, kLabel, FIFO, kTableText}};
   for (const Case &c : cases) {
-    const std::string what = std::string(c.fifo ? "a FIFO" : "a directory") + " at " + c.name;
+    const std::string what = std::string(c.kind == DIRECTORY ? "a directory"
+                                         : c.kind == FIFO    ? "a FIFO"
+                                                             : "a socket") +
+                             " at " + c.name;
     const fs::path thing = installation.Work() / c.name;
-    if (c.fifo) {
+    int socketFd = -1;
+    if (c.kind == FIFO) {
       ASSERT_EQ(mkfifo(thing.c_str(), 0644), 0);
+    } else if (c.kind == SOCKET) {
+      socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(thing.string().size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, thing.c_str());
+      ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     } else {
       fs::create_directory(thing);
       WriteTextFile(thing / "kept", "a user's file");
@@ -342,14 +365,17 @@ TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
     WriteTextFile(installation.Work() / c.other, "older file");
     const RunResult run = installation.Convert("names.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
     EXPECT_EQ(run.status, 255) << what << run.out << run.err;
-    EXPECT_NE(run.out.find("Error opening PDS compliant CSV format file."), std::string::npos)
-        << what << run.out;
+    EXPECT_EQ(run.out, c.message) << what;
     EXPECT_EQ(NamesIn(installation.Work()), (std::set<std::string>{"names.Z2P", kTable, kLabel}))
         << what;
-    if (c.fifo) {
-      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(thing))) << what;
+    const fs::file_status status = fs::symlink_status(thing);
+    if (c.kind == FIFO) {
+      EXPECT_TRUE(fs::is_fifo(status)) << what;
+    } else if (c.kind == SOCKET) {
+      EXPECT_TRUE(fs::is_socket(status)) << what;
+      close(socketFd);
     } else {
-      EXPECT_TRUE(fs::is_directory(fs::symlink_status(thing))) << what;
+      EXPECT_TRUE(fs::is_directory(status)) << what;
       EXPECT_EQ(FileText(thing / "kept"), "a user's file") << what;
     }
     EXPECT_EQ(installation.WorkFile(c.other), "older file") << what;

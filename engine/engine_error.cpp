@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "catalogue/db/db.h"
@@ -76,11 +77,22 @@ const EngineText kEngineTexts[] = {
     {Z2P_NOTHING_CATALOGUED, "Database code : No data found in database."},
 };
 
-const char *EngineTextOf(int16_t code) {
-  for (const EngineText &entry : kEngineTexts)
+// The texts of the product files that were opened but could not be written; the cause follows.
+const EngineText kWriteFailureTexts[] = {
+    {Z2P_TABLE_OPEN_FAILED,
+     "Z2P_create_PDS_format_ZOLK_data_file (): Error writing PDS compliant CSV format file"},
+    {Z2P_LABEL_OPEN_FAILED,
+     "Z2P_create_PDS_label_file (): Error writing PDS compliant LBL format file"},
+};
+
+template <size_t N>
+const char *TextOf(const EngineText (&texts)[N], int16_t code) {
+  for (const EngineText &entry : texts)
     if (entry.code == code) return entry.text;
   return nullptr;
 }
+
+const char *EngineTextOf(int16_t code) { return TextOf(kEngineTexts, code); }
 
 bool IsCatalogueCode(int code) { return code >= -1020 && code <= -1000; }
 bool IsReaderCode(int code) { return code >= -461 && code <= -1; }
@@ -110,10 +122,24 @@ int ZOLKtoPDSerror::get_error_str(int16_t code, char *text, size_t size) {
   return 1;
 }
 
-void ZOLKtoPDSerror::retrieveErrorStr(const char *jobPath) {
-  errorStatus_ = 1;
+std::unique_ptr<ZOLKtoPDSerror> ZOLKtoPDSerror::WriteFailure(int16_t code, const char *jobPath,
+                                                             int error) {
+  auto failure = std::make_unique<ZOLKtoPDSerror>(code, jobPath);
+  if (const char *text = TextOf(kWriteFailureTexts, code)) {
+    const std::string cause = error != 0 ? std::string(": ") + std::strerror(error) : "";
+    failure->SetMessage(jobPath, text + cause + ".");
+  }
+  return failure;
+}
+
+void ZOLKtoPDSerror::SetMessage(const char *jobPath, const std::string &text) {
   const char *path = jobPath ? jobPath : "";
   const char *slash = std::strrchr(path, '/');
+  errorString_ = std::string(slash ? slash + 1 : path) + "  " + text + "\n\n";
+}
+
+void ZOLKtoPDSerror::retrieveErrorStr(const char *jobPath) {
+  errorStatus_ = 1;
   std::string text;
   char ownerText[kOwnerTextSize];
   if (IsCatalogueCode(errorCode_)) {
@@ -126,5 +152,5 @@ void ZOLKtoPDSerror::retrieveErrorStr(const char *jobPath) {
   } else {
     text = "Error code " + std::to_string(errorCode_) + " not found.";
   }
-  errorString_ = std::string(slash ? slash + 1 : path) + "  " + text + "\n\n";
+  SetMessage(jobPath, text);
 }

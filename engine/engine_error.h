@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The engine's own status codes (the texts are in the engine's table).
@@ -54,6 +55,12 @@ class ZOLKtoPDSerror {
   // Sets the code and builds the status and message (retrieveErrorStr) for the job file at
   // jobPath.
   ZOLKtoPDSerror(int16_t code, const char *jobPath);
+  // The error of a product file that was opened but could not be written: code -475 (the
+  // table) or -477 (the label), with a message that says that writing failed and, for an error
+  // (an errno value) other than 0, why: "<job>  Z2P_create_PDS_format_ZOLK_data_file (): Error
+  // writing PDS compliant CSV format file: No space left on device.", two newlines. Other codes
+  // get their usual message.
+  static std::unique_ptr<ZOLKtoPDSerror> WriteFailure(int16_t code, const char *jobPath, int error);
 
   int16_t getErrorCode() const { return errorCode_; }
   void setErrorCode(int16_t code) { errorCode_ = code; }
@@ -75,6 +82,9 @@ class ZOLKtoPDSerror {
   static int get_error_str(int16_t code, char *text, size_t size);
 
  private:
+  // Sets the message: the job file's base name, two blanks, text, two newlines.
+  void SetMessage(const char *jobPath, const std::string &text);
+
   int16_t errorCode_;
   uint8_t errorStatus_ = 1;
   std::string errorString_;

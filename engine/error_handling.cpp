@@ -8,7 +8,16 @@
 #include "engine/job.h"
 
 int ZOLKtoPDSdata::processErrorCode(int code, int freeMemory) {
-  auto error = std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str());
+  return processError(
+      std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str()), freeMemory);
+}
+
+void ZOLKtoPDSdata::processWriteError(int code, int error) {
+  processError(ZOLKtoPDSerror::WriteFailure(static_cast<int16_t>(code), fileName_.c_str(), error),
+               1);
+}
+
+int ZOLKtoPDSdata::processError(std::unique_ptr<ZOLKtoPDSerror> error, int freeMemory) {
   if (error->getErrorStatus() == 0) return 0;
 
   fileAttData_->RemoveCreatedProductFiles();

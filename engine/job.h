@@ -22,6 +22,7 @@
 #include "engine/pds_data.h"
 
 class Promote;
+class ZOLKtoPDSerror;
 
 // The job's data items in list order; item n (from 0) has row n + 1.
 using DataItemList = std::vector<std::unique_ptr<Dsrc_Data>>;
@@ -82,6 +83,10 @@ class ZOLKtoPDSdata : public Document {
   // ZOLKtoPDSerror* is thrown, and its catcher deletes it; in batch mode the message is written on
   // standard output and the process ends with exit status -1.
   int processErrorCode(int code, int freeMemory);
+  // The same end for a product file that was opened but could not be written, code -475 (the
+  // table) or -477 (the label), with freeMemory set: the message says that writing failed and,
+  // with an error (an errno value) other than 0, why (ZOLKtoPDSerror::WriteFailure).
+  void processWriteError(int code, int error);
   // Frees every row array on the reader's records (walking only the rows each holds), with
   // their value buffers and unit conversions, then the reader's records (free_experiment_info).
   void free_process_memory();
@@ -137,6 +142,9 @@ class ZOLKtoPDSdata : public Document {
   void setQvtInputVariable(int variable) { qvtInputVariable_ = static_cast<int16_t>(variable); }
 
  private:
+  // processErrorCode's end for an error made.
+  int processError(std::unique_ptr<ZOLKtoPDSerror> error, int freeMemory);
+
   ZolkTimePtr timeData_;
   std::unique_ptr<PDS_Data> fileAttData_;
   ZolkSourcePtr zolkData_;

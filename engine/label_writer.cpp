@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
@@ -221,15 +222,17 @@ void QualityNames(ZOLKtoPDSdata *job, std::string *label) {
   *label += Format("      of how the setting of these values are determined.%c\r\n", kQuote);
 }
 
-// Writes the label text to its file; a file that cannot be created, written or closed ends the
-// conversion.
+// Writes the label text to its file; a file that cannot be created ends the conversion, and so
+// does one that cannot be written or closed, with the cause.
 void WriteLabelFile(ZOLKtoPDSdata *job, const std::string &path, const std::string &label) {
   PDS_Data *values = job->getFileAttData();
   FILE *file = values->CreateProductFile(PDS_Data::PRODUCT_LABEL, path);
   if (!file) job->processErrorCode(Z2P_LABEL_OPEN_FAILED, 1);
   const bool written = std::fwrite(label.data(), 1, label.size(), file) == label.size();
-  if (!values->CloseProductFile(PDS_Data::PRODUCT_LABEL) || !written)
-    job->processErrorCode(Z2P_LABEL_OPEN_FAILED, 1);
+  int error = written ? 0 : errno;
+  const bool closed = values->CloseProductFile(PDS_Data::PRODUCT_LABEL);
+  if (written && !closed) error = errno;
+  if (!written || !closed) job->processWriteError(Z2P_LABEL_OPEN_FAILED, error);
 }
 
 // The table's path without its ".CSV".

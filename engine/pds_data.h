@@ -63,7 +63,7 @@ class PDS_Data {
   // when the file cannot be created (nothing changes then).
   FILE *CreateProductFile(ProductFile which, const std::string &path);
   // Closes the product file's handle, when open, and clears it. Answers false when the flush or
-  // close failed (what was written may be lost).
+  // close failed (what was written may be lost), with errno telling why.
   bool CloseProductFile(ProductFile which);
   // The product is finished (its files closed): renames the temporary files over their final
   // names, the table first and then the label; an older label of the product's name is put
@@ -74,8 +74,9 @@ class PDS_Data {
   // directory, FIFO, socket) refuses the product, and it and any older product stay as they
   // were. When the table cannot be renamed, the older product stays as it was; when the label
   // cannot, the new table is removed again. False on any failure, the temporary files then left
-  // to RemoveCreatedProductFiles.
-  bool PublishProductFiles();
+  // to RemoveCreatedProductFiles, and *refused (when given) the file that could not be
+  // published under its name.
+  bool PublishProductFiles(ProductFile *refused = nullptr);
   // The error path: closes the open product files, clears their handles and deletes the
   // temporary files of this conversion, and only those (nothing under a product's own name).
   void RemoveCreatedProductFiles();

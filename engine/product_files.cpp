@@ -116,6 +116,9 @@ class PublishingDirectory {
 }  // namespace
 
 FILE *PDS_Data::CreateProductFile(ProductFile which, const std::string &path) {
+  // A termination signal between the creation of the temporary file and its watch would leave
+  // the file behind: the signals wait until the file is watched.
+  const TerminationSignalsHeld held;
   std::string partial;
   const int fd = CreatePartialFile(path, &partial);
   if (fd < 0) return nullptr;
@@ -138,32 +141,39 @@ bool PDS_Data::CloseProductFile(ProductFile which) {
   FILE *&handle = HandleOf(which);
   if (!handle) return true;
   const bool flushed = std::fflush(handle) == 0;
+  const int flushError = errno;
   const bool closed = std::fclose(handle) == 0;
   handle = nullptr;
+  if (!flushed) errno = flushError;
   return flushed && closed;
 }
 
-bool PDS_Data::PublishProductFiles() {
+bool PDS_Data::PublishProductFiles(ProductFile *refused) {
   const TerminationSignalsHeld held;
   const PublishingDirectory directory(finalTablePath_);
   const std::string &table = partialTablePath_, &label = partialLabelPath_;
-  if (table.empty()) return false;
+  const auto refuse = [refused](ProductFile which) {
+    if (refused) *refused = which;
+    return false;
+  };
+  if (table.empty()) return refuse(PRODUCT_TABLE);
   const std::string olderLabel = label.empty() ? Z2P_label_path(finalTablePath_) : finalLabelPath_;
   // Something other than a file at either name stays as it is: the product is refused whole
   // before anything is renamed.
-  if (!MayPublishAt(finalTablePath_) || !MayPublishAt(olderLabel)) return false;
+  if (!MayPublishAt(finalTablePath_)) return refuse(PRODUCT_TABLE);
+  if (!MayPublishAt(olderLabel)) return refuse(PRODUCT_LABEL);
   std::string asideLabel;
   const bool putAside = PutOlderLabelAside(olderLabel, &asideLabel);
   if (std::rename(table.c_str(), finalTablePath_.c_str()) != 0) {
     if (putAside) RenameToNewName(asideLabel, olderLabel);  // never over what came meanwhile
-    return false;
+    return refuse(PRODUCT_TABLE);
   }
   Z2P_remove_on_interrupt(PRODUCT_TABLE, "");
   partialTablePath_.clear();
   if (!label.empty() && std::rename(label.c_str(), finalLabelPath_.c_str()) != 0) {
     unlink(finalTablePath_.c_str());
     if (putAside) unlink(asideLabel.c_str());
-    return false;
+    return refuse(PRODUCT_LABEL);
   }
   Z2P_remove_on_interrupt(PRODUCT_LABEL, "");
   partialLabelPath_.clear();

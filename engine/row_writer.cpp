@@ -2,6 +2,7 @@
 #include "engine/row_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -44,7 +45,7 @@ char *Z2P_format_time_field(char *out, int year, int day, long seconds, long nan
 void RowWriter::Text(const char *text, size_t length) {
   if (length > kBufferSize) {
     Flush();
-    std::fwrite(text, 1, length, file_);
+    Write(text, length);
     return;
   }
   Room(length);
@@ -92,8 +93,14 @@ void RowWriter::TimeField(int year, int day, long seconds, long nanoseconds) {
       Z2P_format_time_field(buffer_ + used_, year, day, seconds, nanoseconds) - buffer_);
 }
 
+void RowWriter::Write(const char *text, size_t length) {
+  if (length > 0 && std::fwrite(text, 1, length, file_) != length && failure_ == 0)
+    failure_ = errno != 0 ? errno : EIO;
+}
+
 bool RowWriter::Flush() {
   const size_t used = used_;
   used_ = 0;
-  return used == 0 || std::fwrite(buffer_, 1, used, file_) == used;
+  Write(buffer_, used);
+  return failure_ == 0;
 }

@@ -27,7 +27,8 @@ char *Z2P_format_time_field(char *out, int year, int day, long seconds, long nan
 // Builds text in its buffer and writes it to a file in blocks: when the buffer fills and on
 // Flush. What was not flushed when the writer goes is dropped, so that an error path that
 // closed the file meanwhile never writes to it: end every piece of writing with Flush. A write
-// that fails sets the file's error flag, which ferror then reports.
+// that fails sets the file's error flag, which ferror then reports, and the writer keeps its
+// cause (Failure).
 class RowWriter {
  public:
   explicit RowWriter(FILE *file) : file_(file) {}
@@ -53,8 +54,10 @@ class RowWriter {
   // One time field of a row (Z2P_format_time_field).
   void TimeField(int year, int day, long seconds, long nanoseconds);
 
-  // Writes the buffer to the file; false when the write failed.
+  // Writes the buffer to the file; false when this or an earlier write of the writer failed.
   bool Flush();
+  // The errno value of the writer's first failed write (0 while none failed).
+  int Failure() const { return failure_; }
 
  private:
   enum { kBufferSize = 1 << 15, kLongestPiece = 32, kValueRoom = Z2P_E13_6_ROOM };
@@ -62,8 +65,11 @@ class RowWriter {
   void Room(size_t n) {
     if (used_ + n > kBufferSize) Flush();
   }
+  // Hands length bytes to the file, keeping the cause of the first failure.
+  void Write(const char *text, size_t length);
 
   FILE *file_;
   size_t used_ = 0;
+  int failure_ = 0;
   char buffer_[kBufferSize];
 };

@@ -2,6 +2,7 @@
 #include "engine/table_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -89,11 +90,12 @@ void ModeRows(ZOLKtoPDSdata *job, RowWriter &out, const Time_Block &sensorSet, i
   }
 }
 
-// Hands the written text to the table; a table that cannot be written ends the conversion.
+// Hands the written text to the table; a table that cannot be written ends the conversion with
+// the cause.
 void Finish(ZOLKtoPDSdata *job, RowWriter &out) {
   PDS_Data *files = job->getFileAttData();
   if (!out.Flush() || std::ferror(files->getCSVSFileid()))
-    job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+    job->processWriteError(Z2P_TABLE_OPEN_FAILED, out.Failure());
 }
 
 }  // namespace
@@ -154,6 +156,10 @@ void Z2P_close_PDS_format_file(ZOLKtoPDSdata *job, Time_Block *samples, int pass
     return;
   }
   Z2P_create_PDS_label_file(job, samples, passes, flag);
-  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE) || !label->PublishProductFiles())
-    job->processErrorCode(Z2P_TABLE_OPEN_FAILED, 1);
+  if (!label->CloseProductFile(PDS_Data::PRODUCT_TABLE))
+    job->processWriteError(Z2P_TABLE_OPEN_FAILED, errno);
+  PDS_Data::ProductFile refused = PDS_Data::PRODUCT_TABLE;
+  if (!label->PublishProductFiles(&refused))
+    job->processErrorCode(
+        refused == PDS_Data::PRODUCT_LABEL ? Z2P_LABEL_OPEN_FAILED : Z2P_TABLE_OPEN_FAILED, 1);
 }

@@ -3,6 +3,7 @@
 // description.
 #include "desc/mube/mube_codes.h"
 #include "zolk_reader/description_values.h"
+#include "zolk_reader/files_internal.h"
 #include "zolk_reader/zolk_internal.h"
 
 namespace {
@@ -75,7 +76,9 @@ int read_cal_sets(EX_INFO *ex, const desc_reader &read) {
   return read.list(MUBE_CAL_USE, ex->cal_use, sizeof(int16_t), 0, 0, n);
 }
 
-// The sensor count, sweep length, record layout and the data record buffer.
+// The sensor count, sweep length, record layout and the data record buffer. A record length
+// comes from the description unchecked: one larger than the data file is refused before a
+// buffer of that size is allocated.
 int read_record_layout(EX_INFO *ex, const desc_reader &read) {
   const struct {
     int field;
@@ -89,7 +92,10 @@ int read_record_layout(EX_INFO *ex, const desc_reader &read) {
     if (status != ZOLK_SUCCESS) return status;
   }
   ex->data_rec = nullptr;
-  if (ex->ptrs->data_len <= 0) return ONCE_NO_DATA_RECORD;
+  int64_t file_bytes = 0;
+  if (ex->ptrs->data_len <= 0 || ir_record_beyond_data_file(ex, &file_bytes)) {
+    return ONCE_NO_DATA_RECORD;
+  }
   if (!ir_replace_array(ex->data_buf, static_cast<size_t>(ex->ptrs->data_len))) {
     return ONCE_NO_DATA_RECORD;
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "zolk_reader/files_internal.h"
@@ -63,6 +64,16 @@ int accept_data_record(EX_INFO *ex) {
 }  // namespace
 
 bool ir_real_time(const EX_INFO *ex) { return ex->btime.sec < 0; }
+
+bool ir_record_beyond_data_file(const EX_INFO *ex, int64_t *file_bytes) {
+  struct stat file;
+  if (ex->data_fd < 0 || ir_real_time(ex) || fstat(ex->data_fd, &file) != 0 ||
+      !S_ISREG(file.st_mode) || ex->ptrs->data_len <= file.st_size) {
+    return false;
+  }
+  *file_bytes = file.st_size;
+  return true;
+}
 
 int ir_read_header() {
   EX_INFO *ex = ginfo.cur_ex;

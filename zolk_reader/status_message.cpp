@@ -1,11 +1,14 @@
 // The message of a reader status code: its text from the table, with the current source's
 // file name where the text names one, the description reader's text for a description that did
-// not parse, or the fallback line for a code without a text; and which codes say that a file
-// could not be opened or read.
+// not parse, the refusal of a record length larger than its data file, or the fallback line for
+// a code without a text; and which codes say that a file could not be opened or read.
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "desc/mube/mube_errors.h"
+#include "zolk_reader/description_values.h"
+#include "zolk_reader/files_internal.h"
 #include "zolk_reader/status_table.h"
 #include "zolk_reader/zolk.h"
 
@@ -33,7 +36,14 @@ void zolk_error_message_str(int code, char *buffer, size_t size) {
   // told in the description reader's words, which name the file and the line.
   if (mube_error_str(status, buffer, size)) return;
   const StatusText *entry = find_status_text(status);
-  if (entry == nullptr) {
+  int64_t file_bytes = 0;
+  if (status == ONCE_NO_DATA_RECORD && ginfo.cur_ex != nullptr &&
+      ir_record_beyond_data_file(ginfo.cur_ex, &file_bytes)) {
+    std::snprintf(buffer, size,
+                  "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF %" PRId32
+                  " BYTES IS LARGER THAN THE DATA FILE %s OF %" PRId64 " BYTES.",
+                  ginfo.cur_ex->ptrs->data_len, ginfo.cur_ex->data_name, file_bytes);
+  } else if (entry == nullptr) {
     std::snprintf(buffer, size, "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.", status);
   } else if (entry->file == MessageFile::none) {
     std::snprintf(buffer, size, "%s", entry->text);

@@ -24,11 +24,16 @@ namespace {
 const std::vector<std::string> kInstrument = {"SPACE", "M1", "E1", "INS"};
 const char *const kVirtualNames[] = {"ABC", "ABD", "PAS"};
 
+// The stand-ins the installation's bin/ holds: links to the build tree's programs.
+const struct {
+  const char *name, *program;
+} kStandins[] = {{"Gulvane", ZOLK_GULVANE}, {"Ostrel", ZOLK_OSTREL}, {"at", ZOLK_AT_STANDIN}};
+
 std::vector<ItemSetting> Items(const fs::path &root) {
   std::vector<ItemSetting> items = RootCatalogueItems(root);
   items.push_back({"KeboPath", {(root / "kebo").string() + "%"}});
-  items.push_back({"Gulvane", {ZOLK_GULVANE}});
-  items.push_back({"Ostrel", {ZOLK_OSTREL}});
+  items.push_back({"Gulvane", {(root / "bin" / "Gulvane").string()}});
+  items.push_back({"Ostrel", {(root / "bin" / "Ostrel").string()}});
   items.push_back({"NetID", {"alpha"}});
   return items;
 }
@@ -54,8 +59,21 @@ Installation::Installation() {
   for (const fs::path &dir :
        {Work(), Home(), Temp(), Archive(), Store(), root() / "kebo", root() / "bin"})
     fs::create_directories(dir);
-  fs::create_symlink(ZOLK_AT_STANDIN, root() / "bin" / "at");
+  for (const auto &standin : kStandins)
+    fs::create_symlink(standin.program, root() / "bin" / standin.name);
   WriteInstrumentCatalogue(CatalogueStem(root() / "db", kInstrument), {});
+}
+
+fs::path Installation::CopyProgramsForAnyUser() const {
+  const fs::path bin = root() / "bin";
+  const auto copy = [](const fs::path &program, const fs::path &to) {
+    fs::remove(to);
+    fs::copy_file(program, to);
+    fs::permissions(to, fs::perms(0755));
+  };
+  for (const auto &standin : kStandins) copy(standin.program, bin / standin.name);
+  copy(ZOLK_PROGRAM, bin / "ZOLKtoPDS");
+  return bin / "ZOLKtoPDS";
 }
 
 fs::path Installation::Archive() const { return root() / "post" / "SPACE" / "M1" / "E1" / "INS"; }

@@ -2,7 +2,8 @@
 // program on: the virtual instruments SPACE/M1/E1/INS/ABC, ABD and PAS with the dBase catalogue,
 // KEBO files under the KeboPath, MUBE descriptions in both formats and header and data files in
 // the archive (or in the fetch program's store, for off-line files), a work directory for the
-// products, a home directory, a temporary directory, and the stand-ins Gulvane and at on PATH.
+// products, a home directory, a temporary directory, and the stand-ins Gulvane, Ostrel and at in
+// its bin/ directory, first on PATH.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +39,11 @@ class Installation {
   pid_t StartProgram(const std::vector<std::string> &arguments, const RunEnvironment &env = {},
                      const std::string &argv0 = "") const;
   RunResult FinishProgram(pid_t pid) const;
+  // Makes the programs a run starts reachable by a user other than the one running the tests,
+  // wherever the build tree is (a checkout in a private directory, say): the stand-ins in bin/
+  // become copies of the build tree's programs, and the program under test is copied there too.
+  // Answers that copy, to be run with RunProgramFile.
+  std::filesystem::path CopyProgramsForAnyUser() const;
   // Writes the job file <work>/<name> and runs the program on it: -FName <name without .Z2P>.
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
                     const RunEnvironment &env = {}) const;

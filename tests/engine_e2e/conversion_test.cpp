@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -295,26 +297,41 @@ class FileSizeLimit {
   void (*keptAction_)(int) = SIG_DFL;
 };
 
-// A table that cannot be written (a disk that is full): the conversion ends with its message,
-// whether the failure shows while the passes write (a product larger than the table's buffer)
-// or only when the table is closed, and neither table nor label is left, nor a temporary file.
-TEST(Failures, ATableThatCannotBeWrittenLeavesNoProduct) {
-  for (int records : {300, 3000}) {
+// A product file that cannot be written (a disk that is full): the conversion ends with a
+// message that names the file and the cause, whether the table's failure shows while the passes
+// write (a product larger than the table's buffer) or only when the table is closed, or the label
+// cannot be written (it is written while the table's last rows wait in its buffer); neither table
+// nor label is left, nor a temporary file.
+TEST(Failures, AProductFileThatCannotBeWrittenSaysWhyAndLeavesNoProduct) {
+  const std::string tooLarge = std::strerror(EFBIG);
+  const std::string table =
+      "full.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error writing PDS compliant CSV format "
+      "file: " +
+      tooLarge + ".\n\n";
+  const std::string label =
+      "full.Z2P  Z2P_create_PDS_label_file (): Error writing PDS compliant LBL format file: " +
+      tooLarge + ".\n\n";
+  const struct {
+    int records;
+    rlim_t limit;
+    const std::string &message;
+  } cases[] = {{300, 16 * 1024, table},  // more than the label, less than either table
+               {3000, 16 * 1024, table},
+               {3, 4096, label}};  // less than the label, more than the table
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.records);
     Installation installation;
-    installation.Write(RegularSource(SourceOptions{}, records, Msec(3, 0), 1000));
+    installation.Write(RegularSource(SourceOptions{}, c.records, Msec(3, 0), 1000));
     const JobFileDesc job =
         Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
     RunResult run;
     {
-      const FileSizeLimit limit(16 * 1024);  // more than the label, less than either table
+      const FileSizeLimit limit(c.limit);
       run = installation.Convert("full.Z2P", job);
     }
-    EXPECT_EQ(run.status, 255) << records;
-    EXPECT_EQ(run.out,
-              "full.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
-              "format file.\n\n")
-        << records;
-    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"}) << records;
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.message);
+    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"});
   }
 }
 

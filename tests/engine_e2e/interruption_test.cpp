@@ -1,18 +1,25 @@
 // Conversions that do not finish, through the program: killed at any point, ended by a
-// termination signal, refused by their output directory or by what stands under the product's
-// names. A product appears only whole, an older product of the same name stays until the new
-// one replaces it, and a file left by a killed run (or planted under a run's names) never
-// disturbs a later one.
+// termination signal (also at the instant a temporary file appears), refused by their output
+// directory or by what stands under the product's names. A product appears only whole, an older
+// product of the same name stays until the new one replaces it, and a file left by a killed run
+// (or planted under a run's names) never disturbs a later one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
@@ -181,6 +188,94 @@ TEST_F(KilledRuns, ATerminationSignalLeavesTheOlderProductAndNoTemporaryFile) {
   }
 }
 
+// Whether this process may trace a child of its own.
+bool CanTraceChildren() {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The terminated text at address in the memory of the traced process pid (at most 4096 bytes).
+std::string TracedText(pid_t pid, uint64_t address) {
+  std::string text;
+  const size_t kPage = 4096;
+  while (text.size() < kPage) {
+    char piece[kPage];
+    const size_t length = kPage - (address + text.size()) % kPage;  // up to the page's end
+    iovec local = {piece, length};
+    iovec remote = {reinterpret_cast<void *>(address + text.size()), length};
+    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(length)) break;
+    const size_t end = std::string(piece, length).find('\0');
+    text.append(piece, end == std::string::npos ? length : end);
+    if (end != std::string::npos) break;
+  }
+  return text;
+}
+
+// Traces the program pid (stopped at its exec, asked for by TracedFromExec) from system call to
+// system call until the one that creates a file whose name holds part returns; sends it signal at
+// that instant, before it runs another instruction of its own, and lets it go on untraced. True
+// when the signal was sent; false when the program ended first.
+bool SignalAsAFileAppears(pid_t pid, const std::string &part, int signal) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool creating = false;
+  int passOn = 0;
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, passOn) == 0 && waitpid(pid, &status, 0) == pid &&
+         WIFSTOPPED(status)) {
+    passOn = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {  // a signal for the program, not a system call
+      passOn = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info call = {};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) continue;
+    if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      creating = call.entry.nr == SYS_openat && (call.entry.args[2] & O_CREAT) &&
+                 TracedText(pid, call.entry.args[1]).find(part) != std::string::npos;
+    } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && creating && call.exit.rval >= 0) {
+      kill(pid, signal);
+      ptrace(PTRACE_DETACH, pid, nullptr, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+// In the child before the program replaces it: to be traced from its exec on, without core files.
+void TracedFromExec() {
+  const rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
+}
+
+// Every termination signal at the instant a temporary file appears, the table's or the label's
+// (sent as the system call that creates it returns): the run ends by the signal and leaves
+// nothing in the work directory.
+TEST(TemporaryFiles, ATerminationSignalAsOneAppearsLeavesNothing) {
+  if (!CanTraceChildren()) GTEST_SKIP() << "this process may not trace its children";
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  WriteJobFile(installation.Work() / "instant.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
+  for (const char *part : {".CSV.partial.", ".LBL.partial."})
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ}) {
+      const std::string what = std::string(part) + " with signal " + std::to_string(signal);
+      const pid_t pid =
+          StartProgram(installation.Work(), installation.root(), {"-FName", "instant"},
+                       installation.Environment(), "", TracedFromExec);
+      ASSERT_TRUE(SignalAsAFileAppears(pid, part, signal)) << what;
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid) << what;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << what << " " << status;
+      EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"instant.Z2P"}) << what;
+      for (const std::string &name : PartialNames(installation))
+        fs::remove(installation.Work() / name);  // so that the next case stands alone
+    }
+}
+
 // Runs body in a child process that has given up the capabilities to override file permissions
 // (a test run as root would otherwise write anywhere): its exit status, or -1 when the
 // capabilities could not be given up.
@@ -226,23 +321,43 @@ TEST(OutputDirectory, WithoutWritePermissionTheRunFailsAndWritesNothing) {
   EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"locked.Z2P"});
 }
 
-// A directory or a FIFO under the table's or the label's name, an older file under the other
-// name: the run fails, both stay as they were, and no temporary file is left.
+// A directory, a FIFO or a socket under the table's or the label's name, an older file under
+// the other name: the run fails with the message of the file it could not open, both stay as
+// they were, and no temporary file is left.
 TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  enum Kind { DIRECTORY, FIFO, SOCKET };
+  const char kTableText[] =
+      "names.Z2P  Z2P_create_PDS_format_ZOLK_data_file (): Error opening PDS compliant CSV "
+      "format file.\n\n";
+  const char kLabelText[] =
+      "names.Z2P  Z2P_create_PDS_label_file (): Error opening PDS compliant LBL format file.\n\n";
   struct Case {
     const char *name, *other;
-    bool fifo;
-  } cases[] = {{kLabel, kTable, false},
-               {kLabel, kTable, true},
-               {kTable, kLabel, false},
-               {kTable, kLabel, true}};
+    Kind kind;
+    const char *message;
+  } cases[] = {{kLabel, kTable, DIRECTORY, kLabelText},
+               {kLabel, kTable, FIFO, kLabelText},
+               {kLabel, kTable, SOCKET, kLabelText},
+               {kTable, kLabel, DIRECTORY, kTableText},
+               {kTable, kLabel, FIFO, kTableText}};
   for (const Case &c : cases) {
-    const std::string what = std::string(c.fifo ? "a FIFO" : "a directory") + " at " + c.name;
+    const std::string what = std::string(c.kind == DIRECTORY ? "a directory"
+                                         : c.kind == FIFO    ? "a FIFO"
+                                                             : "a socket") +
+                             " at " + c.name;
     const fs::path thing = installation.Work() / c.name;
-    if (c.fifo) {
+    int socketFd = -1;
+    if (c.kind == FIFO) {
       ASSERT_EQ(mkfifo(thing.c_str(), 0644), 0);
+    } else if (c.kind == SOCKET) {
+      socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(thing.string().size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, thing.c_str());
+      ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     } else {
       fs::create_directory(thing);
       WriteTextFile(thing / "kept", "a user's file");
@@ -250,14 +365,17 @@ TEST(ProductNames, SomethingOtherThanAFileThereRefusesTheProduct) {
     WriteTextFile(installation.Work() / c.other, "older file");
     const RunResult run = installation.Convert("names.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
     EXPECT_EQ(run.status, 255) << what << run.out << run.err;
-    EXPECT_NE(run.out.find("Error opening PDS compliant CSV format file."), std::string::npos)
-        << what << run.out;
+    EXPECT_EQ(run.out, c.message) << what;
     EXPECT_EQ(NamesIn(installation.Work()), (std::set<std::string>{"names.Z2P", kTable, kLabel}))
         << what;
-    if (c.fifo) {
-      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(thing))) << what;
+    const fs::file_status status = fs::symlink_status(thing);
+    if (c.kind == FIFO) {
+      EXPECT_TRUE(fs::is_fifo(status)) << what;
+    } else if (c.kind == SOCKET) {
+      EXPECT_TRUE(fs::is_socket(status)) << what;
+      close(socketFd);
     } else {
-      EXPECT_TRUE(fs::is_directory(fs::symlink_status(thing))) << what;
+      EXPECT_TRUE(fs::is_directory(status)) << what;
       EXPECT_EQ(FileText(thing / "kept"), "a user's file") << what;
     }
     EXPECT_EQ(installation.WorkFile(c.other), "older file") << what;

@@ -127,9 +127,10 @@ TEST(SharedArchive, PlantedMarksNeverRemoveFilesOnLine) {
   }
 }
 
-// Runs the program as another user (nobody, without groups) with umask 022: a child process that
-// gives up root and runs it; its exit status is the run's (200 when root could not be given up).
-pid_t StartAsOtherUser(const fs::path &work, const fs::path &scratch,
+// Runs the program file program (a copy the other user may run) as another user (nobody,
+// without groups) with umask 022: a child process that gives up root and runs it; its exit
+// status is the run's (200 when root could not be given up).
+pid_t StartAsOtherUser(const fs::path &program, const fs::path &work, const fs::path &scratch,
                        const std::vector<std::string> &arguments, const RunEnvironment &env) {
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -137,7 +138,7 @@ pid_t StartAsOtherUser(const fs::path &work, const fs::path &scratch,
     umask(022);
     if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
       _exit(200);
-    _exit(RunProgram(work, scratch, arguments, env).status & 0xff);
+    _exit(RunProgramFile(program, work, scratch, arguments, env).status & 0xff);
   }
   return pid;
 }
@@ -166,6 +167,8 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
     WriteSource(installation, true, 30);
     fs::permissions(installation.root(), fs::perms(0755));
     fs::permissions(installation.Temp(), fs::perms(01777));
+    // The build tree may lie where the other user cannot reach it.
+    const fs::path program = installation.CopyProgramsForAnyUser();
     ASSERT_EQ(chmod(installation.Archive().c_str(), mode), 0);
     const RunResult alone = installation.Convert("two.Z2P", ShortJob());
     ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
@@ -186,7 +189,8 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
         dirs.push_back(dir);
       }
       const pid_t root = StartProgram(dirs[0], dirs[0] / "scratch", {"-FName", "two"}, env);
-      const pid_t other = StartAsOtherUser(dirs[1], dirs[1] / "scratch", {"-FName", "two"}, env);
+      const pid_t other =
+          StartAsOtherUser(program, dirs[1], dirs[1] / "scratch", {"-FName", "two"}, env);
       const RunResult rootRun = FinishProgram(root, dirs[0] / "scratch");
       const RunResult otherRun = FinishAsOtherUser(other, dirs[1] / "scratch");
       EXPECT_EQ(rootRun.status, 0) << rootRun.out << rootRun.err;

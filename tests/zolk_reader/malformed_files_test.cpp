@@ -1,7 +1,9 @@
 // Files whose records contradict themselves or the description: a header record shorter than
 // its counts, sensor-set counts beyond the record, sensor sets beyond data_len, records cut
-// short, and data files with too few records. Each gives its status, never a crash.
+// short, data files with too few records, and records longer than the data file. Each gives its
+// status, never a crash.
 #include "tests/zolk_reader/source_test_support.h"
+#include "zolk_reader/description_values.h"
 
 namespace zolksrc {
 namespace {
@@ -108,9 +110,10 @@ TEST_F(MalformedFiles, ARecordCutShort) {
 }
 
 TEST_F(MalformedFiles, DataFilesWithTooFewRecords) {
+  // An empty data file holds no record of any length: the open refuses it.
   WriteFile(Layout{},
             [](zolk::fixtures::ZolkFilePair &files) { files.AddHeader(Header(kYear, kDay)); });
-  EXPECT_EQ(OpenAndPosition(), POS_DATA_READ_ERROR);
+  EXPECT_EQ(OpenAndPosition(), ONCE_NO_DATA_RECORD);
   TearDown();
   SetUp();
 
@@ -135,6 +138,43 @@ TEST_F(MalformedFiles, AHeaderOffsetOutsideTheHeaderFile) {
   });
   ASSERT_EQ(OpenAndPosition(), ZOLK_SUCCESS);
   EXPECT_EQ(ReadToEnd(), SET_HEADER_READ_ERROR);
+}
+
+// A description whose records are longer than the data file: no record of it can be there. The
+// open refuses it with a message naming the length and the file, before anything of that length
+// is allocated; a record as long as the whole file is still taken.
+TEST_F(MalformedFiles, ARecordLongerThanTheDataFileIsRefused) {
+  const int32_t kFileBytes = 3 * 40;  // three records of two sets of 2 x 4 bytes and 24 more
+  const struct {
+    int32_t data_len;
+    int open;
+  } cases[] = {{826605568, ONCE_NO_DATA_RECORD},
+               {kFileBytes + 1, ONCE_NO_DATA_RECORD},
+               {kFileBytes, ZOLK_SUCCESS}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.data_len);
+    auto description = Description(Layout{}, kYear, kDay, 0, kYear, kDay + 1, 0);
+    auto file = EmptySpanFile(description, {kYear, kDay, Msec(1, 0)}, {kYear, kDay, Msec(2, 0)});
+    const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+    for (int r = 0; r < 3; ++r)
+      file.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+    description.data_len = c.data_len;
+    WriteSource({description}, {file});
+
+    EXPECT_EQ(Open(kBegin, kEnd), c.open);
+    if (c.open == ONCE_NO_DATA_RECORD) {
+      EXPECT_EQ(ginfo.cur_ex->data_buf, nullptr);
+      char message[ZOLK_PATH_LEN + 200];
+      zolk_error_message_str(c.open, message, sizeof message);
+      EXPECT_EQ(std::string(message), "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " +
+                                          std::to_string(c.data_len) +
+                                          " BYTES IS LARGER THAN THE DATA FILE " +
+                                          ArchiveFile(kYear, kDay, Msec(1, 0), 'D').string() +
+                                          " OF " + std::to_string(kFileBytes) + " BYTES.");
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

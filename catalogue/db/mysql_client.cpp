@@ -113,6 +113,20 @@ const ClientFunctions *Loaded() {
 // Why the library could not be loaded.
 const char *Failure() { return TheClient().failure.c_str(); }
 
+// T, in a place that takes no part in deducing a template's parameters.
+template <typename T>
+struct NotDeduced {
+  using Type = T;
+};
+
+// Calls the library's function with arguments; answers fallback without the library.
+template <typename Result, typename... Parameters, typename... Arguments>
+Result Forward(Result (*ClientFunctions::*function)(Parameters...),
+               typename NotDeduced<Result>::Type fallback, Arguments... arguments) {
+  const ClientFunctions *client = Loaded();
+  return client ? (client->*function)(arguments...) : fallback;
+}
+
 // The handle mysql_init answers without the library.
 MYSQL unconnected;
 
@@ -127,16 +141,14 @@ MYSQL *STDCALL mysql_init(MYSQL *mysql) {
 }
 
 int STDCALL mysql_options(MYSQL *mysql, enum mysql_option option, const void *arg) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_options(mysql, option, arg) : 1;
+  return Forward(&ClientFunctions::mysql_options, 1, mysql, option, arg);
 }
 
 MYSQL *STDCALL mysql_real_connect(MYSQL *mysql, const char *host, const char *user,
                                   const char *passwd, const char *db, unsigned int port,
                                   const char *unix_socket, unsigned long clientflag) {
-  const ClientFunctions *client = Loaded();
-  if (!client) return nullptr;
-  return client->mysql_real_connect(mysql, host, user, passwd, db, port, unix_socket, clientflag);
+  return Forward(&ClientFunctions::mysql_real_connect, nullptr, mysql, host, user, passwd, db, port,
+                 unix_socket, clientflag);
 }
 
 void STDCALL mysql_close(MYSQL *sock) {
@@ -144,25 +156,21 @@ void STDCALL mysql_close(MYSQL *sock) {
 }
 
 int STDCALL mysql_select_db(MYSQL *mysql, const char *db) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_select_db(mysql, db) : 1;
+  return Forward(&ClientFunctions::mysql_select_db, 1, mysql, db);
 }
 
 unsigned int STDCALL mysql_errno(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_errno(mysql) : CR_UNKNOWN_ERROR;
+  return Forward(&ClientFunctions::mysql_errno, CR_UNKNOWN_ERROR, mysql);
 }
 
 const char *STDCALL mysql_error(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_error(mysql) : Failure();
+  return Forward(&ClientFunctions::mysql_error, Failure(), mysql);
 }
 
 unsigned long STDCALL mysql_real_escape_string(MYSQL *mysql, char *to, const char *from,
                                                unsigned long length) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_real_escape_string(mysql, to, from, length)
-                : static_cast<unsigned long>(-1);
+  return Forward(&ClientFunctions::mysql_real_escape_string, static_cast<unsigned long>(-1), mysql,
+                 to, from, length);
 }
 
 unsigned long STDCALL mysql_escape_string(char *to, const char *from, unsigned long from_length) {
@@ -175,53 +183,43 @@ unsigned long STDCALL mysql_escape_string(char *to, const char *from, unsigned l
 // --- Statements and results ----------------------------------------------------------------
 
 int STDCALL mysql_query(MYSQL *mysql, const char *q) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_query(mysql, q) : 1;
+  return Forward(&ClientFunctions::mysql_query, 1, mysql, q);
 }
 
 int STDCALL mysql_real_query(MYSQL *mysql, const char *q, unsigned long length) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_real_query(mysql, q, length) : 1;
+  return Forward(&ClientFunctions::mysql_real_query, 1, mysql, q, length);
 }
 
 MYSQL_RES *STDCALL mysql_store_result(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_store_result(mysql) : nullptr;
+  return Forward(&ClientFunctions::mysql_store_result, nullptr, mysql);
 }
 
 MYSQL_RES *STDCALL mysql_use_result(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_use_result(mysql) : nullptr;
+  return Forward(&ClientFunctions::mysql_use_result, nullptr, mysql);
 }
 
 my_ulonglong STDCALL mysql_affected_rows(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_affected_rows(mysql) : ~my_ulonglong{0};
+  return Forward(&ClientFunctions::mysql_affected_rows, ~my_ulonglong{0}, mysql);
 }
 
 MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES *result) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_fetch_row(result) : nullptr;
+  return Forward(&ClientFunctions::mysql_fetch_row, nullptr, result);
 }
 
 unsigned long *STDCALL mysql_fetch_lengths(MYSQL_RES *result) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_fetch_lengths(result) : nullptr;
+  return Forward(&ClientFunctions::mysql_fetch_lengths, nullptr, result);
 }
 
 MYSQL_FIELD *STDCALL mysql_fetch_fields(MYSQL_RES *res) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_fetch_fields(res) : nullptr;
+  return Forward(&ClientFunctions::mysql_fetch_fields, nullptr, res);
 }
 
 my_ulonglong STDCALL mysql_num_rows(MYSQL_RES *res) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_num_rows(res) : 0;
+  return Forward(&ClientFunctions::mysql_num_rows, 0, res);
 }
 
 unsigned int STDCALL mysql_num_fields(MYSQL_RES *res) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_num_fields(res) : 0;
+  return Forward(&ClientFunctions::mysql_num_fields, 0, res);
 }
 
 void STDCALL mysql_free_result(MYSQL_RES *result) {
@@ -231,36 +229,29 @@ void STDCALL mysql_free_result(MYSQL_RES *result) {
 // --- Prepared statements -------------------------------------------------------------------
 
 MYSQL_STMT *STDCALL mysql_stmt_init(MYSQL *mysql) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_init(mysql) : nullptr;
+  return Forward(&ClientFunctions::mysql_stmt_init, nullptr, mysql);
 }
 
 int STDCALL mysql_stmt_prepare(MYSQL_STMT *stmt, const char *query, unsigned long length) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_prepare(stmt, query, length) : 1;
+  return Forward(&ClientFunctions::mysql_stmt_prepare, 1, stmt, query, length);
 }
 
 unsigned long STDCALL mysql_stmt_param_count(MYSQL_STMT *stmt) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_param_count(stmt) : 0;
+  return Forward(&ClientFunctions::mysql_stmt_param_count, 0, stmt);
 }
 
 my_bool STDCALL mysql_stmt_bind_param(MYSQL_STMT *stmt, MYSQL_BIND *bnd) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_bind_param(stmt, bnd) : 1;
+  return Forward(&ClientFunctions::mysql_stmt_bind_param, 1, stmt, bnd);
 }
 
 int STDCALL mysql_stmt_execute(MYSQL_STMT *stmt) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_execute(stmt) : 1;
+  return Forward(&ClientFunctions::mysql_stmt_execute, 1, stmt);
 }
 
 const char *STDCALL mysql_stmt_error(MYSQL_STMT *stmt) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_error(stmt) : Failure();
+  return Forward(&ClientFunctions::mysql_stmt_error, Failure(), stmt);
 }
 
 my_bool STDCALL mysql_stmt_close(MYSQL_STMT *stmt) {
-  const ClientFunctions *client = Loaded();
-  return client ? client->mysql_stmt_close(stmt) : 0;
+  return Forward(&ClientFunctions::mysql_stmt_close, 0, stmt);
 }

@@ -1,7 +1,8 @@
 // Fetching what a promotion job listed: the data fetch program per entry, server after
 // server, with progress lines to the status display; the meta fetch program for a source's
 // catalogue data; and the removal of the fetched files. A fetched file is shared with the other
-// runs of the installation that use it (SharedFile): fetched once, removed by the last user.
+// runs of the installation that use it (SharedFile): fetched once, removed by the last user; a
+// fetch that fails leaves nothing of itself in the archive.
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -56,21 +57,24 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
     WritePipeMessage(kPercentDecLine);
     return 0;
   }
+  if (finding == SharedFile::kReadOnly) ReportReadOnly(entry->GetFName());
   if (file && file->OnLine()) {
     // Another run fetched it while this one waited for its guard.
     ShareOnLine(std::move(file));
     WritePipeMessage(kPercentDecLine);
     return 1;
   }
-  if (file && !keepFetched_) file->MarkFetching();
-  const int result = FetchFromServers(index, entry, source);
+  if (file) file->BeginFetch();
+  const int result = FetchFromServers(index, entry, source, file.get());
   if (result == 1) {
-    if (file && !keepFetched_) {
+    if (file && keepFetched_) {
+      file->KeepFetched();
+    } else if (file) {
       if (!file->MarkFetched())
         std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run\n",
                      entry->GetFName());
       if (file->Use()) shared_.push_back(std::move(file));
-    } else if (!file) {
+    } else {
       entry->SetFetched();  // no lock file can be made there: this job removes it alone
     }
   }
@@ -79,7 +83,7 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
   return result;
 }
 
-int Promote::FetchFromServers(int index, Entry *entry, int source) {
+int Promote::FetchFromServers(int index, Entry *entry, int source, SharedFile *file) {
   CServer *servers = source >= 0 && static_cast<size_t>(source) < servers_.size()
                          ? servers_[source].get()
                          : nullptr;
@@ -94,6 +98,9 @@ int Promote::FetchFromServers(int index, Entry *entry, int source) {
     WritePipeMessage(ListLine('+', getpid(), index, 'P', name, server).c_str());
     std::printf("Promoting %s from %s...\n", name, server);
     result = PromoteHDI(entry, server);
+    // A fetch program that fails may leave part of the file under its name, which a later
+    // attempt or run would take for the whole file: it goes.
+    if (result == 0 && file) file->UndoFetch();
     std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', name, server);
     if (result == 0) c = servers->NextAfterFailure(c);
     WritePipeMessage(done.c_str());

@@ -1,16 +1,12 @@
 // List building over the SQL catalogues (SQLite or MySQL): one query per source and file kind
 // on hd_entries or m_entries, and the source's catalogue data fetched once when it has no rows;
-// local rows that cover the span only in part are completed from the remote catalogue first.
-#include <algorithm>
-#include <cerrno>
+// for a source whose rows the catalogue mirror has copied, the parts of the span no remote has
+// answered for are asked for first.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "catalogue/db/db.h"
-#include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/promote/promote.h"
 
@@ -18,33 +14,6 @@ namespace {
 
 const char *TableOfKind(int kind) {
   return kind == ZOLK_MUBE_BINARY || kind == ZOLK_MUBE_TEXT ? "m_entries" : "hd_entries";
-}
-
-// The whole decimal number text into *value; false for anything else (or null).
-bool ParseNumber(const char *text, long *value) {
-  if (!text || !*text) return false;
-  char *end = nullptr;
-  errno = 0;
-  long number = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || number < 0 || number > 0x7fffffffL) return false;
-  *value = number;
-  return true;
-}
-
-// The begin and end times of a catalogue row (b_yr, b_day, b_msec, e_yr, e_day, e_msec);
-// false when a column is missing or is not a number.
-bool RowTimes(char **row, long times[6]) {
-  for (int i = 0; i < 6; ++i)
-    if (!ParseNumber(row[i], &times[i])) return false;
-  return true;
-}
-
-// The milliseconds of a catalogue time counted from the catalogue's day 0 (the day number of
-// catalogue_time_number), for measuring how far rows reach.
-CatalogueTimeNumber Milliseconds(long year, long day, long msec) {
-  const long long kTimeNumbersPerDay = 144000000;  // catalogue_time_number's factor
-  const long long kMsecPerDay = 86400000;
-  return catalogue_time_number(year, day, 0) / kTimeNumbersPerDay * kMsecPerDay + msec;
 }
 
 }  // namespace
@@ -69,77 +38,48 @@ void Promote::AddSource(const char *project, const char *mission, const char *ex
 
 int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
   int count = 0;
+  bool unchecked = false;
   for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
     currentSource_ = static_cast<int>(i);
-    spanMirrored_ = CompleteSpanFromRemote_SQL(flags);
-    count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
+    const SpanCheck check = CheckMirroredSpan_SQL(flags);
+    unchecked = unchecked || check == SPAN_UNCHECKED;
+    spanKnown_ = check == SPAN_KNOWN;
+    if (check != SPAN_UNCHECKED) count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
   }
-  spanMirrored_ = false;
-  return count;
+  spanKnown_ = false;
+  return unchecked ? -1 : count;
 }
 
-// A source whose local rows stop short of the span (an earlier job mirrored a narrower one)
-// would otherwise be listed, and converted, in part without a word: the remote catalogue is
-// asked for the whole span whenever the local rows leave a gap in it. A source without local
-// rows in the span is left to the listing's own fetch of its catalogue data, as before.
-bool Promote::CompleteSpanFromRemote_SQL(int flags) {
-  if (autoMeta_ != ORMAK_TRUE) return false;
-  std::vector<const char *> tables;
-  if (flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY)) tables.push_back("m_entries");
-  if (flags & (LIST_HEADER | LIST_DATA)) tables.push_back("hd_entries");
-  bool someRows = false;
-  bool whole = true;
-  for (const char *table : tables) {
-    const SpanCoverage coverage = LocalCoverage_SQL(table);
-    someRows = someRows || coverage != SPAN_EMPTY;
-    whole = whole && coverage == SPAN_WHOLE;
-  }
-  if (!someRows || whole) return false;
+// The space between one row's end and the next row's begin says nothing of rows missing (a row
+// ends where its file's data end, so rows never meet): what a remote answered for is known only
+// from the mirror's record. A source whose rows the mirror has copied gets the parts of the span
+// no remote answered for asked for, and a span that cannot be checked fails the listing instead
+// of letting the job convert part of it.
+Promote::SpanCheck Promote::CheckMirroredSpan_SQL(int flags) {
+  if (autoMeta_ != ORMAK_TRUE ||
+      !(flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA)))
+    return SPAN_OWN;
   const DataKey key = keys_[static_cast<size_t>(currentSource_)];
-  const CServer &servers = *servers_[static_cast<size_t>(currentSource_)];
-  for (int c = 0; c < servers.GetNumServers(); ++c)
-    if (servers.IsSQL(c) != 1 &&
-        PromoteMetaForSource_MYSQL(servers.GetServerIPFromID(c), key, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr) != META_NOT_COPIED)
-      return true;
-  return false;
+  const MirrorRecord record = ReadMirrorRecord(key);
+  if (record.readable && !record.copiedRows) return SPAN_OWN;
+  if (record.readable && UncoveredSpans(record.spans, JobSpan()).empty()) return SPAN_KNOWN;
+  if (PromoteMetaForSource(key, currentSource_) == 1) return SPAN_KNOWN;
+  const std::string begin = begin_.GetTimeStr(TIME_TEXT);
+  const std::string end = end_.GetTimeStr(TIME_TEXT);
+  SetLastError(std::string("Promote: the catalogue rows of ") + dbVirtualName(key) + " from " +
+               begin + " to " + end +
+               " cannot be checked: no remote catalogue answered and the catalogue fetch "
+               "program failed");
+  std::fprintf(stderr, "%s\n", lastError_.c_str());
+  return SPAN_UNCHECKED;
 }
 
-Promote::SpanCoverage Promote::LocalCoverage_SQL(const char *table) {
-  const DataKey key = keys_[static_cast<size_t>(currentSource_)];
-  const std::string sql = std::string("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM ") +
-                          table + " WHERE data_key=" + std::to_string(key) + " AND " +
-                          OverlapsSpan() + " ORDER BY b_yr, b_day, b_msec;";
-  DbResult result = dbQueryStore(sql.c_str());
-  if (!result) return SPAN_EMPTY;  // the listing's own query meets the failure and reports it
-  CatalogueTimeNumber reached = Milliseconds(begin_.GetYear(), begin_.GetDay(), begin_.GetMSec());
-  bool someRows = false;
-  bool gap = false;
-  while (char **row = dbFetchRow(result)) {
-    long t[6];
-    if (!RowTimes(row, t)) {
-      gap = true;  // a row without times covers nothing
-      continue;
-    }
-    someRows = true;
-    if (Milliseconds(t[0], t[1], t[2]) > reached) gap = true;
-    reached = std::max(reached, Milliseconds(t[3], t[4], t[5]));
-  }
-  dbFreeResult(result);
-  if (!someRows) return SPAN_EMPTY;
-  const bool toTheEnd = reached >= Milliseconds(end_.GetYear(), end_.GetDay(), end_.GetMSec());
-  return !gap && toTheEnd ? SPAN_WHOLE : SPAN_PART;
+CatalogueSpan Promote::JobSpan() const {
+  return {{begin_.GetYear(), begin_.GetDay(), begin_.GetMSec()},
+          {end_.GetYear(), end_.GetDay(), end_.GetMSec()}};
 }
 
-std::string Promote::OverlapsSpan() const {
-  char condition[200];
-  std::snprintf(condition, sizeof condition,
-                "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, %d, "
-                "%ld) > 0",
-                begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(), end_.GetDay(),
-                end_.GetMSec());
-  return condition;
-}
+std::string Promote::OverlapsSpan() const { return OverlapCondition(JobSpan()); }
 
 int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query) {
   continueListing_ = true;
@@ -178,8 +118,8 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
       return count;
     }
     while (char **row = dbFetchRow(result)) {
-      long t[6];
-      if (!RowTimes(row, t)) {
+      CatalogueSpan span;
+      if (!RowSpan(row, &span)) {
         std::fprintf(stderr, "Promote::MakeList: a row of %s for %s holds no times\n", table,
                      name.c_str());
         continue;
@@ -187,10 +127,10 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
       auto entry = std::make_unique<Entry>();
       entry->SetSource(key);
       entry->SetVirtualName(name.c_str());
-      entry->SetBTime(static_cast<unsigned>(t[0]), static_cast<unsigned>(t[1]),
-                      static_cast<unsigned long>(t[2]));
-      entry->SetETime(static_cast<unsigned>(t[3]), static_cast<unsigned>(t[4]),
-                      static_cast<unsigned long>(t[5]));
+      entry->SetBTime(static_cast<unsigned>(span.begin.year), static_cast<unsigned>(span.begin.day),
+                      static_cast<unsigned long>(span.begin.msec));
+      entry->SetETime(static_cast<unsigned>(span.end.year), static_cast<unsigned>(span.end.day),
+                      static_cast<unsigned long>(span.end.msec));
       if (dbIsDefault())
         entry->FillEntry(kind);
       else
@@ -205,8 +145,8 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
       return count;
     }
     SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
-    // A remote catalogue that has just answered for the whole span has no more to give.
-    if (spanMirrored_ || AutoGetMeta(key) == 0) {
+    // Catalogue data already fetched for the span, or answered for it, would give no more.
+    if (spanKnown_ || AutoGetMeta(key) == 0) {
       continueListing_ = false;
       return count;
     }

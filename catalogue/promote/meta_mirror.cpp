@@ -1,13 +1,16 @@
-// The remote catalogue copy of a promotion job: the catalogue rows of one source in the job's
-// span, read from the remote catalogue on one of the source's fetch servers by the source's
-// names, written into the local SQL catalogue under the source's local key where it lacks them.
+// The remote catalogue copy of a promotion job: the catalogue rows of one source in the parts of
+// the job's span that no remote has answered for, read from the remote catalogue on one of the
+// source's fetch servers by the source's names, written into the local SQL catalogue under the
+// source's local key where it lacks them, with the record of the parts asked.
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/mirror_database.h"
+#include "catalogue/promote/mirrored_spans.h"
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/require.h"
 
@@ -25,7 +28,7 @@ struct RemoteNames {
 
 std::string Text(const char *text) { return text ? text : ""; }
 
-// The query of the remote rows of table whose span overlaps the job's (overlaps: the
+// The query of the remote rows of table whose span overlaps the span asked (overlaps: the
 // condition).
 std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
                         const std::string &overlaps) {
@@ -44,7 +47,7 @@ std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteN
 // A catalogue row's identity besides its key: its begin as year, day and milliseconds.
 typedef std::array<std::string, 3> RowBegin;
 
-// The begins of the local rows of key in table whose span overlaps the job's. Throws when the
+// The begins of the local rows of key in table whose span overlaps the span asked. Throws when the
 // local catalogue cannot say.
 std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const std::string &overlaps) {
   const std::string sql = std::string("SELECT b_yr, b_day, b_msec FROM ") + table +
@@ -59,18 +62,25 @@ std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const std::str
   return begins;
 }
 
-// Copies the remote rows of table that the local table lacks into it under key; the number of
-// remote rows. A mirror runs whenever a job's span is covered only in part, so the rows the
-// local catalogue holds already are left as they are: each job writes only what is missing,
-// and mirrors of overlapping spans never write a row twice. Throws the mirror's failure texts.
-int CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const RemoteNames &names,
-              const std::string &overlaps) {
+// What one table's copy found: the remote rows, and those of them written locally.
+struct Copied {
+  int remoteRows = 0;
+  int added = 0;
+};
+
+// Copies the remote rows of table that the local table lacks into it under key. A part of a
+// span may be asked for while the local catalogue holds rows of it already (rows that overlap
+// an earlier part, or the local catalogue's own): each mirror writes only what is missing, and
+// mirrors of overlapping spans never write a row twice. Throws the mirror's failure texts.
+Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const RemoteNames &names,
+                 const std::string &overlaps) {
   mirror.SetTables(table, "");
   mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, overlaps).c_str());
   mirror.RemoteExecute();
   const std::set<RowBegin> held = LocalRowBegins(table, key, overlaps);
-  int rows = mirror.RemoteNumRows();
-  for (int r = 0; r < rows; ++r, mirror.RemoteNextRow()) {
+  Copied copied;
+  copied.remoteRows = mirror.RemoteNumRows();
+  for (int r = 0; r < copied.remoteRows; ++r, mirror.RemoteNextRow()) {
     if (held.count({Text(mirror.RemoteFieldValue(0)), Text(mirror.RemoteFieldValue(1)),
                     Text(mirror.RemoteFieldValue(2))}))
       continue;
@@ -81,9 +91,38 @@ int CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const Remo
       mirror.AddValue(mirror.RemoteFieldValue(i));
     }
     mirror.LocalAddRow();
+    ++copied.added;
   }
   mirror.RemoteFreeResult();
-  return rows;
+  return copied;
+}
+
+// Copies the rows of key in the parts of job that no remote has answered for, both tables per
+// part, and records each part, as one transaction; the parts are found once the transaction
+// holds the writer's lock, so a part another run has just mirrored is not asked again. Throws
+// the mirror's failure texts, the transaction still open.
+DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const RemoteNames &names,
+                                 const CatalogueSpan &job, const char *server) {
+  const std::string failure = "PromoteMetaForSource_MySQL() - ";
+  mirror.RequireConnection();
+  if (!CreateMirroredSpansTable())
+    throw MirrorError(failure + "the table mirrored_spans: " + dbErrorMsg() + "\n");
+  if (!mirror.BeginTransaction())
+    throw MirrorError(failure + "the local catalogue's transaction did not begin\n");
+  const MirrorRecord asked = ReadMirrorRecord(key);
+  if (!asked.readable) throw MirrorError(failure + dbErrorMsg() + "\n");
+  int pairs = 0;
+  for (const CatalogueSpan &part : UncoveredSpans(asked.spans, job)) {
+    const std::string overlaps = OverlapCondition(part);
+    const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, overlaps);
+    const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, overlaps);
+    pairs += headerData.remoteRows;
+    if (!RecordMirroredSpan(key, part, descriptions.added + headerData.added, server))
+      throw MirrorError(failure + "the span asked is not recorded: " + dbErrorMsg() + "\n");
+  }
+  if (!mirror.EndTransaction())
+    throw MirrorError(failure + "the local catalogue did not commit the rows\n");
+  return pairs != 0 ? META_COPIED : META_NO_ROWS;
 }
 
 }  // namespace
@@ -109,21 +148,28 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
               known.virtualInstrument}};
   }
 
-  mirror_.reset(new MirrorDatabase(server, kRemoteDatabase));
-  mirror_->BeginTransaction();
-  DBPromoteStatus status;
+  const MirrorRecord asked = ReadMirrorRecord(key);
+  if (asked.readable && UncoveredSpans(asked.spans, JobSpan()).empty()) return META_NO_ROWS;
+  if (dbIsReadOnly()) {
+    std::fprintf(stderr,
+                 "PromoteMetaForSource_MySQL() Error: the local catalogue %s is read-only: no "
+                 "rows can be mirrored into it\n",
+                 dbGetName());
+    return META_NOT_COPIED;
+  }
+  mirror_ = std::make_unique<MirrorDatabase>(server, kRemoteDatabase);
+  // A failure rolls back what the mirror wrote (rows without the record of their span would be
+  // taken for the local catalogue's own); deleting the mirror ends its open transaction and lets
+  // the writer's lock go, so every way out (a std::bad_alloc too) leaves the catalogue as it was.
+  struct Held {
+    std::unique_ptr<MirrorDatabase> &mirror;
+    ~Held() { mirror.reset(); }
+  } held{mirror_};
   try {
-    CopyTable(*mirror_, kDescriptionTable, key, names, OverlapsSpan());
-    const int pairs = CopyTable(*mirror_, kHeaderDataTable, key, names, OverlapsSpan());
-    // The remote catalogue answered for the span: without header/data rows there is
-    // nothing more to fetch, which counts as success too.
-    status = pairs != 0 ? META_COPIED : META_NO_ROWS;
+    return CopyUnaskedParts(*mirror_, key, names, JobSpan(), server);
   } catch (const MirrorError &error) {
     std::fprintf(stderr, "PromoteMetaForSource_MySQL() Error: %s\n", error.what());
-    mirror_->RemoteFreeResult();
-    status = META_NOT_COPIED;
+    mirror_->RollbackTransaction();
+    return META_NOT_COPIED;
   }
-  mirror_->EndTransaction();
-  mirror_.reset();
-  return status;
 }

@@ -54,6 +54,11 @@ MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
 }
 
 MirrorDatabase::~MirrorDatabase() {
+  try {
+    RollbackTransaction();
+  } catch (...) {
+    // Only letting the lock go allocates; a destructor lets nothing out.
+  }
   RemoteFreeResult();
   if (connection_) mysql_close(connection_);
 }
@@ -64,7 +69,7 @@ MirrorDatabase::~MirrorDatabase() {
 // and each sees what the one before wrote. SQLite: BEGIN IMMEDIATE takes the database's write
 // lock (a busy one is waited for). MySQL: a named lock of the catalogue database, then a
 // transaction.
-void MirrorDatabase::BeginTransaction() {
+bool MirrorDatabase::BeginTransaction() {
   bool begun = true;
   if (dbGetType() == DB_SQLITE) {
     begun = dbQueryExec("BEGIN IMMEDIATE TRANSACTION") == 1;
@@ -73,19 +78,28 @@ void MirrorDatabase::BeginTransaction() {
     begun = dbQueryExec("START TRANSACTION") == 1;
   }
   if (!begun) PrintBeginFailure();
+  transactionOpen_ = transactionOpen_ || (begun && dbGetType() != DB_VEXOR);
+  return begun;
 }
 
-void MirrorDatabase::EndTransaction() {
+bool MirrorDatabase::EndTransaction() {
   bool ended = true;
-  if (dbGetType() == DB_SQLITE) {
+  if (dbGetType() == DB_SQLITE)
     ended = dbQueryExec("COMMIT TRANSACTION") == 1;
-  } else if (dbGetType() == DB_MYSQL) {
+  else if (dbGetType() == DB_MYSQL)
     ended = dbQueryExec("COMMIT") == 1;
-    if (writerLocked_) dbQueryExec(("DO RELEASE_LOCK(" + WriterLockName() + ")").c_str());
-    writerLocked_ = false;
-  }
-  if (!ended)
+  if (ended)
+    transactionOpen_ = false;
+  else
     std::printf("MirrorDatabase::EndTransaction - end transaction error: %s\n", dbErrorMsg());
+  RollbackTransaction();  // a failed commit leaves the transaction open (SQLite): undone here
+  return ended;
+}
+
+void MirrorDatabase::RollbackTransaction() {
+  if (transactionOpen_) dbQueryExec(dbGetType() == DB_SQLITE ? "ROLLBACK TRANSACTION" : "ROLLBACK");
+  transactionOpen_ = false;
+  ReleaseWriterLock();
 }
 
 std::string MirrorDatabase::WriterLockName() {
@@ -108,6 +122,11 @@ bool MirrorDatabase::TakeWriterLock() {
   return writerLocked_;
 }
 
+void MirrorDatabase::ReleaseWriterLock() {
+  if (writerLocked_) dbQueryExec(("DO RELEASE_LOCK(" + WriterLockName() + ")").c_str());
+  writerLocked_ = false;
+}
+
 void MirrorDatabase::SetTables(const char *remote, const char *local) {
   remoteTable_ = remote ? remote : "";
   localTable_ = local && *local ? local : remoteTable_;
@@ -125,11 +144,14 @@ std::string MirrorDatabase::RemoteLiteral(const char *text) {
   return "'" + to + "'";
 }
 
+void MirrorDatabase::RequireConnection() {
+  if (connection_) return;
+  std::printf("%s\n", connectError_.c_str());
+  throw MirrorError("MirrorDatabase::RemoteExecute() - Database not connected\n");
+}
+
 MYSQL_FIELD *MirrorDatabase::RemoteExecute() {
-  if (!connection_) {
-    std::printf("%s\n", connectError_.c_str());
-    throw MirrorError("MirrorDatabase::RemoteExecute() - Database not connected\n");
-  }
+  RequireConnection();
   RemoteFreeResult();
   if (mysql_real_query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
     throw MirrorError(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) +

@@ -32,18 +32,22 @@ class MirrorDatabase {
   // 10 seconds and the mirror login. A failure is printed on standard output and leaves the
   // object not connected; never throws.
   MirrorDatabase(const char *host, const char *database);
-  // Closes the connection and releases the stored result.
+  // Rolls back the open transaction, closes the connection and releases the stored result.
   ~MirrorDatabase();
   MirrorDatabase(const MirrorDatabase &) = delete;
   MirrorDatabase &operator=(const MirrorDatabase &) = delete;
 
-  // The local catalogue's writes between the two are one transaction, which other runs see
-  // whole or not at all; BeginTransaction waits for the mirror of another run into the same
-  // catalogue to end (SQLite: its write lock; MySQL: a named lock, released by
-  // EndTransaction). A failure is printed on standard output and the work goes on; nothing
-  // for the dBase catalogue.
-  void BeginTransaction();
-  void EndTransaction();
+  // The local catalogue's writes between BeginTransaction and EndTransaction are one
+  // transaction, which other runs see whole or not at all; BeginTransaction waits for the
+  // mirror of another run into the same catalogue to end (SQLite: its write lock; MySQL: a named
+  // lock, let go when the transaction ends). A failure is printed on standard output; the answer
+  // tells whether the step succeeded (always for the dBase catalogue). A commit that fails is
+  // rolled back. The transaction still open when the object is deleted is rolled back.
+  bool BeginTransaction();
+  bool EndTransaction();
+  // Undoes the writes of the open transaction and lets the writer's lock go; nothing when none
+  // is open.
+  void RollbackTransaction();
 
   // The remote table and the local one (local empty or null: the remote's name).
   void SetTables(const char *remote, const char *local);
@@ -54,6 +58,9 @@ class MirrorDatabase {
   // connection the client's plain MySQL escaping is used; such a query is never run.
   std::string RemoteLiteral(const char *text);
 
+  // Throws the not-connected failure of RemoteExecute, after printing the constructor's failure
+  // once more, when the constructor did not connect.
+  void RequireConnection();
   // Runs the remote query, keeps its whole result (a previous one is released) and moves to
   // its first row; answers the column descriptions. Throws when not connected (after
   // printing the constructor's failure once more), on a failed query or without a result.
@@ -105,6 +112,7 @@ class MirrorDatabase {
   // held, false with the failure recorded (dbErrorMsg).
   static std::string WriterLockName();
   bool TakeWriterLock();
+  void ReleaseWriterLock();
 
   MYSQL *connection_ = nullptr;
   MYSQL_RES *remoteResult_ = nullptr;
@@ -117,4 +125,5 @@ class MirrorDatabase {
   std::vector<std::string> rowFields_;
   std::vector<std::optional<std::string>> rowValues_;  // no value: SQL NULL
   bool writerLocked_ = false;
+  bool transactionOpen_ = false;
 };

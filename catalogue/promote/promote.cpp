@@ -84,6 +84,12 @@ void Promote::ReportForeignLock(const std::string &path, const char *outcome) {
                SharedFile::LockPathOf(path).c_str(), path.c_str(), outcome);
 }
 
+void Promote::ReportReadOnly(const std::string &path) {
+  const std::string directory = path.substr(0, path.rfind('/'));
+  std::fprintf(stderr, "Promote: this run takes no part in sharing %s: it may not write in %s\n",
+               path.c_str(), directory.c_str());
+}
+
 void Promote::ShareOnLineFile(Entry &entry) {
   SharedFile::Finding finding = SharedFile::kNoLock;
   std::unique_ptr<SharedFile> file = SharedFile::Guard(entry.GetFName(), &finding);
@@ -91,12 +97,14 @@ void Promote::ShareOnLineFile(Entry &entry) {
     ReportForeignLock(entry.GetFName(), "is read as it is and never removed");
     return;
   }
+  if (finding == SharedFile::kReadOnly) ReportReadOnly(entry.GetFName());
   if (!file) return;
   if (file->OnLine()) {
     ShareOnLine(std::move(file));
     return;
   }
-  // The last run that used it removed it since it was looked at: it is to be fetched again.
+  // Gone since it was looked at (the last run that used it removed it), or the part of an
+  // unfinished fetch: it is to be fetched.
   entry.GetStatus() = FILE_OFFLINE;
   entry.GetOldStatus() = FILE_OFFLINE;
   file->Forget();

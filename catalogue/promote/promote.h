@@ -13,6 +13,7 @@
 #include "catalogue/db/db.h"
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/entry.h"
+#include "catalogue/promote/mirrored_spans.h"
 #include "catalogue/promote/shared_file.h"
 #include "catalogue/promote/time_obj.h"
 #include "catalogue/util/ormak_types.h"
@@ -25,9 +26,10 @@ class MirrorDatabase;
 // 1: report fetching progress to the status display.
 typedef int XFileStatusType;
 
-// Answer of the remote catalogue copy: header/data rows copied; no header/data rows in the
-// span (description rows may have been copied), which counts as success too; nothing copied
-// (the source has no names or key, or the remote is down or refused), so the meta fetch
+// Answer of the remote catalogue copy: header/data rows copied; no header/data rows copied
+// (the remote had none in the parts of the span it was asked for, or every part had been asked
+// before), which counts as success too; nothing copied (the source has no names or key, the
+// remote is down or refused, or the local catalogue could not take the rows), so the meta fetch
 // program is tried next.
 typedef int DBPromoteStatus;
 enum { META_COPIED = 0, META_NO_ROWS = 1, META_NOT_COPIED = 2 };
@@ -64,7 +66,10 @@ class Promote {
 
   // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
   // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
-  // Sources after the first are not started once limit entries are listed.
+  // Sources after the first are not started once limit entries are listed. With an SQL
+  // catalogue, -1 too when a source's rows in the span had to be asked for and neither a remote
+  // catalogue nor the catalogue fetch program answered (the reason on standard error): the
+  // rows listed would not be all there are.
   int BuildDBList(int flags, FileStatusType which, int limit);
   // Lists the entries of the first source that overlap entries of the other sources (SQL
   // catalogues only); -1 with fewer than two sources.
@@ -79,7 +84,8 @@ class Promote {
   // first that fails (the later ones are not tried).
   int PromoteList();
   // Fetches one entry from the servers of source: 1 or 0. A file that another run is fetching
-  // is waited for and then shared instead of being fetched again.
+  // is waited for (without limit) and then shared instead of being fetched again. A fetch that
+  // fails leaves nothing of itself at the file's name.
   int PromoteSingleEntry(int index, Entry *entry, int source);
   // Runs the data fetch program once for entry from server: 1 when it exited with status 0.
   int PromoteHDI(Entry *entry, const char *server);
@@ -90,15 +96,16 @@ class Promote {
   int PromoteMetaForSource(DataKey key, int source);
   // Runs the meta fetch program once: 1 when it exited with status 0.
   int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
-  // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
-  // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
-  // rows found by the source's names and stored under its local key, as one transaction that
+  // Copies the catalogue rows of one source in the parts of the job's span that no remote has
+  // answered for (mirrored_spans.h) from the remote catalogue (the MySQL database "zolk" on
+  // server) into the local catalogue, m_entries then hd_entries, the rows found by the source's
+  // names and stored under its local key, and records each part asked, as one transaction that
   // waits for another run's mirror; rows the local catalogue holds (same key and begin) are
-  // left as they are. One of META_*. Exactly
-  // one of key and project is given (else the process stops); names that the local
-  // catalogue has no key for, or a key without names, copy nothing. The connection and the
-  // transaction steps report on standard output, other failures on standard error (the rows
-  // written before a failure stay).
+  // left as they are. One of META_*. When every part has been answered already, nothing is
+  // connected to. Exactly one of key and project is given (else the process stops); names that
+  // the local catalogue has no key for, a key without names, or a read-only local catalogue
+  // copy nothing. The connection and the transaction steps report on standard output, other
+  // failures on standard error; a failure writes no row and no record.
   DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key, const char *project,
                                              const char *mission, const char *experiment,
                                              const char *instrument, const char *virtualInstrument);
@@ -133,8 +140,9 @@ class Promote {
 
   void SetupDefaultServers(unsigned int index);
   // Runs the data fetch program for entry, server after server of source, until one fetch
-  // succeeds, with the progress lines: 1 or 0.
-  int FetchFromServers(int index, Entry *entry, int source);
+  // succeeds, with the progress lines: 1 or 0. With file (this run's guard of the entry's file,
+  // its fetch begun), what a failed attempt left at the file's name is removed.
+  int FetchFromServers(int index, Entry *entry, int source, SharedFile *file);
   void SetLastError(const std::string &text);
   // Takes entry into the list (first or last) for the current source when which selects its
   // status, else drops it; 1 when listed. An entry without a file name is reported and
@@ -149,19 +157,26 @@ class Promote {
   // Reports on standard error that the lock file beside path is foreign and what becomes of
   // the file (outcome).
   static void ReportForeignLock(const std::string &path, const char *outcome);
+  // Reports on standard error that this run, which may not write path's directory, uses path
+  // without locking the lock file that other runs share it by.
+  static void ReportReadOnly(const std::string &path);
   // KeepEntry for a catalogue row's entry filled for kind, and for kind 6 its partner next.
   int ListEntry(std::unique_ptr<Entry> entry, int kind, FileStatusType which);
   // KeepEntry for the current source's KEBO file.
   int ListKEBO(FileStatusType which, bool atFront);
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
-  // When the local rows of the current source cover only part of the span in the tables that
-  // flags list from, copies the rows the local catalogue lacks from the first of the source's
-  // remote catalogues that answers: true when one answered for the whole span.
-  bool CompleteSpanFromRemote_SQL(int flags);
-  // How the local rows of the current source in table cover the span.
-  enum SpanCoverage { SPAN_EMPTY, SPAN_PART, SPAN_WHOLE };
-  SpanCoverage LocalCoverage_SQL(const char *table);
+  // What listing may trust of the current source's rows in the span: its own rows (a source
+  // whose rows the mirror never copied: listing fetches its catalogue data only where a table
+  // has no rows), rows that remote catalogues have answered for (or the catalogue fetch program
+  // has just brought) over the whole span, or rows nobody could check.
+  enum SpanCheck { SPAN_OWN, SPAN_KNOWN, SPAN_UNCHECKED };
+  // For a source whose rows the mirror has copied, asks for the parts of the span that no
+  // remote has answered for (the catalogue fetch program runs when no remote answers); nothing
+  // for the tables flags do not list from.
+  SpanCheck CheckMirroredSpan_SQL(int flags);
+  // The job's span.
+  CatalogueSpan JobSpan() const;
   // The SQL condition that a catalogue row's span overlaps the job's.
   std::string OverlapsSpan() const;
   int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
@@ -207,7 +222,7 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
-  bool spanMirrored_ = false;  // a remote catalogue answered for the current source's span
+  bool spanKnown_ = false;  // the current source's span needs no more catalogue data fetched
   bool keepFetched_ = false;
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

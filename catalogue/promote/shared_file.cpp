@@ -86,6 +86,49 @@ int CreateLockFile(const std::string &directory, const std::string &lockPath) {
   return fd;
 }
 
+// Whether lockPath, which this run could not open for writing (error), is a lock file of the
+// runs that write the directory, which this run may not write.
+bool LockFileOfWriters(const std::string &directory, const std::string &lockPath, int error) {
+  if ((error != EACCES && error != EROFS) || access(directory.c_str(), W_OK) == 0) return false;
+  const int fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool lockFile = IsLockFile(fd);
+  close(fd);
+  return lockFile;
+}
+
+// A file's owner and type, and the times that tell when it was made or written: its last
+// modification and, where the file system records one, its birth, which no one can set.
+struct FileTimes {
+  uid_t owner;
+  mode_t mode;
+  struct statx_timestamp modified;
+  struct statx_timestamp born;
+  bool hasBirth;
+
+  // Of the file at path (not followed when a link); with an empty path, of the open file fd.
+  bool Read(int fd, const char *path) {
+    struct statx file;
+    const int flags = *path ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH;
+    if (statx(fd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &file) != 0) return false;
+    owner = file.stx_uid;
+    mode = file.stx_mode;
+    modified = file.stx_mtime;
+    born = file.stx_btime;
+    hasBirth = (file.stx_mask & STATX_BTIME) != 0;
+    return true;
+  }
+
+  // When the file was made: its birth, else its last modification.
+  const struct statx_timestamp &Made() const { return hasBirth ? born : modified; }
+};
+
+// Whether time is reference or later.
+bool NotBefore(const struct statx_timestamp &time, const struct statx_timestamp &reference) {
+  return time.tv_sec > reference.tv_sec ||
+         (time.tv_sec == reference.tv_sec && time.tv_nsec >= reference.tv_nsec);
+}
+
 // Reads an unsigned decimal number at text[*at], followed by one blank or a newline.
 bool ReadNumber(const char *text, size_t length, size_t *at, uintmax_t *value) {
   *value = 0;
@@ -102,6 +145,7 @@ bool ReadNumber(const char *text, size_t length, size_t *at, uintmax_t *value) {
 // anything but a plain file of one name.
 struct MarkFile {
   struct stat held;
+  FileTimes times;
   bool fetching;  // the fetch began (when the mark was made); no identity yet
   dev_t device;
   ino_t inode;
@@ -113,7 +157,7 @@ struct MarkFile {
     if (fd < 0) return false;
     char text[kMarkSize];
     ssize_t length = -1;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1)
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && times.Read(fd, ""))
       length = read(fd, text, sizeof text);
     close(fd);
     if (length <= 0 || static_cast<size_t>(length) == sizeof text) return false;
@@ -145,12 +189,12 @@ struct MarkFile {
            file.st_ctim.tv_nsec == changedNanoseconds;
   }
 
-  // Whether file, owned by the mark's maker, came after the mark of a fetch that began.
-  bool Precedes(const struct stat &file) const {
-    return fetching && held.st_uid == file.st_uid &&
-           (file.st_ctim.tv_sec > held.st_ctim.tv_sec ||
-            (file.st_ctim.tv_sec == held.st_ctim.tv_sec &&
-             file.st_ctim.tv_nsec >= held.st_ctim.tv_nsec));
+  // Whether file came after the mark of a fetch that began: a plain file of the mark's maker,
+  // made or written since the mark was made.
+  bool CameAfter(const FileTimes &file) const {
+    return fetching && S_ISREG(file.mode) && file.owner == held.st_uid &&
+           (NotBefore(file.modified, times.Made()) ||
+            (file.hasBirth && NotBefore(file.born, times.Made())));
   }
 };
 
@@ -191,12 +235,16 @@ std::unique_ptr<SharedFile> SharedFile::Guard(const std::string &path, Finding *
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
   for (;;) {
+    // A lock file just made is locked through the descriptor that made it.
     int fd = CreateLockFile(directory, lockPath);
-    if (fd < 0 && errno != EEXIST) {
-      return nullptr;  // nothing can be made there
-    } else {
+    if (fd < 0 && errno != EEXIST) return nullptr;  // nothing can be made there
+    if (fd < 0) {
       fd = open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0 && errno == ENOENT) continue;  // removed by its last user meanwhile
+      if (fd < 0 && LockFileOfWriters(directory, lockPath, errno)) {
+        *finding = kReadOnly;
+        return nullptr;
+      }
     }
     if (fd < 0 || !IsLockFile(fd)) {
       if (fd >= 0) close(fd);
@@ -217,7 +265,7 @@ std::unique_ptr<SharedFile> SharedFile::Guard(const std::string &path, Finding *
   }
 }
 
-bool SharedFile::OnLine() const { return access(path_.c_str(), R_OK) == 0; }
+bool SharedFile::OnLine() const { return !untrusted_ && access(path_.c_str(), R_OK) == 0; }
 
 bool SharedFile::CreateMark(const char *text) {
   const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -242,28 +290,55 @@ bool SharedFile::CreateMark(const char *text) {
 void SharedFile::SettleMark() {
   MarkFile mark;
   if (!mark.Read(markPath_.c_str()) || !mark.fetching) return;
-  // The run that began this fetch ended before it marked the file: what came on line since is
-  // what it fetched. A mark of a fetch that brought nothing names nothing: it goes.
-  struct stat file;
-  if (lstat(path_.c_str(), &file) != 0) {
-    if (errno == ENOENT) RemoveMark();
+  // The run that began this fetch ended before it marked the file. A file that came since is
+  // never adopted, since the fetch program may have been cut off while writing it: it goes
+  // (unless another run uses it) and this run fetches it anew. A file older than the mark was on
+  // line before and stays. Either way the stale mark goes.
+  FileTimes file;
+  if (file.Read(AT_FDCWD, path_.c_str())) {
+    if (mark.CameAfter(file) &&
+        !(NoOtherUser() && (unlink(path_.c_str()) == 0 || errno == ENOENT))) {
+      untrusted_ = true;  // never used as it is; the mark stays for a later run to settle
+      return;
+    }
+  } else if (errno != ENOENT) {
     return;
   }
-  char text[kMarkSize];
-  if (S_ISREG(file.st_mode) && mark.Precedes(file) && IdentityText(file, text, sizeof text) > 0 &&
-      CreateMark(text)) {
-    close(markFd_);
-    markFd_ = -1;
-  }
+  RemoveMark();
 }
 
-bool SharedFile::MarkFetching() { return CreateMark(kFetchingMark); }
+bool SharedFile::BeginFetch() {
+  struct stat file;
+  before_ = {};
+  if (lstat(path_.c_str(), &file) == 0)
+    before_ = {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim};
+  fetching_ = true;
+  partLeft_ = false;
+  // Beside the part of an unfinished fetch that could not be removed, that fetch's mark stays:
+  // it keeps the part from being taken for the whole file should this fetch fail too.
+  return !untrusted_ && CreateMark(kFetchingMark);
+}
+
+bool SharedFile::CameWithFetch() const {
+  struct stat file;
+  if (!fetching_ || lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  return !before_.present || file.st_dev != before_.device || file.st_ino != before_.inode ||
+         file.st_size != before_.size || file.st_mtim.tv_sec != before_.modified.tv_sec ||
+         file.st_mtim.tv_nsec != before_.modified.tv_nsec;
+}
+
+void SharedFile::UndoFetch() {
+  partLeft_ =
+      CameWithFetch() && !(NoOtherUser() && (unlink(path_.c_str()) == 0 || errno == ENOENT));
+}
 
 bool SharedFile::MarkFetched() {
   struct stat file;
   if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
   fetched_ = {file.st_dev, file.st_ino, file.st_ctim.tv_sec, file.st_ctim.tv_nsec};
   fetchedHere_ = true;
+  fetching_ = false;
+  untrusted_ = false;
   char text[kMarkSize];
   const int length = IdentityText(file, text, sizeof text);
   // The mark this run made when its fetch began (a file of its own) now names the file.
@@ -273,6 +348,14 @@ bool SharedFile::MarkFetched() {
   if (markFd_ >= 0) close(markFd_);
   markFd_ = -1;
   return written;
+}
+
+void SharedFile::KeepFetched() {
+  if (untrusted_) RemoveMark();  // the stale mark of the part this fetch replaced
+  fetching_ = false;
+  partLeft_ = false;
+  untrusted_ = false;
+  DropOwnMark();
 }
 
 bool SharedFile::Use() {
@@ -307,6 +390,12 @@ void SharedFile::Unlist() {
 
 bool SharedFile::LastUser() { return LockByte(fd_, F_WRLCK, kUseByte, false); }
 
+bool SharedFile::NoOtherUser() {
+  const bool none = LastUser();
+  if (none) LockByte(fd_, F_UNLCK, kUseByte, false);
+  return none;
+}
+
 void SharedFile::RemoveLockFile() {
   if (StillNamed(fd_, lockPath_.c_str())) unlink(lockPath_.c_str());
 }
@@ -319,6 +408,13 @@ void SharedFile::RemoveMark() {
     unlink(markPath_.c_str());
 }
 
+void SharedFile::DropOwnMark() {
+  if (markFd_ < 0) return;
+  if (!partLeft_ && StillNamed(markFd_, markPath_.c_str())) unlink(markPath_.c_str());
+  close(markFd_);
+  markFd_ = -1;
+}
+
 bool SharedFile::Removable() {
   struct stat file;
   if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
@@ -326,18 +422,14 @@ bool SharedFile::Removable() {
     return file.st_dev == fetched_.device && file.st_ino == fetched_.inode &&
            file.st_ctim.tv_sec == fetched_.changed &&
            file.st_ctim.tv_nsec == fetched_.changedNanoseconds;
-  if (markFd_ >= 0) return true;  // this run's fetch brought it, and the run ends before marking
+  if (fetching_) return CameWithFetch();  // the run ends during its fetch
   MarkFile mark;
   return mark.Read(markPath_.c_str()) && mark.Names(file);
 }
 
 void SharedFile::Forget() {
-  if (markFd_ >= 0) {
-    // The fetch this run began brought nothing: its mark goes.
-    if (StillNamed(markFd_, markPath_.c_str())) unlink(markPath_.c_str());
-    close(markFd_);
-    markFd_ = -1;
-  }
+  DropOwnMark();
+  fetching_ = false;
   if (LastUser()) RemoveLockFile();
   Unlist();
   close(fd_);
@@ -355,7 +447,10 @@ int SharedFile::EndUse() {
     } else if (lstat(path_.c_str(), &gone) == 0 || errno != ENOENT) {
       result = 1;  // on line and not fetched by a run: it stays, its mark too
     }
-    if (result == 0) RemoveMark();
+    if (result == 0)
+      RemoveMark();
+    else if (result == 1)
+      DropOwnMark();  // of a fetch beside a file that was there before it
     if (result >= 0) RemoveLockFile();
   }
   fd_ = -1;

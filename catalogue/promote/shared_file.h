@@ -20,10 +20,19 @@
 // the file's device, inode and change time. The last run that uses the file removes it only when
 // the mark names the very file there and was made by the file's owner (or when this run fetched
 // it itself); a file on line before any run, a file restored in place of a fetched one, or a
-// mark someone else put there never lead to a removal. A mark that says only that a fetch began
-// is what a run killed while fetching leaves: the next run that takes the guard settles it,
-// naming the file that came on line after it (made by its maker) or, with no file there,
-// removing it.
+// mark someone else put there never lead to a removal.
+//
+// A fetch that does not end well leaves nothing of itself. After a failed attempt, or when a
+// termination signal ends the run during its fetch, what came at the file's name since the fetch
+// began (a part the fetch program left: anything but the very file, unchanged, that lay there
+// when it began) is removed, and the mark with it. A mark that says only that a fetch began is what
+// a run killed while fetching leaves: the next run that takes the guard settles it. A file that
+// came after such a mark (made or written since, by the mark's maker) may be cut short and is never
+// used: it is removed, and the run fetches the file anew as its own fetch. A file older than the
+// mark was on line before and stays; the stale mark goes. "Older" is told by the file's
+// modification time and, where the file system records one, its birth time, against the mark's
+// making: a change of mode or owner (which moves only the change time) never makes a file on line
+// before look fetched.
 #pragma once
 
 #include <sys/types.h>
@@ -38,9 +47,11 @@ class SharedFile {
  public:
   // What Guard found at the lock file's name.
   enum Finding {
-    kGuarded,     // the guard is taken
-    kNoLock,      // no lock file can be made there (a read-only archive): nothing can be shared
-    kForeignLock  // something that is not a lock file of a run: leave the file alone
+    kGuarded,      // the guard is taken
+    kNoLock,       // no lock file can be made there (a read-only archive): nothing can be shared
+    kForeignLock,  // something that is not a lock file of a run: leave the file alone
+    kReadOnly      // a lock file of other runs, which this run may not lock since it may not
+                   // write the directory: it takes no part in sharing the file
   };
 
   // Takes the guard of path, waiting while another run holds it; what was found in finding.
@@ -53,28 +64,38 @@ class SharedFile {
   SharedFile(const SharedFile &) = delete;
   SharedFile &operator=(const SharedFile &) = delete;
 
-  // Whether the file is on line now.
+  // Whether the file is on line now and may be used: not the part of an unfinished fetch that
+  // could not be removed.
   bool OnLine() const;
-  // Before this run fetches the file: makes the mark that a fetch began (a stale mark of an
-  // earlier run is replaced; anything else at the mark's name is left alone). False when no mark
-  // was made.
-  bool MarkFetching();
+  // Before this run fetches the file: notes what lies at its name and makes the mark that a
+  // fetch began (a stale mark of an earlier run is replaced, unless the part of that run's fetch
+  // lies there still; anything else at the mark's name is left alone). False when no mark was
+  // made.
+  bool BeginFetch();
+  // After a failed attempt of this run's fetch: removes what came at the file's name since the
+  // fetch began, unless another run uses it (the mark then stays for a later run to settle).
+  void UndoFetch();
   // After this run fetched the file: keeps its identity and makes the mark name it. False when
   // no mark names it: the file is then removed only if this run is its last user.
   bool MarkFetched();
+  // After this run fetched the file to keep it on line for good: the mark that the fetch began
+  // goes, and the file stays like a file on line before any run.
+  void KeepFetched();
   // Starts this run's use and ends the guard: true; false when the use cannot be taken (the
   // guard is then kept).
   bool Use();
-  // With the guard held and no use taken: removes the lock file unless another run uses the
-  // file (a file on line before any run, or a fetch that failed), then closes it.
+  // With the guard held and no use taken: removes this run's mark of a fetch that failed (unless
+  // a part of it stays) and the lock file unless another run uses the file, then closes the lock
+  // file.
   void Forget();
   // Ends this run's use: takes the guard and, when no other run uses the file, removes the
   // file (when marked or fetched by this run, as above), its mark and its lock file. 0, or -1
   // when the file could not be removed (its mark and lock file then stay, so that a later run
   // removes it). A file already gone counts as removed.
   int Release();
-  // Release for every SharedFile of this process (with a guard held and no use taken, it
-  // comes to Forget), from a signal handler: only system calls that a handler may make.
+  // Release for every SharedFile of this process (with a guard held during this run's fetch,
+  // what came with the fetch goes, as after a failed one), from a signal handler: only system
+  // calls that a handler may make.
   static void EndAllUses();
 
  private:
@@ -85,19 +106,35 @@ class SharedFile {
     time_t changed;
     long changedNanoseconds;
   };
+  // What lay at the file's name when this run's fetch began: nothing, or a file of this inode,
+  // size and modification time.
+  struct Found {
+    bool present;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+  };
 
   SharedFile(const std::string &path, const std::string &lockPath, int fd);
   // Whether no other run holds a use (this run's own use, if any, is turned exclusive).
   bool LastUser();
+  // Whether no other run holds a use, this run holding none.
+  bool NoOtherUser();
+  // Whether a file lies at the file's name that came there since this run's fetch began.
+  bool CameWithFetch() const;
   // Release without leaving the list of uses; closes the lock file.
   int EndUse();
-  // Whether the file at path may be removed: it is the file this run fetched, or the file the
-  // mark names and the mark's owner owns.
+  // Whether the file at path may be removed: it is the file this run fetched, or came since
+  // this run's fetch began, or is the file the mark names and the mark's owner owns.
   bool Removable();
   // Removes the lock file when its name is still this run's lock file.
   void RemoveLockFile();
   // Removes the mark when it is a mark a run wrote (whatever it says).
   void RemoveMark();
+  // Removes the mark this run made for its fetch, unless a part of the fetch stays that a later
+  // run must settle; closes it.
+  void DropOwnMark();
   // Makes the mark with text, in place of a mark a run wrote; keeps it open as this run's own.
   bool CreateMark(const char *text);
   // With the guard just taken: settles a mark of a fetch that began and never ended.
@@ -110,7 +147,11 @@ class SharedFile {
   std::string lockPath_;
   std::string markPath_;
   int fd_;
-  int markFd_ = -1;  // the mark this run made, while its fetch runs
+  int markFd_ = -1;         // the mark this run made, while its fetch runs
+  bool fetching_ = false;   // this run's fetch began and the file is not marked yet
+  Found before_ = {};       // what lay at the file's name when the fetch began
+  bool partLeft_ = false;   // a part of this run's fetch could not be removed
+  bool untrusted_ = false;  // the part of an unfinished fetch lies there and could not be removed
   bool fetchedHere_ = false;
   Identity fetched_ = {};
   SharedFile *next_ = nullptr;  // the SharedFiles of this process, while listed

@@ -1,11 +1,12 @@
 // Conversions through the real program over a mirrored catalogue: the sample installation with
 // the local MariaDB test server (MySQL) or its SQLite file as its catalogue, which lacks every
-// row of ELEC, and the
-// remote test server holding the whole sample catalogue as the remote catalogue of the sources'
-// fetch server (NetID 127.0.0.1). A job over part of ELEC's day mirrors that part; a later job
-// over the whole day converts the whole day, alone or eight at once while the mirror's inserts
-// are slowed down; a remote that is down after a partial mirror leaves the local rows as they
-// are, with its message. (This test holds zolk_mariadb_local and zolk_mariadb_remote.)
+// row of ELEC, and the remote test server holding the whole sample catalogue as the remote
+// catalogue of the sources' fetch server (NetID 127.0.0.1). A job over part of ELEC's day
+// mirrors that part; a later job over the whole day converts the whole day, alone or eight at
+// once while the mirror's inserts are slowed down; a remote that is down when the rest of the day
+// must be asked for leaves the job to the catalogue fetch program, and ends it with an error
+// when that fails too; a span without data is asked for once. (This test holds
+// zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -174,14 +175,25 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     return dir;
   }
 
-  // Starts the conversion of the job in dir over the catalogue backEnd ("" dBase).
-  static pid_t Start(const fs::path &dir, const std::string &backEnd) {
+  // ELEC's spans recorded as asked: how many, and the rows their answers added.
+  std::string ElecAsked() {
+    const std::string spans = " FROM mirrored_spans WHERE data_key=" + std::to_string(elecKey_);
+    return LocalValue("SELECT COUNT(*)" + spans) + " adding " +
+           LocalValue("SELECT SUM(copied_rows)" + spans);
+  }
+
+  // Starts the conversion of the job in dir over the catalogue backEnd ("" dBase), with the
+  // environment changed by extra besides.
+  static pid_t Start(const fs::path &dir, const std::string &backEnd,
+                     const RunEnvironment &extra = {}) {
     RunEnvironment env = sample_->Environment(backEnd);
     env.insert(mirrorLogin_.begin(), mirrorLogin_.end());
+    for (const auto &[name, value] : extra) env[name] = value;
     return StartProgram(dir, dir, {"-FName", "elec"}, env);
   }
-  static RunResult Run(const fs::path &dir, const std::string &backEnd) {
-    return FinishProgram(Start(dir, backEnd), dir);
+  static RunResult Run(const fs::path &dir, const std::string &backEnd,
+                       const RunEnvironment &extra = {}) {
+    return FinishProgram(Start(dir, backEnd, extra), dir);
   }
 
   // The evening's job over the mirrored catalogue: mirrors that part of ELEC's rows.
@@ -220,6 +232,8 @@ TEST_P(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
   EXPECT_EQ((run.out + run.err).find("Error"), std::string::npos) << run.out << run.err;
   EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
   EXPECT_EQ(ElecRows("m_entries"), "1 of which distinct 1");
+  // The evening (its header/data and description rows), then the rest of the day (three rows).
+  EXPECT_EQ(ElecAsked(), "2 adding 5");
 }
 
 // Every mirror's insert takes half a second (MySQL: a trigger; SQLite has no way to wait in
@@ -254,18 +268,53 @@ TEST_P(MirroredCatalogue, EightRunsAtOnceWhileTheMirrorWritesSlowlyGiveSingleRun
   }
 }
 
-// The remote does not answer after the evening was mirrored: the whole-day job converts what the
-// local catalogue holds, says why, and leaves the local rows as they are.
-TEST_P(MirroredCatalogue, ARemoteDownAfterAPartialMirrorLeavesTheLocalRowsWithItsMessage) {
+// The remote does not answer when, after the evening was mirrored, the whole day is asked for:
+// the catalogue fetch program runs for ELEC's day; when it fails as well the job ends with an
+// error and no product, and when it answers (from a store that knows all of ELEC's files), the
+// job converts the whole day from its rows.
+TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgramOrFailsTheJob) {
   ConvertTheEvening("evening");
   UseRemote("127.0.0.2");
-  const fs::path dir = RunDir("day", "", "");
-  const RunResult run = Run(dir, BackEnd());
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const fs::path failed = RunDir("fetch-fails", "", "");
+  RunResult run = Run(failed, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+  EXPECT_NE(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find(kConnectFailure), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find(kMirrorFailure), std::string::npos) << run.err;
-  EXPECT_EQ(ProductRows(dir), kEveningRows);
+  EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to "
+                         "2004/007 23:59:59 cannot be checked"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Products(failed).size(), 0u);
   EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
+
+  std::vector<CatalogueEntry> elec;
+  for (const CatalogueEntry &entry : sample_->catalogue().entries)
+    if (entry.dataKey == elecKey_) elec.push_back(entry);
+  const fs::path store = sample_->root() / "whole-store" / "ESA";
+  fs::create_directories(store.parent_path());
+  WriteCataloguePair(store.string(), elec);
+  const fs::path fetched = RunDir("fetched", "", "");
+  run = Run(fetched, BackEnd(), {{"OSTREL_STORE_CATALOGUE", store.string()}});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Products(fetched) == alone_) << "the products differ from the whole catalogue's";
+  EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
+  EXPECT_EQ(ElecAsked(), "1 adding 2");  // only what a remote answered for is recorded
+}
+
+// A span where the remote catalogue has no rows of ELEC is asked for once: the next job over it
+// connects to no remote (the one it would ask does not answer), and both end with no data.
+TEST_P(MirroredCatalogue, ASpanWithoutDataIsAskedForOnce) {
+  for (const char *host : {"127.0.0.1", "127.0.0.2"}) {
+    SCOPED_TRACE(host);
+    UseRemote(host);
+    const fs::path dir =
+        RunDir(std::string("no-data-") + host, "2004010 00 00 00 0", "2004010 01 00 00 3600");
+    const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", host}});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("No data found in database."), std::string::npos) << run.out;
+    EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(ElecRows("hd_entries"), "0 of which distinct 0");
+    EXPECT_EQ(ElecAsked(), "1 adding 1");  // ELEC's description, which holds for day 10 too
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirroredCatalogue, ::testing::Values("MySQL", "SQLite"),

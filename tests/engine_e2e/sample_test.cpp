@@ -3,11 +3,20 @@
 // MariaDB test server's catalogue "zolk" (written here: this test holds zolk_mariadb_local).
 // Every job gives byte-identical products on the three (creation time masked), converts its
 // whole day with the off-line files fetched through Gulvane and removed afterwards, and its
-// products pass the third-party readers. A range without data finds nothing through the
-// catalogue fetch program Ostrel, which answers only what the store holds.
+// products pass the third-party readers; the catalogue's own rows are trusted, so no job asks a
+// remote catalogue for rows (over SQLite the sources' fetch server, localhost, is a MySQL socket
+// that takes connections and never answers, and none is made). A range without data finds nothing
+// through the catalogue fetch program Ostrel, which answers only what the store holds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <regex>
 
 #include "tests/engine_e2e/product.h"
@@ -69,14 +78,17 @@ class SampleConversions : public ::testing::Test {
   static fs::path Work() { return Home() / "work"; }
 
   // Converts a job of the sample with the back end, as scripts/run.sh does; extra arguments
-  // follow the job's name.
+  // follow the job's name; the environment is changed by env besides.
   static RunResult Convert(const std::string &job, const std::string &backEnd,
-                           const std::vector<std::string> &extra = {}) {
+                           const std::vector<std::string> &extra = {},
+                           const RunEnvironment &env = {}) {
     for (const auto &entry : fs::directory_iterator(Work()))
       if (entry.path().extension() != ".Z2P") fs::remove(entry);
     std::vector<std::string> arguments = {"-FName", job};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return RunProgram(Work(), sample_->root(), arguments, sample_->Environment(backEnd));
+    RunEnvironment environment = sample_->Environment(backEnd);
+    for (const auto &[name, value] : env) environment[name] = value;
+    return RunProgram(Work(), sample_->root(), arguments, environment);
   }
 
   static SampleSetup *sample_;
@@ -85,6 +97,41 @@ class SampleConversions : public ::testing::Test {
 
 SampleSetup *SampleConversions::sample_ = nullptr;
 std::string *SampleConversions::mysqlProblem_ = nullptr;
+
+// A Unix socket that takes connections and never answers, like a catalogue server that hangs;
+// it counts the connections made to it.
+class SilentSocket {
+ public:
+  explicit SilentSocket(const fs::path &path) : path_(path) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(fd_, 64) != 0)
+      problem_ = std::string("no silent socket at ") + path.string() + ": " + std::strerror(errno);
+  }
+  ~SilentSocket() {
+    if (fd_ >= 0) close(fd_);
+    fs::remove(path_);
+  }
+  SilentSocket(const SilentSocket &) = delete;
+  SilentSocket &operator=(const SilentSocket &) = delete;
+
+  const std::string &problem() const { return problem_; }
+  // The connections made to it since the last call.
+  int Connections() {
+    int count = 0;
+    for (int connection; (connection = accept(fd_, nullptr, nullptr)) >= 0; ++count)
+      close(connection);
+    return count;
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+  std::string problem_;
+};
 
 // The files of the sample's archive directories.
 std::vector<std::string> ArchivedFiles(const fs::path &home) {
@@ -106,13 +153,20 @@ std::vector<std::string> Fetched(const std::string &out) {
 
 TEST_F(SampleConversions, EveryJobGivesTheSameProductsOnEveryCatalogue) {
   ASSERT_EQ(mysqlProblem_, nullptr) << *mysqlProblem_;
+  const fs::path silentPath = sample_->root() / "silent.sock";
+  SilentSocket silent(silentPath);
+  ASSERT_EQ(silent.problem(), "");
   const std::vector<std::string> archived = ArchivedFiles(Home());
   for (const SampleJob &job : kJobs) {
     std::string firstTable, firstLabel;
     for (const char *backEnd : kBackEnds) {
       SCOPED_TRACE(job.name + " on " + (*backEnd ? backEnd : "dBase"));
-      const RunResult run = Convert(job.name, backEnd);
+      RunEnvironment silentServer;
+      if (std::string(backEnd) == "SQLite") silentServer["MYSQL_UNIX_PORT"] = silentPath.string();
+      const RunResult run = Convert(job.name, backEnd, {}, silentServer);
       ASSERT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(silent.Connections(), 0) << "a remote catalogue was asked";
+      EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
       EXPECT_NE(run.out.find("The file " + job.base + ".CSV has been generated.\n"),
                 std::string::npos)
           << run.out;

@@ -1,8 +1,9 @@
 // Archives that runs share with each other, with other users and with whatever lies in them,
 // through the program: nothing found beside a file (a link or anything else at a lock file's
 // name, a planted mark) makes a run write or remove what it did not make; runs of two users
-// share fetched files; a fetch program ends with a run that is killed; and a run ended by a
-// termination signal releases its fetched files as at its end.
+// share fetched files; a fetch program ends with a run that is killed; a run ended by a
+// termination signal releases its fetched files as at its end; and a fetch that fails part way,
+// or whose run is killed while it writes, leaves no part of a file that a later run would use.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -56,17 +58,11 @@ std::string ProductIn(const fs::path &dir) {
   return FileText(dir / kTable) + MaskCreationTime(FileText(dir / kLabel));
 }
 
-// Waits up to a minute for a name in dir that holds part and, when nonEmpty, has content; false
-// when the process pid ended first.
-bool WaitForName(const fs::path &dir, const std::string &part, bool nonEmpty, pid_t pid) {
+// Waits up to a minute until found() holds; false when the process pid ended first.
+bool WaitUntil(const std::function<bool()> &found, pid_t pid) {
   const auto limit = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < limit) {
-    for (const auto &entry : fs::directory_iterator(dir)) {
-      std::error_code gone;
-      if (entry.path().filename().string().find(part) != std::string::npos &&
-          (!nonEmpty || (fs::file_size(entry.path(), gone) > 0 && !gone)))
-        return true;
-    }
+    if (found()) return true;
     siginfo_t ended = {};
     if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
         ended.si_pid != 0)
@@ -74,6 +70,26 @@ bool WaitForName(const fs::path &dir, const std::string &part, bool nonEmpty, pi
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+// Whether path has content.
+bool HasContent(const fs::path &path) {
+  std::error_code gone;
+  return fs::file_size(path, gone) > 0 && !gone;
+}
+
+// Waits up to a minute for a name in dir that holds part and, when nonEmpty, has content; false
+// when the process pid ended first.
+bool WaitForName(const fs::path &dir, const std::string &part, bool nonEmpty, pid_t pid) {
+  return WaitUntil(
+      [&] {
+        for (const auto &entry : fs::directory_iterator(dir))
+          if (entry.path().filename().string().find(part) != std::string::npos &&
+              (!nonEmpty || HasContent(entry.path())))
+            return true;
+        return false;
+      },
+      pid);
 }
 
 TEST(SharedArchive, ALinkAtALockFilesNameIsLeftAloneWithTheFileBesideIt) {
@@ -246,6 +262,109 @@ TEST(SharedArchive, ATerminationSignalReleasesTheFetchedFiles) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
     EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+  }
+}
+
+// The product of a run alone over the installation's files, which leaves the archive as it was;
+// the product files are then removed.
+std::string ProductAlone(const Installation &installation) {
+  const RunResult alone = installation.Convert("alone.Z2P", ShortJob());
+  EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+  const std::string product = ProductIn(installation.Work());
+  fs::remove(installation.Work() / kTable);
+  fs::remove(installation.Work() / kLabel);
+  return product;
+}
+
+// The number of fetches of the header by the runs so far.
+size_t HeaderFetches(const Installation &installation) {
+  size_t fetches = 0;
+  for (const std::vector<std::string> &record : installation.LogRecords())
+    if (record.at(0) == "Gulvane" && record.at(2) == "H") ++fetches;
+  return fetches;
+}
+
+// A fetch program that writes half a file straight into the archive and fails: the run fails
+// saying so and leaves the archive as it was; the next run fetches the whole file and converts
+// the whole product.
+TEST(SharedArchive, AFetchThatFailsPartWayLeavesTheArchiveAsItWas) {
+  Installation installation;
+  WriteSource(installation, true, 30);
+  const std::string product = ProductAlone(installation);
+  ASSERT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+
+  const RunResult failed =
+      installation.Convert("part.Z2P", ShortJob(), {{"GULVANE_HALF_FAIL_SERVERS", "alpha"}});
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE((failed.out + failed.err).find("Error encountered in the promotion of data"),
+            std::string::npos)
+      << failed.out << failed.err;
+  EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+
+  const RunResult next = installation.Convert("part.Z2P", ShortJob());
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_EQ(ProductIn(installation.Work()), product);
+  EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+}
+
+// A run ended while its fetch program writes the header straight into the archive, slowly.
+// Killed, it leaves the half file: the next run takes it for what it is and fetches the header
+// again. Ended by a termination signal, it removes the half file itself. Either way the next run
+// converts the whole product and leaves the archive as it was.
+TEST(SharedArchive, AHalfFileOfAnEndedRunsFetchIsNeverUsed) {
+  for (int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Installation installation;
+    WriteSource(installation, true, 30);
+    const std::string product = ProductAlone(installation);
+    const fs::path header = installation.Archive() / "ABC20040050000H";
+    WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
+    const pid_t pid = installation.StartProgram(
+        {"-FName", "slow"}, {{"GULVANE_STRAIGHT", "1"}, {"GULVANE_DELAY", "5"}});
+    ASSERT_TRUE(WaitUntil([&] { return HasContent(header); }, pid));
+    kill(pid, signal);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    if (signal == SIGKILL) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      ASSERT_LT(fs::file_size(header), FileText(installation.Store() / header.filename()).size());
+    } else {
+      EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+    }
+    const size_t fetches = HeaderFetches(installation);
+
+    const RunResult next = installation.RunProgram({"-FName", "slow"});
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(ProductIn(installation.Work()), product);
+    EXPECT_EQ(HeaderFetches(installation), fetches + 1);
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+  }
+}
+
+// Beside the "fetching" mark that a killed run left: a file on line before the mark stays,
+// although its mode changed since (a change that moves its change time), and the stale mark goes;
+// a file put there by hand after the mark is taken for the unfinished fetch's, fetched anew and
+// removed with the run's other fetched files.
+TEST(SharedArchive, AFileOlderThanAStaleFetchingMarkStays) {
+  for (bool older : {true, false}) {
+    SCOPED_TRACE(older ? "on line before the mark" : "put there after the mark");
+    Installation installation;
+    WriteSource(installation, !older);
+    const fs::path header = installation.Archive() / "ABC20040050000H";
+    const std::set<std::string> before = NamesIn(installation.Archive());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(installation.Archive() / ".ABC20040050000H.fetched") << "fetching\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (older) {
+      fs::permissions(header, fs::perms(0600));
+      fs::permissions(header, fs::perms(0644));
+    } else {
+      fs::copy_file(installation.Store() / header.filename(), header);
+    }
+
+    const RunResult run = installation.Convert("stale.Z2P", ShortJob());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(NamesIn(installation.Archive()), before);
+    EXPECT_EQ(HeaderFetches(installation), older ? 0u : 1u);
   }
 }
 

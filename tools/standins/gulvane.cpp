@@ -10,11 +10,18 @@
 // that runs fetching the same file at once never write through one name and a reader never
 // sees half a file. GULVANE_DELAY (seconds, a fraction allowed) makes each fetch that long, the
 // wait between writing the private copy and renaming it, as a slow archive would.
+// Two switches make it a careless fetch program that writes straight under the file's name:
+// GULVANE_STRAIGHT (any value) writes the first half, waits GULVANE_DELAY and writes the rest;
+// from a server listed in GULVANE_HALF_FAIL_SERVERS it writes the first half and fails (exit 1).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "catalogue/config/config_hierarchy.h"
 #include "tools/standins/standin_log.h"
@@ -56,6 +63,12 @@ fs::path PartialName(const fs::path &target) {
          ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part");
 }
 
+// Waits GULVANE_DELAY seconds, when set.
+void DelayAsAsked() {
+  if (const char *delay = std::getenv("GULVANE_DELAY"))
+    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
+}
+
 int Place(const fs::path &target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
@@ -71,8 +84,7 @@ int Place(const fs::path &target) {
     std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
     std::fclose(f);
   }
-  if (const char *delay = std::getenv("GULVANE_DELAY"))
-    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
+  DelayAsAsked();
   if (!error) fs::rename(partial, target, error);
   if (error) {
     fs::remove(partial, error);
@@ -80,6 +92,43 @@ int Place(const fs::path &target) {
     return kExitFailed;
   }
   return 0;
+}
+
+// Writes bytes [from, to) of text to fd: true when all were written.
+bool WriteRange(int fd, const std::string &text, size_t from, size_t to) {
+  while (from < to) {
+    const ssize_t written = write(fd, text.data() + from, to - from);
+    if (written <= 0) return false;
+    from += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Writes the file straight under its name, from the store (or a small text without one): the
+// first half, then, unless it stops halfway (and fails), the GULVANE_DELAY wait and the rest.
+int PlaceStraight(const fs::path &target, bool stopHalfway) {
+  std::string text = "fetched by Gulvane: " + target.filename().string() + "\n";
+  if (const char *store = std::getenv("GULVANE_STORE")) {
+    std::ifstream source(fs::path(store) / target.filename(), std::ios::binary);
+    if (!source) {
+      std::fprintf(stderr, "Gulvane: %s is not in the store\n", target.filename().c_str());
+      return kExitNotInStore;
+    }
+    std::ostringstream bytes;
+    bytes << source.rdbuf();
+    text = bytes.str();
+  }
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const size_t half = text.size() / 2;
+  bool written = fd >= 0 && WriteRange(fd, text, 0, half);
+  if (written && !stopHalfway) {
+    DelayAsAsked();
+    written = WriteRange(fd, text, half, text.size());
+  }
+  if (fd >= 0) close(fd);
+  return written && !stopHalfway ? 0 : kExitFailed;
 }
 
 }  // namespace
@@ -109,5 +158,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Gulvane: no directory configured for %s\n", name.c_str());
     return kExitFailed;
   }
-  return Place(fs::path(dir) / name);
+  const fs::path target = fs::path(dir) / name;
+  const bool stopHalfway = ServerIsListed("GULVANE_HALF_FAIL_SERVERS", argv[1]);
+  if (stopHalfway || std::getenv("GULVANE_STRAIGHT")) return PlaceStraight(target, stopHalfway);
+  return Place(target);
 }

@@ -6,7 +6,9 @@
 // the virtual instrument spanning begin to end. With OSTREL_ROWS=none it adds nothing and
 // still succeeds. With OSTREL_STORE_CATALOGUE naming the stem of a dBase catalogue pair of what
 // the fetch server's store holds, it adds only that catalogue's rows of the virtual instrument
-// that overlap begin to end (none, and still success, when there are none).
+// that overlap begin to end (none, and still success, when there are none). Rows an SQL
+// catalogue holds already (same key and begin) stay as they are, as when a span is fetched
+// again that overlaps one fetched before.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,12 +138,14 @@ int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &a
 }
 
 int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
+  const char *insert = dbIsMySQL() ? "INSERT IGNORE INTO" : "INSERT OR IGNORE INTO";
   for (const zolk::fixtures::CatalogueEntry &row : added) {
     char sql[512];
     std::snprintf(
         sql, sizeof sql,
-        "INSERT INTO %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+        "%s %s (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
         "VALUES (%lu, %d, %d, %ld, %d, %d, %ld);",
+        insert,
         row.kind == zolk::fixtures::CatalogueFileKind::Description ? "m_entries" : "hd_entries",
         static_cast<unsigned long>(row.dataKey), row.begin.year, row.begin.day, row.begin.msec,
         row.end.year, row.end.day, row.end.msec);

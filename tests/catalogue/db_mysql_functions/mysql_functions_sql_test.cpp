@@ -123,14 +123,13 @@ TEST_F(SqlFunctions, WrongArgumentCountsAreRefused) {
       << mysql_error(connection_);
 }
 
+// The catalogue's three tables as scripts/mariadb_catalogue.sql makes them (a mirror may have
+// added its own table of asked spans beside them).
 TEST_F(SqlFunctions, LocalServerHoldsTheCatalogueTables) {
-  const std::vector<std::vector<std::string>> tables = {
-      {"hd_entries"}, {"hierarchy"}, {"m_entries"}};
-  EXPECT_EQ(Query("SHOW TABLES FROM zolk"), tables);
   const auto columns = Query(
       "SELECT table_name, GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
-      "information_schema.columns WHERE table_schema='zolk' GROUP BY table_name ORDER BY "
-      "table_name");
+      "information_schema.columns WHERE table_schema='zolk' AND table_name IN ('hd_entries', "
+      "'hierarchy', 'm_entries') GROUP BY table_name ORDER BY table_name");
   const std::string entryColumns =
       "data_key,b_yr,b_day,b_msec,e_yr,e_day,e_msec,size,archive_label,archive_date";
   const std::vector<std::vector<std::string>> expected = {

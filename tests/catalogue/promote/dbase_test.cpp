@@ -3,10 +3,6 @@
 // fetch when the catalogue has no rows, servers that fail, the display's lines, and demotion.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -372,17 +368,6 @@ TEST_F(DbasePromotion, DemotionRemovesOnlyWhatThisJobFetched) {
   EXPECT_FALSE(harness::Exists(notOurs));
 }
 
-// Sets or clears the immutable flag of path: false when the file system or the process cannot.
-bool SetImmutable(const std::string &path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  int flags = 0;
-  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  if (fd >= 0) close(fd);
-  return done;
-}
-
 TEST_F(DbasePromotion, AFailedRemovalIsReportedAndLeavesTheFileMarkedForALaterJob) {
   DataKey abc = Key("INS", "ABC");
   WriteCatalogue(abc, {Row("ABC", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0))});
@@ -391,9 +376,10 @@ TEST_F(DbasePromotion, AFailedRemovalIsReportedAndLeavesTheFileMarkedForALaterJo
   testing::internal::CaptureStdout();
   ASSERT_EQ(1, job->PromoteList());
   testing::internal::GetCapturedStdout();
-  if (!SetImmutable(Archive(), true)) GTEST_SKIP() << "the archive cannot be made immutable";
+  if (!harness::SetImmutable(Archive(), true))
+    GTEST_SKIP() << "the archive cannot be made immutable";
   const int answer = job->DemoteAllData(0);
-  SetImmutable(Archive(), false);
+  harness::SetImmutable(Archive(), false);
   EXPECT_EQ(0, answer);
   EXPECT_TRUE(fs::is_empty(KeboDir()));  // the other removal is made all the same
   EXPECT_TRUE(harness::Exists(Archive() + "/ABC20040050100H"));
@@ -427,9 +413,9 @@ TEST_F(DbasePromotion, PlainFunctionInterface) {
   pro_AddSource(blocked, abc);
   ASSERT_EQ(1, pro_NeedToPromote(blocked));
   ASSERT_EQ(1, pro_PromoteAll(blocked));
-  if (SetImmutable(Archive(), true)) {
+  if (harness::SetImmutable(Archive(), true)) {
     EXPECT_EQ(1, pro_DemoteAll(blocked));
-    SetImmutable(Archive(), false);
+    harness::SetImmutable(Archive(), false);
     EXPECT_TRUE(harness::Exists(Archive() + "/ABC20040050100H"));
   }
   pro_FreePromote(blocked);

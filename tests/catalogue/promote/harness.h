@@ -29,6 +29,9 @@ void WriteFile(const std::string &path, const std::string &text);
 // Waits up to seconds for path to exist and hold a line containing text (any line for an
 // empty text): true when it does.
 bool WaitForLine(const std::string &path, const std::string &text, double seconds);
+// Sets or clears the immutable flag of path (a file or a directory), which keeps even the
+// superuser from writing it: false when the file system or the process cannot.
+bool SetImmutable(const std::string &path, bool on);
 // A TCP port on 127.0.0.1 that is free now.
 int FreePort();
 

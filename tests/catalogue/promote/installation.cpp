@@ -139,8 +139,8 @@ void Reset() {
   fs::remove(CallLog());
   fs::remove(DisplayLog());
   fs::remove(root + "/pwned");
-  for (const char *var :
-       {"GULVANE_FAIL_SERVERS", "GULVANE_STORE", "OSTREL_FAIL_SERVERS", "OSTREL_ROWS"})
+  for (const char *var : {"GULVANE_FAIL_SERVERS", "GULVANE_HALF_FAIL_SERVERS", "GULVANE_STORE",
+                          "OSTREL_FAIL_SERVERS", "OSTREL_ROWS"})
     unsetenv(var);
 }
 

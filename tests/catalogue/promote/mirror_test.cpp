@@ -1,20 +1,24 @@
 // The catalogue mirror against real servers: a source's rows copied from the remote MariaDB
 // test server into the local catalogue (the local MariaDB server or an SQLite file) and then
 // listed by promotion; a remote that is down, refuses the login or the database, lacks a table
-// or has no rows of the source (the meta fetch program runs instead); local rows that cover a
-// job's span in part (the remote's rows of the whole span are added); a mirror's rows seen by
-// other runs all at once; texts with quotes and long texts; and the mirror's own operations.
+// or has no rows of the source (the meta fetch program runs instead); the record of the spans
+// asked (only what no recorded span covers is asked; a source the mirror never copied is the
+// local catalogue's own; a span nobody can check fails the listing); a mirror's rows seen by
+// other runs all at once, and none of them after a failure; a read-only local catalogue; texts
+// with quotes and long texts; and the mirror's own operations.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "catalogue/db/db.h"
 #include "catalogue/promote/mirror_database.h"
+#include "catalogue/promote/mirrored_spans.h"
 #include "catalogue/promote/promote.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tests/catalogue/promote/installation.h"
@@ -62,12 +66,21 @@ zolk::fixtures::SqlCatalogue RemoteCatalogue() {
   return remote;
 }
 
-// The local catalogue knows the mirror's sources and has no rows of them.
-zolk::fixtures::SqlCatalogue LocalCatalogue() {
+// The local catalogue knows the mirror's sources and has no rows of them, and the spans
+// recorded as asked.
+zolk::fixtures::SqlCatalogue LocalCatalogue(
+    const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {}) {
   zolk::fixtures::SqlCatalogue local;
   local.hierarchy = {SourceRow("MIR", "MA"), SourceRow("MIR", "MB"), SourceRow("MIR", "O'Q"),
                      SourceRow("MIR", "MC"), SourceRow("MDOWN", "MD")};
+  local.mirroredSpans = asked;
   return local;
+}
+
+// A span of key over 2004 day 5 recorded as answered by the remote test server, its answer
+// adding copied rows.
+zolk::fixtures::MirroredSpanRow Asked(DataKey key, long from, long to, int copied) {
+  return {key, {2004, 5, from}, {2004, 5, to}, copied, "127.0.0.1"};
 }
 
 // A key whose project the configuration and the catalogue lack.
@@ -85,6 +98,17 @@ Table LocalRows(const char *table, DataKey key) {
   return Rows(std::string("SELECT data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec, size, "
                           "archive_label, archive_date FROM ") +
               table + " WHERE data_key=" + Number(key) + " ORDER BY b_yr, b_day, b_msec");
+}
+
+// The spans recorded as asked for key (on day 5): begin, end and copied rows, in time order.
+Table Recorded(DataKey key) {
+  return Rows("SELECT b_msec, e_msec, copied_rows FROM mirrored_spans WHERE data_key=" +
+              Number(key) + " ORDER BY b_yr, b_day, b_msec");
+}
+
+// The texts of Recorded for a span from to to with copied rows.
+std::vector<std::string> Span(long from, long to, int copied) {
+  return {Number(from), Number(to), std::to_string(copied)};
 }
 
 // What a call printed on standard output and standard error.
@@ -121,6 +145,107 @@ std::string Thrown(Fn fn) {
   return "";
 }
 
+// What another run's connection to engine's local catalogue answers to sql: the first value of
+// the first row, "" for none, or "refused: " and the error.
+std::string OtherRunAnswer(Engine engine, const std::string &sql) {
+  std::string answer;
+  if (engine == Engine::MySQL) {
+    std::string problem;
+    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+    if (!connection) return "refused: " + problem;
+    if (mysql_query(connection, sql.c_str()) != 0) {
+      answer = std::string("refused: ") + mysql_error(connection);
+    } else if (MYSQL_RES *result = mysql_store_result(connection)) {
+      MYSQL_ROW row = mysql_fetch_row(result);
+      if (row && row[0]) answer = row[0];
+      mysql_free_result(result);
+    }
+    mysql_close(connection);
+    return answer;
+  }
+  sqlite3 *db = nullptr;
+  const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "refused: open";
+  sqlite3_stmt *statement = nullptr;
+  int status = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (status == SQLITE_OK) status = sqlite3_step(statement);
+  if (status == SQLITE_ROW && sqlite3_column_text(statement, 0))
+    answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+  else if (status != SQLITE_ROW && status != SQLITE_DONE)
+    answer = std::string("refused: ") + sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return answer;
+}
+
+// What another run asks to learn whether a mirror holds engine's writer lock, and the answer
+// while none holds it.
+std::string WriterLockQuery(Engine engine) {
+  return engine == Engine::MySQL ? "SELECT IS_FREE_LOCK('ZOLKtoPDS mirror into zolk')"
+                                 : "BEGIN IMMEDIATE TRANSACTION";
+}
+std::string WriterLockFree(Engine engine) { return engine == Engine::MySQL ? "1" : ""; }
+
+// Writes a row of key 77 over day 5 from msec to msec + 1000 through mirror.
+void AddRow(MirrorDatabase &mirror, long msec) {
+  mirror.SetTables("hd_entries", "");
+  for (const char *name : {"data_key", "b_yr", "b_day", "b_msec", "e_yr", "e_day", "e_msec"})
+    mirror.AddField(name);
+  for (unsigned long value : {77ul, 2004ul, 5ul, static_cast<unsigned long>(msec), 2004ul, 5ul,
+                              static_cast<unsigned long>(msec + 1000)})
+    mirror.AddValue(value);
+  mirror.LocalAddRow();
+}
+
+// The parts of a job's span that a mirror asks for, by the spans recorded as asked: what no
+// recorded span covers, ends included (times in milliseconds of 2004 day 5 unless given).
+TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
+  auto at = [](long msec, long day = 5, long year = 2004) { return SpanTime{year, day, msec}; };
+  auto span = [&](long from, long to) { return CatalogueSpan{at(from), at(to)}; };
+  struct Case {
+    const char *what;
+    std::vector<CatalogueSpan> recorded;
+    CatalogueSpan job;
+    std::vector<CatalogueSpan> asked;
+  } cases[] = {
+      {"nothing recorded", {}, span(10, 20), {span(10, 20)}},
+      {"the same span", {span(10, 20)}, span(10, 20), {}},
+      {"a wider span", {span(0, 30)}, span(10, 20), {}},
+      {"one ending at the job's begin", {span(0, 10)}, span(10, 20), {span(10, 20)}},
+      {"one beginning at the job's end", {span(20, 30)}, span(10, 20), {span(10, 20)}},
+      {"one outside", {span(30, 40)}, span(10, 20), {span(10, 20)}},
+      {"a gap inside", {span(0, 12), span(18, 30)}, span(10, 20), {span(12, 18)}},
+      {"spans meeting end to begin", {span(10, 15), span(0, 10), span(15, 20)}, span(0, 20), {}},
+      {"gaps at both ends and between",
+       {span(12, 14), span(16, 18)},
+       span(10, 20),
+       {span(10, 12), span(14, 16), span(18, 20)}},
+      {"one inside another", {span(5, 12), span(0, 15)}, span(0, 20), {span(15, 20)}},
+      {"an instant at a span's end", {span(0, 10)}, span(10, 10), {}},
+      {"an instant with nothing recorded", {}, span(10, 10), {span(10, 10)}},
+      {"a job ending before its begin", {}, span(20, 10), {span(20, 20)}},
+      {"a job ending before its begin, recorded", {span(15, 25)}, span(20, 10), {}},
+      {"a record ending before its begin", {span(20, 10)}, span(10, 20), {span(10, 20)}},
+      {"across midnight",
+       {{at(0), at(0, 6)}},
+       {at(82800000), at(3600000, 6)},
+       {{at(0, 6), at(3600000, 6)}}},
+      {"across the year's end",
+       {{at(0, 365, 2003), at(0, 1)}},
+       {at(43200000, 365, 2003), at(0, 1)},
+       {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::vector<long>> asked, expected;
+    for (const CatalogueSpan &s : UncoveredSpans(c.recorded, c.job))
+      asked.push_back({s.begin.year, s.begin.day, s.begin.msec, s.end.year, s.end.day, s.end.msec});
+    for (const CatalogueSpan &s : c.asked)
+      expected.push_back(
+          {s.begin.year, s.begin.day, s.begin.msec, s.end.year, s.end.day, s.end.msec});
+    EXPECT_EQ(expected, asked) << c.what;
+  }
+}
+
 class MirrorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,21 +255,23 @@ class MirrorTest : public testing::Test {
   }
   static void TearDownTestSuite() { UseDBase(); }
 
-  void Use(Engine engine) {
+  void Use(Engine engine, const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {}) {
     Reset();
-    UseLocal(engine, LocalCatalogue());
+    UseLocal(engine, LocalCatalogue(asked));
   }
 
   // The base names of the entries a fresh job for key lists for flags (over day 5 from
   // begin to end, in milliseconds of day; by default the job's span).
+  // BuildDBList's answer goes to *answer.
   static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr,
-                                         long begin = -1, long end = -1) {
+                                         long begin = -1, long end = -1, int *answer = nullptr) {
     auto job = Job({key});
     if (begin >= 0) job->SetBTime(2004, 5, begin);
     if (end >= 0) job->SetETime(2004, 5, end);
     int count = 0;
     Printed p = Capture([&] { count = job->BuildDBList(flags, FILE_OFFLINE, 1000); });
     if (printed) *printed = p;
+    if (answer) *answer = count;
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
       names.push_back(
@@ -227,9 +354,9 @@ TEST_P(MirrorEngines, TextsWithQuotesAndLongTextsArriveWhole) {
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
 }
 
-// A job over a narrow span mirrors that span's rows; a later job over a wider span finds
-// local rows that cover it only in part and gets the remote's rows for the whole of it, writing
-// only those the local catalogue lacks. A job whose span the local rows cover asks no remote.
+// A job over a narrow span mirrors that span's rows and records the span; a later job over a
+// wider span gets the remote's rows of the parts around it, writing only those the local
+// catalogue lacks, and records those parts. A job inside the spans asked asks no remote.
 TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   const DataKey ma = Key("MIR", "MA");
   const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
@@ -237,19 +364,22 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050140H", "MA20040050140D"}),
             Listed(ma, flags, &printed, Msec(1, 50), Msec(1, 55)));
   ASSERT_EQ(1u, LocalRows("hd_entries", ma).size());
+  EXPECT_EQ((Table{Span(Msec(1, 50), Msec(1, 55), 2)}), Recorded(ma));
   const std::vector<std::string> wholeSpan = {"MA20040050000I", "MA20040050100H", "MA20040050100D",
                                               "MA20040050140H", "MA20040050140D", "MA20040050300H",
                                               "MA20040050300D"};
-  for (int round = 0; round < 2; ++round) {  // the second finds nothing missing
+  for (int round = 0; round < 2; ++round) {  // the second finds nothing to ask
     EXPECT_EQ(wholeSpan, Listed(ma, flags, &printed, Msec(0, 30), Msec(3, 30))) << round;
     EXPECT_EQ("", printed.out + printed.err);
   }
   EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
   EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  EXPECT_EQ((Table{Span(Msec(0, 30), Msec(1, 50), 1), Span(Msec(1, 50), Msec(1, 55), 2),
+                   Span(Msec(1, 55), Msec(3, 30), 1)}),
+            Recorded(ma));
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 
-  // Rows that meet end to begin cover the span between them: the remote is not asked (its new
-  // row inside that span stays there).
+  // A span the remote answered for is not asked again: its new row there stays on the remote.
   ExecRemote(
       "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
       "VALUES (" +
@@ -260,27 +390,83 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
             Listed(ma, LIST_HEADER | LIST_DATA, nullptr, Msec(1, 10), Msec(1, 55)));
   WriteRemote(RemoteCatalogue());
   EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
+  EXPECT_EQ(3u, Recorded(ma).size());
 }
 
-// After a partial mirror the remote goes down: the local rows are listed as they are, with
-// the failed connection printed, and no meta fetch program runs over them.
-TEST_P(MirrorEngines, ARemoteDownAfterAPartialMirrorLeavesTheLocalRowsWithItsMessage) {
+// A source whose rows the mirror never copied is the local catalogue's own: its rows are listed
+// as they are, however they cover the span, and no remote is asked (MD's does not answer).
+TEST_P(MirrorEngines, ASourceTheMirrorNeverCopiedIsTheLocalCataloguesOwn) {
   const DataKey md = Key("MDOWN", "MD");
+  Use(GetParam(), {Asked(md, Msec(3, 0), Msec(4, 0), 0)});  // asked once, no rows came
   ExecLocal(GetParam(),
-            "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
-            "e_msec) VALUES (" +
+            "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+            "VALUES (" +
                 Number(md) + ", 2004, 5, " + Number(Msec(1, 40)) + ", 2004, 5, " +
                 Number(Msec(2, 0)) + ")");
   Printed printed;
   EXPECT_EQ((std::vector<std::string>{"MD20040050140H", "MD20040050140D"}),
             Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0)));
-  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
-  EXPECT_NE(std::string::npos,
-            printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
-                             "RemoteExecute() - Database not connected\n"))
-      << printed.err;
+  EXPECT_EQ("", printed.out + printed.err);
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
-  EXPECT_EQ(1u, LocalRows("hd_entries", md).size());
+  EXPECT_EQ(1u, Recorded(md).size());
+}
+
+// MD's rows were copied by a mirror over 01:40-02:00; a job over 01:00-02:00 must ask for the
+// rest, and MD's remote does not answer: the meta fetch program runs on the same server, and
+// when it fails too the listing fails instead of listing the rows it has.
+TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFailsTheListing) {
+  const DataKey md = Key("MDOWN", "MD");
+  const Args ostrel = {
+      "Ostrel", "127.0.0.2", "2004:005:01:00:00", "2004:005:02:00:00", "SPACE", "M1", "E1",
+      "MDOWN",  "MD"};
+  for (const bool fetchFails : {false, true}) {
+    SCOPED_TRACE(fetchFails ? "the meta fetch program fails" : "the meta fetch program answers");
+    Use(GetParam(), {Asked(md, Msec(1, 40), Msec(2, 0), 1)});
+    ExecLocal(GetParam(),
+              "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+              "VALUES (" +
+                  Number(md) + ", 2004, 5, " + Number(Msec(1, 40)) + ", 2004, 5, " +
+                  Number(Msec(2, 0)) + ")");
+    if (fetchFails) setenv("OSTREL_FAIL_SERVERS", "127.0.0.2", 1);
+    Printed printed;
+    int answer = 0;
+    const std::vector<std::string> listed =
+        Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer);
+    EXPECT_EQ((std::vector<Args>{ostrel}), harness::ReadCalls(CallLog()));
+    EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+    const std::string unchecked =
+        "Promote: the catalogue rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00 cannot be "
+        "checked: no remote catalogue answered and the catalogue fetch program failed\n";
+    if (fetchFails) {
+      EXPECT_EQ(-1, answer);
+      EXPECT_NE(std::string::npos, printed.err.find(unchecked)) << printed.err;
+    } else {  // the fetch program's row over the job's span
+      EXPECT_EQ((std::vector<std::string>{"MD20040050100H", "MD20040050100D", "MD20040050140H",
+                                          "MD20040050140D"}),
+                listed);
+      EXPECT_EQ(std::string::npos, printed.err.find("cannot be checked")) << printed.err;
+    }
+    EXPECT_EQ(1u, Recorded(md).size()) << "a span nobody answered for is not recorded";
+  }
+}
+
+// A remote that has answered with no rows for a span is not asked again for it: a connection
+// with a login the remote refuses would print its failure.
+TEST_P(MirrorEngines, ASpanWithoutRowsIsAskedOnce) {
+  const DataKey mc = Key("MIR", "MC");
+  Printed printed;
+  EXPECT_TRUE(Listed(mc, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed).empty());
+  EXPECT_EQ("", printed.out + printed.err);
+  EXPECT_EQ((Table{Span(Msec(1, 30), Msec(1, 45), 0)}), Recorded(mc));
+  setenv("ORMAK_MIRROR_USER", "intruder", 1);
+  for (const long end : {Msec(1, 45), Msec(1, 40)}) {
+    EXPECT_TRUE(
+        Listed(mc, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed, Msec(1, 30), end).empty());
+    EXPECT_EQ("", printed.out + printed.err) << end;
+  }
+  UseRemoteLogin();
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+  EXPECT_EQ(1u, Recorded(mc).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirrorEngines, testing::Values(Engine::MySQL, Engine::SQLite),
@@ -298,24 +484,41 @@ TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
     const char *what;
     DataKey key;
     std::vector<const char *> names;
+    std::vector<zolk::fixtures::MirroredSpanRow> asked;
+    const char *server;
     DBPromoteStatus answer;
     size_t hdRows;
   } cases[] = {
-      {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, META_COPIED, 2},
-      {"description rows only", Key("MIR", "MB"), {}, META_NO_ROWS, 0},
-      {"no rows of the source", Key("MIR", "MC"), {}, META_NO_ROWS, 0},
-      {"a key without names", UnknownKey(), {}, META_NOT_COPIED, 0},
-      {"names without a key", 0, {"SPACE", "M1", "E1", "MIR", "NOPE"}, META_NOT_COPIED, 0},
+      {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, {}, "127.0.0.1", META_COPIED, 2},
+      {"description rows only", Key("MIR", "MB"), {}, {}, "127.0.0.1", META_NO_ROWS, 0},
+      {"no rows of the source", Key("MIR", "MC"), {}, {}, "127.0.0.1", META_NO_ROWS, 0},
+      {"a key without names", UnknownKey(), {}, {}, "127.0.0.1", META_NOT_COPIED, 0},
+      {"names without a key",
+       0,
+       {"SPACE", "M1", "E1", "MIR", "NOPE"},
+       {},
+       "127.0.0.1",
+       META_NOT_COPIED,
+       0},
+      // Nothing is left to ask, so the server that does not answer is not connected to.
+      {"every part asked before",
+       Key("MIR", "MA"),
+       {},
+       {Asked(Key("MIR", "MA"), Msec(1, 0), Msec(1, 40), 1),
+        Asked(Key("MIR", "MA"), Msec(1, 40), Msec(2, 0), 0)},
+       "127.0.0.2",
+       META_NO_ROWS,
+       0},
   };
   for (const Case &c : cases) {
-    Use(Engine::SQLite);
+    Use(Engine::SQLite, c.asked);
     auto job = Job({});
     DBPromoteStatus answer = -1;
     Printed printed = Capture([&] {
       answer = c.names.empty()
-                   ? job->PromoteMetaForSource_MYSQL("127.0.0.1", c.key, nullptr, nullptr, nullptr,
+                   ? job->PromoteMetaForSource_MYSQL(c.server, c.key, nullptr, nullptr, nullptr,
                                                      nullptr, nullptr)
-                   : job->PromoteMetaForSource_MYSQL("127.0.0.1", 0, c.names[0], c.names[1],
+                   : job->PromoteMetaForSource_MYSQL(c.server, 0, c.names[0], c.names[1],
                                                      c.names[2], c.names[3], c.names[4]);
     });
     EXPECT_EQ(c.answer, answer) << c.what;
@@ -328,7 +531,7 @@ TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
                "local_data_key != 0");
 }
 
-TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore) {
+TEST_P(MirrorEngines, AWrongDatabaseOrAMissingRemoteTableCopiesNothing) {
   // A database the login may not use: the connection fails, the query throws.
   Printed printed = Capture([] {
     MirrorDatabase mirror("127.0.0.1", "nosuch");
@@ -343,8 +546,9 @@ TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore) {
   EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
   EXPECT_NE(std::string::npos, printed.out.find("nosuch")) << printed.out;
 
-  // A remote catalogue without hd_entries: the description rows copied before stay, the
-  // answer is "nothing copied", and the meta fetch program runs.
+  // A remote catalogue without hd_entries: the description rows copied before are taken back,
+  // nothing is recorded, the answer is "nothing copied" (the meta fetch program runs next), and
+  // the writer's lock is free again.
   ExecRemote("RENAME TABLE hd_entries TO hd_entries_away");
   DataKey ma = Key("MIR", "MA");
   auto job = Job({ma});
@@ -358,8 +562,10 @@ TEST_F(MirrorSqlite, AWrongDatabaseOrAMissingRemoteTableCopiesNothingMore) {
   EXPECT_EQ(0u, printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
                                  "RemoteExecute(): Table 'zolk.hd_entries' doesn't exist\n"))
       << printed.err;
-  EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  EXPECT_TRUE(LocalRows("m_entries", ma).empty());
   EXPECT_TRUE(LocalRows("hd_entries", ma).empty());
+  EXPECT_TRUE(Recorded(ma).empty());
+  EXPECT_EQ(WriterLockFree(GetParam()), OtherRunAnswer(GetParam(), WriterLockQuery(GetParam())));
 }
 
 TEST_F(MirrorSqlite, TheLoginIsASettingAndItsPasswordIsNeverPrinted) {
@@ -543,57 +749,16 @@ TEST_F(MirrorSqlite, TransactionStepsReportTheirFailures) {
   EXPECT_EQ(2u, Occurrences(printed.out, "\n"));
 }
 
-// What another run's connection to engine's local catalogue answers to sql: the first value of
-// the first row, "" for none, or "refused: " and the error.
-std::string OtherRunAnswer(Engine engine, const std::string &sql) {
-  std::string answer;
-  if (engine == Engine::MySQL) {
-    std::string problem;
-    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
-    if (!connection) return "refused: " + problem;
-    if (mysql_query(connection, sql.c_str()) != 0) {
-      answer = std::string("refused: ") + mysql_error(connection);
-    } else if (MYSQL_RES *result = mysql_store_result(connection)) {
-      MYSQL_ROW row = mysql_fetch_row(result);
-      if (row && row[0]) answer = row[0];
-      mysql_free_result(result);
-    }
-    mysql_close(connection);
-    return answer;
-  }
-  sqlite3 *db = nullptr;
-  const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "refused: open";
-  sqlite3_stmt *statement = nullptr;
-  int status = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  if (status == SQLITE_OK) status = sqlite3_step(statement);
-  if (status == SQLITE_ROW && sqlite3_column_text(statement, 0))
-    answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-  else if (status != SQLITE_ROW && status != SQLITE_DONE)
-    answer = std::string("refused: ") + sqlite3_errmsg(db);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return answer;
-}
-
 // Other runs see a mirror's rows all at once when it ends, never some of them, and a second
 // mirror cannot write until the first has ended.
 TEST_P(MirrorEngines, AMirrorsRowsBecomeVisibleTogetherWhenItEnds) {
   const Engine engine = GetParam();
   const std::string count = "SELECT COUNT(*) FROM hd_entries";
-  const std::string otherWriter = engine == Engine::MySQL
-                                      ? "SELECT IS_FREE_LOCK('ZOLKtoPDS mirror into zolk')"
-                                      : "BEGIN IMMEDIATE TRANSACTION";
+  const std::string otherWriter = WriterLockQuery(engine);
   MirrorDatabase mirror("127.0.0.1", "zolk");
   mirror.BeginTransaction();
-  mirror.SetTables("hd_entries", "");
   for (long msec : {0L, 1000L}) {
-    for (const char *name : {"data_key", "b_yr", "b_day", "b_msec", "e_yr", "e_day", "e_msec"})
-      mirror.AddField(name);
-    for (unsigned long value : {77ul, 2004ul, 5ul, static_cast<unsigned long>(msec), 2004ul, 5ul,
-                                static_cast<unsigned long>(msec + 1000)})
-      mirror.AddValue(value);
-    mirror.LocalAddRow();
+    AddRow(mirror, msec);
     EXPECT_EQ("0", OtherRunAnswer(engine, count)) << msec;
   }
   EXPECT_EQ(engine == Engine::MySQL ? "0" : "refused: database is locked",
@@ -601,7 +766,87 @@ TEST_P(MirrorEngines, AMirrorsRowsBecomeVisibleTogetherWhenItEnds) {
   Printed printed = Capture([&] { mirror.EndTransaction(); });
   EXPECT_EQ("", printed.out + printed.err);
   EXPECT_EQ("2", OtherRunAnswer(engine, count));
-  EXPECT_EQ(engine == Engine::MySQL ? "1" : "", OtherRunAnswer(engine, otherWriter));
+  EXPECT_EQ(WriterLockFree(engine), OtherRunAnswer(engine, otherWriter));
+}
+
+// A mirror deleted while any exception unwinds (one that is not a MirrorError as well) takes
+// back what it wrote and lets the writer's lock go.
+TEST_P(MirrorEngines, AnExceptionMidMirrorRollsBackAndLetsTheLockGo) {
+  const Engine engine = GetParam();
+  try {
+    MirrorDatabase mirror("127.0.0.1", "zolk");
+    ASSERT_TRUE(mirror.BeginTransaction());
+    AddRow(mirror, 0);
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc &) {
+  }
+  EXPECT_EQ((Table{{"0"}}), Rows("SELECT COUNT(*) FROM hd_entries"));
+  EXPECT_EQ("0", OtherRunAnswer(engine, "SELECT COUNT(*) FROM hd_entries"));
+  EXPECT_EQ(WriterLockFree(engine), OtherRunAnswer(engine, WriterLockQuery(engine)));
+}
+
+// A commit that SQLite refuses (here: a deferred foreign key that the transaction breaks) is
+// rolled back: the rows are gone and other runs may write again.
+TEST_F(MirrorSqlite, AFailedCommitIsRolledBack) {
+  for (const char *sql :
+       {"PRAGMA foreign_keys=ON", "CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+        "CREATE TABLE child (id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"})
+    ASSERT_EQ(1, dbQueryExec(sql)) << sql << ": " << dbErrorMsg();
+  MirrorDatabase mirror("127.0.0.1", "zolk");
+  ASSERT_TRUE(mirror.BeginTransaction());
+  AddRow(mirror, 0);
+  ASSERT_EQ(1, dbQueryExec("INSERT INTO child VALUES (1)")) << dbErrorMsg();
+  bool committed = true;
+  Printed printed = Capture([&] { committed = mirror.EndTransaction(); });
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(0u, printed.out.find("MirrorDatabase::EndTransaction - end transaction error: "))
+      << printed.out;
+  EXPECT_EQ((Table{{"0", "0"}}),
+            Rows("SELECT (SELECT COUNT(*) FROM hd_entries), (SELECT COUNT(*) FROM child)"));
+  EXPECT_EQ("", OtherRunAnswer(Engine::SQLite, "BEGIN IMMEDIATE TRANSACTION"));
+}
+
+// A local catalogue the program cannot write (the SQLite file immutable, which holds for the
+// superuser too): a source's own rows are listed as they are; a mirror, which could neither
+// write rows nor record its span, connects to no remote and leaves the source to the meta
+// fetch program (whose rows cannot go in either); and a mirrored source's span that must be
+// asked for cannot be checked, which fails the listing.
+TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
+  const DataKey ma = Key("MIR", "MA"), mb = Key("MIR", "MB"), mc = Key("MIR", "MC");
+  zolk::fixtures::SqlCatalogue catalogue = LocalCatalogue({Asked(mc, Msec(1, 0), Msec(1, 35), 1)});
+  catalogue.entries = {SqlRow(ma, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40)),
+                       SqlRow(mc, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 35))};
+  UseLocal(Engine::SQLite, catalogue);
+  const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
+  struct Immutable {
+    const std::string &file;
+    bool on = harness::SetImmutable(file, true);
+    ~Immutable() {
+      if (on) harness::SetImmutable(file, false);
+    }
+  } immutable{file};
+  if (!immutable.on) GTEST_SKIP() << "the catalogue file cannot be made immutable";
+  dbSwitchType(DB_SQLITE, "zolk");
+  ASSERT_EQ(1, dbIsReadOnly());
+
+  Printed printed;
+  EXPECT_EQ((std::vector<std::string>{"MA20040050100H"}), Listed(ma, LIST_HEADER, &printed));
+  EXPECT_EQ("", printed.out + printed.err);
+  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed).empty());
+  EXPECT_EQ("", printed.out);
+  EXPECT_NE(std::string::npos,
+            printed.err.find("PromoteMetaForSource_MySQL() Error: the local catalogue zolk is "
+                             "read-only: no rows can be mirrored into it\n"))
+      << printed.err;
+  int answer = 0;
+  Listed(mc, LIST_HEADER, &printed, -1, -1, &answer);
+  EXPECT_EQ(-1, answer);
+  EXPECT_NE(std::string::npos, printed.err.find("MC from 2004/005 01:30:00 to 2004/005 01:45:00 "
+                                                "cannot be checked"))
+      << printed.err;
+  EXPECT_EQ("", printed.out);
+  EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MB"), Ostrel("127.0.0.1", "MIR", "MC")}),
+            harness::ReadCalls(CallLog()));
 }
 
 TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchanged) {

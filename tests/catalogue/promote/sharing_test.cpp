@@ -5,6 +5,8 @@
 // archive is trusted: a foreign lock file leaves the file beside it alone, and only a mark that
 // names the very file there leads to its removal. Each Promote object (and a forked child) holds
 // its own locks, as a separate run does.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,63 +222,221 @@ TEST_F(SharedFetching, AnythingButALockFileOfARunIsLeftAloneWithTheFileBesideIt)
     }
 }
 
+// Beside a file on line: a mark that names it, a mark someone put there, or the mark of a fetch
+// that began and never ended (its run killed). Only the file's own mark removes it; a file that
+// came after the mark of an unfinished fetch is taken for a part of it and fetched anew; a file
+// older than that mark stays, whatever became of its mode since, and the stale mark goes.
 TEST_F(SharedFetching, OnlyAMarkNamingTheVeryFileOnLineByItsOwnerLeadsToItsRemoval) {
+  // The mark of a fetch beginning that a killed run left, made clearly after what lies there and
+  // before what comes next.
+  const auto markFetching = [] {
+    usleep(20000);
+    harness::WriteFile(Mark(), "fetching\n");
+    usleep(20000);
+  };
   const struct {
     const char *what;
     std::function<void()> plant;
     bool removed;
+    bool fetched;
+    bool markGoes;
   } cases[] = {
-      {"a mark that names no file", [] { harness::WriteFile(Mark(), "fetched\n"); }, false},
+      {"a mark that names no file", [] { harness::WriteFile(Mark(), "fetched\n"); }, false, false,
+       false},
       {"the mark of a file restored since",
        [] {
          harness::WriteFile(Mark(), MarkText(Header()));
          fs::remove(Header());
          harness::WriteFile(Header(), "restored\n");
        },
-       false},
+       false, false, false},
       {"a link to the file's own mark",
        [] {
          harness::WriteFile(Root() + "/mark", MarkText(Header()));
          fs::create_symlink(Root() + "/mark", Mark());
        },
-       false},
+       false, false, false},
       {"the file's own mark made by another user",
        [] {
          harness::WriteFile(Mark(), MarkText(Header()));
          if (chown(Mark().c_str(), 65534, 65534) != 0) fs::remove(Mark());
        },
-       false},
-      {"a mark of a fetch beginning made beside the file on line",
-       [] {
-         usleep(20000);
-         harness::WriteFile(Mark(), "fetching\n");
-       },
-       false},
-      // What a run killed while it used the file left: the next run using it removes it.
-      {"the file's own mark", [] { harness::WriteFile(Mark(), MarkText(Header())); }, true},
-      // What a run killed between its fetch and the mark naming the file left.
-      {"the mark of a fetch that began before the file came",
-       [] {
-         fs::remove(Header());
-         harness::WriteFile(Mark(), "fetching\n");
-         usleep(20000);
-         harness::WriteFile(Header(), "fetched\n");
-       },
+       false, false, false},
+      {"a mark of a fetch beginning made beside the file on line", markFetching, false, false,
        true},
+      {"a mark of a fetch beginning made beside the file on line, whose mode changed since",
+       [&] {
+         markFetching();
+         chmod(Header().c_str(), 0600);
+         chmod(Header().c_str(), 0644);
+       },
+       false, false, true},
+      {"a mark of a fetch beginning, the file on line before moved away and back since",
+       [&] {
+         fs::rename(Header(), Root() + "/away");
+         markFetching();
+         fs::rename(Root() + "/away", Header());
+       },
+       false, false, true},
+      // What a run killed while it used the file left: the next run using it removes it.
+      {"the file's own mark", [] { harness::WriteFile(Mark(), MarkText(Header())); }, true, false,
+       true},
+      // What a run killed during its fetch left: the file it was writing, maybe cut short (or a
+      // file put there by hand after the mark).
+      {"the mark of a fetch that began before the file came",
+       [&] {
+         fs::remove(Header());
+         markFetching();
+         harness::WriteFile(Header(), "fetc");
+       },
+       true, true, true},
+      {"the mark of a fetch that began writing into the file on line",
+       [&] {
+         markFetching();
+         std::ofstream(Header(), std::ios::app) << "and a part";
+       },
+       true, true, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     Reset();
     harness::WriteFile(Header(), "on line\n");
     c.plant();
-    std::string errors;
-    EXPECT_EQ(1, FetchHeader(&errors));
-    EXPECT_EQ("", errors);
+    auto job = Job({abc_});
+    testing::internal::CaptureStderr();
+    job->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(1, job->PromoteList());
+    testing::internal::GetCapturedStdout();
+    if (c.fetched) {
+      EXPECT_EQ("fetched by Gulvane: ABC20040050100H\n", harness::ReadFile(Header()));
+    }
+    EXPECT_EQ(1, job->DemoteAllData(0));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (!c.fetched) {
+      EXPECT_EQ("", errors);  // (a fetch program has its own say)
+    }
+    EXPECT_EQ(c.fetched ? 1u : 0u, harness::ReadCalls(CallLog()).size());
     EXPECT_EQ(!c.removed, harness::Exists(Header()));
     EXPECT_FALSE(harness::Exists(Lock()));
-    EXPECT_EQ(c.removed, !harness::Exists(Mark()));
+    EXPECT_EQ(c.markGoes, !harness::Exists(Mark()));
     fs::remove(Root() + "/mark");
   }
+}
+
+// A fetch program that fails after writing part of the file under its name: the part goes with
+// the fetch's mark and lock file, whether the job shares the file or keeps it on line for good,
+// so that the next server, or the next job, fetches the whole file.
+TEST_F(SharedFetching, AFetchThatFailsPartWayLeavesNothingOfItself) {
+  const DataKey va = Key("TWO", "VA");  // servers "down" and "up"
+  const std::string kebo = KeboDir() + "/ABC.kebo.v2";
+  const std::string vaHeader = Archive() + "/VA20040050100H";
+  const struct {
+    const char *what;
+    DataKey key;
+    int flags;
+    bool keep;            // the job keeps what it fetches on line for good
+    const char *failing;  // the servers whose fetch writes part of the file and fails
+    std::string file;
+  } cases[] = {
+      {"a shared file from its only server", abc_, LIST_HEADER, false, "alpha", Header()},
+      {"a file kept on line from its only server", abc_, LIST_KEBO, true, "alpha", kebo},
+      {"a shared file from the first of two servers", va, LIST_HEADER, false, "down", vaHeader},
+  };
+  // A job over the file's source that lists it and fetches it: PromoteList's answer.
+  const auto fetch = [](std::unique_ptr<Promote> &job, DataKey key, int flags, bool keep) {
+    job = Job({key});
+    job->SetKeepFetched(keep);
+    EXPECT_EQ(1, job->BuildDBList(flags, FILE_OFFLINE, 1000));
+    testing::internal::CaptureStdout();
+    const int fetched = job->PromoteList();
+    testing::internal::GetCapturedStdout();
+    return fetched;
+  };
+  WriteCatalogue(va, {Row("VA", 2004, 5, Msec(1, 0), 2004, 5, Msec(2, 0))});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    const fs::path file(c.file);
+    const std::string whole = "fetched by Gulvane: " + file.filename().string() + "\n";
+    setenv("GULVANE_HALF_FAIL_SERVERS", c.failing, 1);
+    std::unique_ptr<Promote> job;
+    const int fetched = fetch(job, c.key, c.flags, c.keep);
+    unsetenv("GULVANE_HALF_FAIL_SERVERS");
+    if (c.key == va) {
+      // The second server's fetch brought the whole file, marked as this job's.
+      EXPECT_EQ(1, fetched);
+      EXPECT_EQ(whole, harness::ReadFile(c.file));
+      EXPECT_EQ(MarkText(c.file), harness::ReadFile(file.parent_path() /
+                                                    ("." + file.filename().string() + ".fetched")));
+    } else {
+      EXPECT_EQ(0, fetched);
+      EXPECT_TRUE(fs::is_empty(file.parent_path()));
+      EXPECT_EQ(1, job->DemoteAllData(0));
+      EXPECT_EQ(1, fetch(job, c.key, c.flags, c.keep));
+      EXPECT_EQ(whole, harness::ReadFile(c.file));
+    }
+    EXPECT_EQ(1, job->DemoteAllData(0));
+    EXPECT_EQ(c.keep, harness::Exists(c.file));
+    fs::remove(c.file);
+    EXPECT_TRUE(fs::is_empty(file.parent_path()));
+  }
+}
+
+// Each lock file a job makes is locked through the descriptor that made it: the job leaves no
+// descriptor open behind.
+TEST_F(SharedFetching, AJobLeavesNoDescriptorOpen) {
+  const auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  std::string errors;
+  ASSERT_EQ(1, FetchHeader(&errors));  // whatever the catalogue keeps open from its first use
+  const auto before = openDescriptors();
+  harness::WriteFile(KeboDir() + "/ABC.kebo.v2", "on line\n");
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(1, FetchHeader(&errors));
+    auto job = Job({abc_});
+    EXPECT_EQ(0, job->BuildDBList(LIST_KEBO, FILE_OFFLINE, 1000));  // locks the file on line
+    EXPECT_EQ(1, job->DemoteAllData(0));
+  }
+  EXPECT_EQ(before, openDescriptors());
+}
+
+// A run of a user who may only read the archive converts what is on line there without taking
+// part in the sharing: the lock file of the other users' runs is theirs, and the run says so.
+TEST_F(SharedFetching, ARunThatMayOnlyReadTheArchiveSaysItTakesNoPartInSharing) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as a second user needs root";
+  const fs::perms rootPermissions = fs::status(Root()).permissions();
+  fs::permissions(Root(), fs::perms(0755));
+  const std::string errors = Root() + "/errors";
+  for (bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "another user's run uses the file" : "no run uses the file");
+    Reset();
+    harness::WriteFile(Header(), "on line\n");
+    if (locked) harness::WriteFile(Lock(), "");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 2) != 2 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+          setuid(65534) != 0)
+        _exit(200);
+      auto job = Job({abc_});
+      const bool used = job->BuildDBList(LIST_HEADER, FILE_OFFLINE, 1000) == 0;
+      _exit(used && job->DemoteAllData(0) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(locked ? "Promote: this run takes no part in sharing " + Header() +
+                           ": it may not write in " + Archive() + "\n"
+                     : "",
+              harness::ReadFile(errors));
+    EXPECT_TRUE(harness::Exists(Header()));
+    EXPECT_EQ(locked, harness::Exists(Lock()));
+  }
+  fs::permissions(Root(), rootPermissions);
 }
 
 TEST_F(SharedFetching, AFetchReplacesAStaleMarkAndTheLockFileIsWritableByTheDirectorysWriters) {

@@ -1,9 +1,8 @@
 // The MySQL client library, through the real program on the sample installation: it is loaded
 // only by a run over the MySQL catalogue (with the TLS and compression libraries below it),
 // never by -version nor a conversion over the dBase or SQLite catalogue that asks no remote
-// catalogue, as the dynamic loader reports with LD_DEBUG=files. (The sample's pitch job finds
-// its whole span in the catalogue; its other jobs leave gaps between files, which a run over
-// SQLite asks the remote catalogue for, through the client.)
+// catalogue (the sample's catalogues hold their jobs' rows), as the dynamic loader reports with
+// LD_DEBUG=files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,8 +31,8 @@ TEST(MySqlClientLibrary, OnlyARunOverTheMySqlCatalogueLoadsIt) {
     bool client;
   } cases[] = {
       {"", {"-version"}, false},
-      {"", {"-FName", "pitch"}, false},
-      {"SQLite", {"-FName", "pitch"}, false},
+      {"", {"-FName", "elec"}, false},
+      {"SQLite", {"-FName", "elec"}, false},
       // The catalogue server holds no catalogue of the sample, which -version does not read.
       {"MySQL", {"-version"}, true},
   };
@@ -55,7 +54,7 @@ TEST(MySqlClientLibrary, OnlyARunOverTheMySqlCatalogueLoadsIt) {
       EXPECT_EQ(ObjectsNamed(client, library).size(), 1u) << what << ": " << library << "\n"
                                                           << testing::PrintToString(client);
   }
-  EXPECT_NE(FileText(sample.Home() / "work" / "PAD20040070000PADS01.CSV"), "");
+  EXPECT_NE(FileText(sample.Home() / "work" / "ELEC20040070000E_FLUS01.CSV"), "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // State shared by the files of the MySQL back end: the connection.
 #pragma once
 
-#include <mysql.h>
+#include "catalogue/db/mysql_client.h"
 
 // The open connection; null when closed.
 MYSQL *mysql_connection();

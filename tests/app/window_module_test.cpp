@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/app/loaded_objects.h"
 #include "tests/engine_e2e/conversion_installation.h"
 
 namespace e2e {
@@ -20,25 +20,6 @@ using namespace zolk::fixtures;
 namespace fs = std::filesystem;
 
 const int kModuleUnavailable = 5;
-
-// The shared objects the dynamic loader reports loading on the standard error of a run with
-// LD_DEBUG=files, those the program needs and those it loads itself.
-std::vector<std::string> LoadedObjects(const std::string &err) {
-  static const std::regex kLoaded(R"(file=(\S+) \[\d+\];  (needed|dynamically loaded) by)");
-  std::vector<std::string> objects;
-  for (std::sregex_iterator it(err.begin(), err.end(), kLoaded), end; it != end; ++it)
-    objects.push_back((*it)[1]);
-  return objects;
-}
-
-// The objects among them that are Motif, Xt or Xlib.
-std::vector<std::string> WindowLibraries(const std::vector<std::string> &objects) {
-  static const std::regex kWindow(R"((^|/)lib(Xm|Xt|X11)\.so)");
-  std::vector<std::string> found;
-  for (const std::string &object : objects)
-    if (std::regex_search(object, kWindow)) found.push_back(object);
-  return found;
-}
 
 class WindowModule : public ::testing::Test {
  protected:
@@ -74,7 +55,7 @@ TEST_F(WindowModule, OnlyTheWindowsRunMapsXAndMotif) {
     EXPECT_EQ(run.status, c.status) << words << "\n" << run.out;
     const std::vector<std::string> objects = LoadedObjects(run.err);
     ASSERT_FALSE(objects.empty()) << words << "\n" << run.err;
-    const std::vector<std::string> window = WindowLibraries(objects);
+    const std::vector<std::string> window = ObjectsNamed(objects, R"(lib(Xm|Xt|X11)\.so)");
     if (c.window)
       EXPECT_FALSE(window.empty()) << words << "\n" << run.err;
     else

@@ -1,7 +1,10 @@
 // Start-up of the SQL catalogues in child processes, as the program starts: what an SQLite
-// file or a MySQL server that cannot be used prints, and the exit status -1.
+// file, a MySQL server or a MySQL client library that cannot be used prints, and the exit
+// status -1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/catalogue/db_sql/child_process.h"
@@ -32,16 +35,16 @@ class Startup : public ::testing::Test {
     zolk::fixtures::WriteInstallation(home_.path(), installation);
   }
 
-  // Runs the start-up with ORMAK_HOME at the installation; the catalogue settings come from
-  // its ormak.cfg unless changes set them.
-  ChildOutcome Start(std::vector<EnvChange> changes = {}) {
+  // Runs the start-up (program) with ORMAK_HOME at the installation; the catalogue settings
+  // come from its ormak.cfg unless changes set them.
+  ChildOutcome Start(std::vector<EnvChange> changes = {}, const char *program = CATALOGUE_START) {
     changes.insert(changes.begin(), {{"ORMAK_HOME", home_.path().string()},
                                      {"ORMAK_CONFIG", std::nullopt},
                                      {"ORMAK_DB_TYPE", std::nullopt},
                                      {"ORMAK_DATA", std::nullopt},
                                      {"ORMAK_MYSQL_USER", std::nullopt},
                                      {"ORMAK_MYSQL_PASSWORD", std::nullopt}});
-    return sqltest::RunChild({CATALOGUE_START}, changes);
+    return sqltest::RunChild({program}, changes);
   }
 
   std::string Socket(TestServer server) {
@@ -121,6 +124,55 @@ TEST_F(Startup, MySqlLoginFromTheSettings) {
   EXPECT_NE(outcome.out.find("zolk_nobody"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("pw-never-shown"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.err.find("pw-never-shown"), std::string::npos) << outcome.err;
+}
+
+// The start-up built to load the MySQL client library from CLIENT_STAND_IN, where each case
+// puts a file (or none): a library that cannot be loaded ends a start-up over the MySQL
+// catalogue as a server that does not answer does, with the dynamic loader's reason, and no
+// other start-up.
+TEST_F(Startup, MySqlClientLibraryThatCannotBeLoaded) {
+  namespace fs = std::filesystem;
+  const fs::path standIn = CLIENT_STAND_IN;
+  const std::string problem = "dbInitialize: cannot load the MySQL client library " +
+                              standIn.string() + ": " + standIn.string() + ": ";
+  const struct Case {
+    const char *what;
+    const char *file;  // copied to the stand-in's place; null: none, "": a text file
+    const char *reason;
+  } cases[] = {
+      {"missing", nullptr, "cannot open shared object file: No such file or directory"},
+      {"not a shared object", "", "file too short"},
+      {"without the client's functions", NOT_A_CLIENT_LIBRARY,
+       "undefined symbol: mysql_affected_rows"},
+  };
+  for (const Case &c : cases) {
+    fs::remove_all(standIn.parent_path());
+    fs::create_directories(standIn.parent_path());
+    if (c.file && *c.file)
+      fs::copy_file(c.file, standIn);
+    else if (c.file)
+      std::ofstream(standIn) << "not a library\n";
+
+    Install({{"ORMAK_DB_TYPE", "MySQL"}});
+    ChildOutcome outcome =
+        Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}}, CATALOGUE_START_STAND_IN_CLIENT);
+    EXPECT_TRUE(outcome.exited) << c.what;
+    EXPECT_EQ(outcome.status, 255) << c.what;
+    EXPECT_EQ(outcome.out, problem + c.reason + "\n") << c.what;
+
+    Install({});
+    outcome = Start({}, CATALOGUE_START_STAND_IN_CLIENT);
+    EXPECT_EQ(outcome.status, 0) << c.what << "\n" << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out, "opened dBase\n") << c.what;
+  }
+
+  // The client library itself in that place serves as it does where the build found it.
+  fs::copy_file(MYSQL_CLIENT_LIBRARY, standIn, fs::copy_options::overwrite_existing);
+  Install({{"ORMAK_DB_TYPE", "MySQL"}});
+  const ChildOutcome outcome =
+      Start({{"MYSQL_UNIX_PORT", Socket(TestServer::Local)}}, CATALOGUE_START_STAND_IN_CLIENT);
+  EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(outcome.out, "opened MySQL\n");
 }
 
 }  // namespace

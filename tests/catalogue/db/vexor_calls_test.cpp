@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@ const char kMark[] = "\"look-up mark\"";  // as strace shows the program's marks
 zolk::fixtures::CatalogueTime BeginOf(int i) {
   return {2004, 1 + i / 24, (i % 24) * testinst::Msec(1, 0)};
 }
+// The time msec milliseconds after time (in the same year).
 zolk::fixtures::CatalogueTime Later(zolk::fixtures::CatalogueTime time, long msec) {
   time.msec += msec;
   const long day = testinst::Msec(24, 0);
@@ -38,10 +40,10 @@ zolk::fixtures::CatalogueTime Later(zolk::fixtures::CatalogueTime time, long mse
 std::vector<zolk::fixtures::CatalogueEntry> HourlyEntries() {
   std::vector<zolk::fixtures::CatalogueEntry> entries;
   for (int i = 0; i < kEntries; ++i) {
-    const zolk::fixtures::CatalogueTime begin = BeginOf(i);
-    entries.push_back(testinst::Entry("ABC", begin.year, begin.day, begin.msec, begin.year,
-                                      Later(begin, testinst::Msec(1, 30)).day,
-                                      Later(begin, testinst::Msec(1, 30)).msec));
+    const zolk::fixtures::CatalogueTime begin = BeginOf(i),
+                                        end = Later(begin, testinst::Msec(1, 30));
+    entries.push_back(
+        testinst::Entry("ABC", begin.year, begin.day, begin.msec, end.year, end.day, end.msec));
   }
   return entries;
 }
@@ -116,7 +118,10 @@ TEST(VexorCalls, ALookUpMakesAtMostTenSystemCalls) {
       argv.push_back(std::to_string(time.msec));
     }
   }
-  const sqltest::ChildOutcome run = sqltest::RunChild(argv);
+  // LeakSanitizer does not run under ptrace: the traced program goes without it.
+  const char *sanitizer = std::getenv("ASAN_OPTIONS");
+  const sqltest::ChildOutcome run = sqltest::RunChild(
+      argv, {{"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}});
   testinst::RemoveInsCatalogue();
   ASSERT_TRUE(run.exited && run.status == 0) << "strace must be installed (scripts/setup.sh)\n"
                                              << run.err;

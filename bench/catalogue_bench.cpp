@@ -71,35 +71,44 @@ Catalogues &TheCatalogues() {
 }
 
 // The floor of one look-up: the index read whole with one read, then one table record.
-double LookUpFloor(int count) {
-  const std::string stem = StemOf(TheCatalogues().root(), count);
-  const std::string index = stem + ".HD.NDX", table = stem + ".HD.DBF";
-  struct stat info;
-  if (stat(index.c_str(), &info) != 0) std::abort();
-  std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
-  // The table's header length and record length (little-endian words at bytes 8 and 10).
-  unsigned char header[32];
-  int fd = open(table.c_str(), O_RDONLY);
-  if (fd < 0 || read(fd, header, sizeof header) != sizeof header) std::abort();
-  close(fd);
-  const off_t first = header[8] | header[9] << 8;
-  const size_t length = static_cast<size_t>(header[10] | header[11] << 8);
-  std::vector<unsigned char> record(length);
-  std::mt19937 random(7);
-  std::uniform_int_distribution<off_t> anyEntry(0, count - 1);
-  return benchsupport::FloorSeconds([&] {
-    fd = open(index.c_str(), O_RDONLY);
-    if (fd < 0 || read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+class LookUpFloor {
+ public:
+  explicit LookUpFloor(int count) : anyEntry_(0, count - 1) {
+    const std::string stem = StemOf(TheCatalogues().root(), count);
+    index_ = stem + ".HD.NDX";
+    table_ = stem + ".HD.DBF";
+    struct stat info;
+    if (stat(index_.c_str(), &info) != 0) std::abort();
+    bytes_.resize(static_cast<size_t>(info.st_size));
+    // The table's header length and record length (little-endian words at bytes 8 and 10).
+    unsigned char header[32];
+    int fd = open(table_.c_str(), O_RDONLY);
+    if (fd < 0 || read(fd, header, sizeof header) != sizeof header) std::abort();
+    close(fd);
+    first_ = header[8] | header[9] << 8;
+    record_.resize(static_cast<size_t>(header[10] | header[11] << 8));
+  }
+  void operator()() {
+    int fd = open(index_.c_str(), O_RDONLY);
+    if (fd < 0 || read(fd, bytes_.data(), bytes_.size()) != static_cast<ssize_t>(bytes_.size()))
       std::abort();
     close(fd);
-    fd = open(table.c_str(), O_RDONLY);
-    if (fd < 0 || pread(fd, record.data(), length, first + anyEntry(random) * off_t(length)) !=
-                      static_cast<ssize_t>(length))
+    const off_t at = first_ + anyEntry_(random_) * off_t(record_.size());
+    fd = open(table_.c_str(), O_RDONLY);
+    if (fd < 0 ||
+        pread(fd, record_.data(), record_.size(), at) != static_cast<ssize_t>(record_.size()))
       std::abort();
     close(fd);
-    benchmark::DoNotOptimize(record.data());
-  });
-}
+    benchmark::DoNotOptimize(record_.data());
+  }
+
+ private:
+  std::string index_, table_;
+  std::vector<unsigned char> bytes_, record_;
+  off_t first_ = 0;
+  std::mt19937 random_{7};
+  std::uniform_int_distribution<off_t> anyEntry_;
+};
 
 // A span of ten minutes inside a random entry (begin exact when exact is set).
 void LookUp(benchmark::State &state, bool exact) {
@@ -108,9 +117,7 @@ void LookUp(benchmark::State &state, bool exact) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> anyEntry(0, count - 1);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
+  const auto lookUp = [&] {
     const zolk::fixtures::CatalogueTime t = TimeOfEntry(anyEntry(random));
     const long begin = t.msec + (exact ? 0 : 20 * 60000);
     int status = dbZOLKGetFile(key, static_cast<short>(t.year), static_cast<short>(t.day),
@@ -119,10 +126,9 @@ void LookUp(benchmark::State &state, bool exact) {
                                _H_AND_D_, "", path, dataPath);
     if (status != 1) state.SkipWithError("look-up failed");
     benchmark::DoNotOptimize(path);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, LookUpFloor(count));
+  };
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(state, lookUp, [count] { return LookUpFloor(count); });
 }
 
 void BM_GetFileInsideEntry(benchmark::State &state) { LookUp(state, false); }

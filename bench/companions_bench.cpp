@@ -41,24 +41,19 @@ int64_t ReadSource(compinst::Source source, int32_t begin) {
 void BM_ReadWithCompanions(benchmark::State &state) {
   compinst::Install();
   const int32_t begin = static_cast<int32_t>(state.range(0));
-  int64_t samples = 0;
+  int64_t samples = 0;  // of one read
+  const auto read = [&] {
+    samples = ReadSource(compinst::PRIMARY, begin);
+    if (samples < 0) state.SkipWithError("the source was not read to its end");
+  };
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    const int64_t read = ReadSource(compinst::PRIMARY, begin);
-    if (read < 0) {
-      state.SkipWithError("the source was not read to its end");
-      break;
-    }
-    samples += read;
-  }
-  const double own = timer.PerIteration(state);
+  benchsupport::RunWithFloor(state, read, [begin] {
+    return [begin] {
+      if (ReadSource(compinst::NO_SECTION, begin) < 0) std::abort();
+    };
+  });
   state.counters["samples_per_s"] =
-      benchmark::Counter(double(samples), benchmark::Counter::kIsRate);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([begin] {
-                              if (ReadSource(compinst::NO_SECTION, begin) < 0) std::abort();
-                            }));
+      benchmark::Counter(double(samples), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadWithCompanions)
     ->ArgName("from_s")

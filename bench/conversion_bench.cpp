@@ -2,15 +2,15 @@
 // column, a record every ten seconds (8,640 a day, one file pair a day), all 16 sensors converted
 // over 1 and 7 days by the program (a child process) on the end-to-end tests' installation.
 // Beside it the floor: the same table bytes made from the same values with std::to_chars and
-// written in large blocks (table_floor.h), checked byte for byte against the program's table.
-// Both are timed the same way: kRuns runs each, a program run and a floor call taking turns (so
-// that a change in the machine's load touches both alike), each run writing a fresh output (the
-// program in a work directory of its own, the floor into a file of its own), and the median of
-// each compared; the benchmark's time is the program's median. Counters: ratio (floor median over
-// program median: 1 is the floor's speed), program_ms and floor_ms (medians), program_spread and
-// floor_spread (slowest minus fastest run over the median), items_per_second (values per second
-// of the conversion) and peak_MiB (the program's peak resident memory, which must not grow with
-// the range).
+// written in large blocks (table_floor.h), checked byte for byte against the program's table in
+// a first run of each that is not timed. Both are then timed the same way: kRuns runs each,
+// taken in turns in an order that cancels (program, floor; floor, program; ...), each output
+// removed before the next run (so that neither pays for the other's pages), and the median of
+// each compared; the benchmark's time is the program's median. Counters: ratio (floor median
+// over program median: 1 is the floor's speed), program_ms and floor_ms (medians),
+// program_spread and floor_spread (slowest minus fastest run over the median), items_per_second
+// (values per second of the conversion) and peak_MiB (the program's peak resident memory, which
+// must not grow with the range).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ using namespace zolk::fixtures;
 constexpr int16_t kSensors = 16, kSteps = 32;
 constexpr long kSpacing = 10000;
 constexpr long kRecordsPerDay = 24 * 3600 * 1000 / kSpacing;
-constexpr int kRuns = 5;
+constexpr int kRuns = 6;
 const char kTable[] = "ABC20040050000E_FLUS01.CSV";
 
 SourceOptions Instrument() {
@@ -92,59 +92,88 @@ double Seconds(Work work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The median of a set of run times, and their spread: slowest minus fastest over the median.
-struct RunTimes {
-  double median;
-  double spread;
-};
-RunTimes Summary(std::vector<double> seconds) {
-  std::sort(seconds.begin(), seconds.end());
-  const double median = seconds[seconds.size() / 2];
-  return {median, (seconds.back() - seconds.front()) / median};
+// The spread of a set of run times: slowest minus fastest over the median.
+double Spread(const std::vector<double> &seconds) {
+  const auto [fastest, slowest] = std::minmax_element(seconds.begin(), seconds.end());
+  return (*slowest - *fastest) / benchsupport::Median(seconds);
 }
+
+// The program's runs over the installation, each in a fresh work directory.
+class ProgramRuns {
+ public:
+  ProgramRuns(const Installation &installation, const JobFileDesc &job)
+      : installation_(installation), job_(job), environment_(installation.Environment()) {}
+  // Makes the work directory with the job file in it.
+  void Prepare() const {
+    std::filesystem::create_directories(Work());
+    WriteJobFile(Work() / "bench.Z2P", job_);
+  }
+  // Runs the program in the work directory.
+  RunResult Run() const {
+    return e2e::RunProgram(Work(), installation_.root(), {"-FName", "bench"}, environment_);
+  }
+  std::filesystem::path Table() const { return Work() / kTable; }
+  // Removes the work directory with all the run wrote.
+  void Remove() const { std::filesystem::remove_all(Work()); }
+
+ private:
+  std::filesystem::path Work() const { return installation_.root() / "run"; }
+  const Installation &installation_;
+  JobFileDesc job_;
+  RunEnvironment environment_;
+};
 
 void BM_Conversion(benchmark::State &state) {
   const int days = static_cast<int>(state.range(0));
   Installation installation;
   benchsupport::WriteInChild(
       [&] { installation.Write(DailySource(Instrument(), days, kSpacing)); });
-  const JobFileDesc job = RangeJob(days);
+  ProgramRuns program(installation, RangeJob(days));
   const std::vector<std::string> texts = RowTexts(Kebo("ABC", Instrument()));
-  const RunEnvironment environment = installation.Environment();
-  std::vector<double> program, floor;
+  const std::string floorTable = (installation.root() / "floor.CSV").string();
+  // One run of each, not timed: the floor's table must be the program's.
+  program.Prepare();
+  RunResult result = program.Run();
+  if (result.status != 0) {
+    state.SkipWithError((result.out + result.err).c_str());
+    return;
+  }
+  WriteFloorTable(floorTable, days, texts);
+  const bool same = FileText(floorTable) == FileText(program.Table());
+  program.Remove();
+  std::filesystem::remove(floorTable);
+  if (!same) {
+    state.SkipWithError("the floor's table differs from the program's");
+    return;
+  }
+  // The timed runs, each output removed before the next run, so that no run pays for the
+  // pages of the one before.
+  std::vector<double> programSeconds, floorSeconds;
   double peak = 0;
   for (auto _ : state) {
-    for (int run = 0; run < kRuns; ++run) {
-      const std::filesystem::path work = installation.root() / ("run" + std::to_string(run));
-      std::filesystem::create_directories(work);
-      WriteJobFile(work / "bench.Z2P", job);
-      RunResult result;
-      program.push_back(Seconds([&] {
-        result = e2e::RunProgram(work, installation.root(), {"-FName", "bench"}, environment);
-      }));
-      if (result.status != 0) {
-        state.SkipWithError((result.out + result.err).c_str());
-        return;
-      }
-      peak = std::max(peak, result.peakMiB);
-      const std::string floorPath =
-          (installation.root() / ("floor" + std::to_string(run) + ".CSV")).string();
-      floor.push_back(Seconds([&] { WriteFloorTable(floorPath, days, texts); }));
-      if (run == 0 && FileText(floorPath) != FileText(work / kTable)) {
-        state.SkipWithError("the floor's table differs from the program's");
-        return;
-      }
-      std::filesystem::remove_all(work);
-      std::filesystem::remove(floorPath);
-    }
-    state.SetIterationTime(Summary(program).median);
+    benchsupport::InTurns(
+        kRuns,
+        [&] {
+          program.Prepare();
+          programSeconds.push_back(Seconds([&] { result = program.Run(); }));
+          program.Remove();
+          if (result.status != 0) state.SkipWithError((result.out + result.err).c_str());
+          peak = std::max(peak, result.peakMiB);
+        },
+        [&] {
+          floorSeconds.push_back(Seconds([&] { WriteFloorTable(floorTable, days, texts); }));
+          std::filesystem::remove(floorTable);
+        });
+    if (state.error_occurred()) return;
+    state.SetIterationTime(benchsupport::Median(programSeconds));
   }
-  const RunTimes own = Summary(program), best = Summary(floor);
-  state.counters["program_ms"] = own.median * 1e3;
-  state.counters["floor_ms"] = best.median * 1e3;
-  state.counters["program_spread"] = own.spread;
-  state.counters["floor_spread"] = best.spread;
-  state.counters["ratio"] = best.median / own.median;
+  const double own = benchsupport::Median(programSeconds),
+               floor = benchsupport::Median(floorSeconds);
+  state.counters["program_ms"] = own * 1e3;
+  state.counters["floor_ms"] = floor * 1e3;
+  state.counters["program_spread"] = Spread(programSeconds);
+  state.counters["floor_spread"] = Spread(floorSeconds);
+  state.counters["ratio"] = floor / own;
   state.counters["peak_MiB"] = peak;
   state.SetItemsProcessed(state.iterations() * days * kRecordsPerDay * kSensors * kSteps);
 }

@@ -104,12 +104,12 @@ std::vector<std::string> Keys(long entries, long msecOffset) {
 
 // The floor: a plain halving search for the same keys over the loaded entries, and the read of
 // the record found.
-double SearchFloor(const DbfHandle &table, const NdxHandle &index,
-                   const std::vector<std::string> &keys) {
+auto SearchFloor(const DbfHandle &table, const NdxHandle &index,
+                 const std::vector<std::string> &keys) {
   const size_t count = index.loaded, size = index.entrySize;
   std::vector<unsigned char> record(table.recordLength);
   size_t next = 0;
-  return benchsupport::FloorSeconds([&] {
+  return [&table, &index, &keys, count, size, record, next]() mutable {
     const std::string &key = keys[next];
     const size_t compared = std::min(key.size(), index.keyLength);
     size_t low = 0, high = count;
@@ -125,7 +125,7 @@ double SearchFloor(const DbfHandle &table, const NdxHandle &index,
     if (pread(table.fd, record.data(), record.size(), at) < 0) std::abort();
     benchmark::DoNotOptimize(record.data());
     next = (next + 1) % keys.size();
-  });
+  };
 }
 
 // Runs dbFind over sample keys; accepted answers are expected and alsoExpected.
@@ -136,18 +136,16 @@ void Search(benchmark::State &state, long msecOffset, int expected, int alsoExpe
   Loaded catalogue(entries);
   std::vector<std::string> keys = Keys(entries, msecOffset);
   size_t next = 0;
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
+  const auto find = [&] {
     int result = dbFind(catalogue.dbf, catalogue.ndx, keys[next].c_str(), 1);
     if (result != expected && result != alsoExpected)
       state.SkipWithError("unexpected dbFind answer");
     next = (next + 1) % keys.size();
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
+  };
   const NdxHandle &index = *ndxHandle(catalogue.dbf, catalogue.ndx);
   state.counters["index_MiB"] = double(index.entries.size()) / (1024.0 * 1024.0);
-  benchsupport::ReportFloor(state, own, SearchFloor(*dbfHandle(catalogue.dbf), index, keys));
+  benchsupport::RunWithFloor(state, find,
+                             [&] { return SearchFloor(*dbfHandle(catalogue.dbf), index, keys); });
 }
 
 void BM_dbFindExact(benchmark::State &state) { Search(state, 0, DBF_FOUND, DBF_FOUND); }

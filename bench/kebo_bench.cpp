@@ -62,21 +62,30 @@ DataKey KeyOf(const benchmark::State &state) {
   return key;
 }
 
-// The floor: the sensor names of the instrument in a plain ordered map, looked up and copied.
-double NameFloor(int sensors) {
-  std::map<std::string, std::string> names;
+// The floor: the sensor names of the instrument in a plain ordered map, looked up and copied,
+// `names` names a call.
+auto NameFloor(int sensors, size_t names = 1) {
+  std::map<std::string, std::string> plain;
   for (int i = 0; i < sensors; ++i) {
-    names["v2_BENCH.Sensor" + std::to_string(i) + ".name"] = "Sensor number " + std::to_string(i);
+    plain["v2_BENCH.Sensor" + std::to_string(i) + ".name"] = "Sensor number " + std::to_string(i);
   }
-  char name[64];
   int sensor = 0;
-  return benchsupport::FloorSeconds([&] {
-    char key[64];
-    std::snprintf(key, sizeof key, "v2_BENCH.Sensor%d.name", sensor);
-    std::snprintf(name, sizeof name, "%s", names.find(key)->second.c_str());
-    benchmark::DoNotOptimize(name);
-    sensor = (sensor + 1) % sensors;
-  });
+  return [plain, sensors, names, sensor]() mutable {
+    char key[64], name[64];
+    for (size_t n = 0; n < names; ++n) {
+      std::snprintf(key, sizeof key, "v2_BENCH.Sensor%d.name", sensor);
+      std::snprintf(name, sizeof name, "%s", plain.find(key)->second.c_str());
+      benchmark::DoNotOptimize(name);
+      sensor = (sensor + 1) % sensors;
+    }
+  };
+}
+
+// Runs query in the benchmark's loop and against the name floor.
+template <typename Query>
+void Measure(benchmark::State &state, Query query, int sensors, size_t names = 1) {
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(state, query, [=] { return NameFloor(sensors, names); });
 }
 
 void BM_ReadKeboSensorName(benchmark::State &state) {
@@ -84,55 +93,50 @@ void BM_ReadKeboSensorName(benchmark::State &state) {
   const int sensors = SensorsOf(state);
   char name[64];
   int sensor = 0;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    if (ReadKebo(key, "", KDT_SENSOR, sensor, 0, KW_NAME, name, sizeof name) != 1) {
-      state.SkipWithError("sensor name not found");
-    }
-    benchmark::DoNotOptimize(name);
-    sensor = (sensor + 1) % sensors;
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, NameFloor(sensors));
+  Measure(
+      state,
+      [&] {
+        if (ReadKebo(key, "", KDT_SENSOR, sensor, 0, KW_NAME, name, sizeof name) != 1) {
+          state.SkipWithError("sensor name not found");
+        }
+        benchmark::DoNotOptimize(name);
+        sensor = (sensor + 1) % sensors;
+      },
+      sensors);
 }
 
 void BM_ReadKeboUnitLabel(benchmark::State &state) {
   const DataKey key = KeyOf(state);
   char label[32];
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    if (ReadKebo(key, "", KDT_SENSOR, 3, 1, KW_UNIT_LABEL, label, sizeof label) != 1) {
-      state.SkipWithError("unit label not found");
-    }
-    benchmark::DoNotOptimize(label);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, NameFloor(SensorsOf(state)));
+  Measure(
+      state,
+      [&] {
+        if (ReadKebo(key, "", KDT_SENSOR, 3, 1, KW_UNIT_LABEL, label, sizeof label) != 1) {
+          state.SkipWithError("unit label not found");
+        }
+        benchmark::DoNotOptimize(label);
+      },
+      SensorsOf(state));
 }
 
 void BM_GroupNumberSensors(benchmark::State &state) {
   const DataKey key = KeyOf(state);
   const int sensors = SensorsOf(state);
   int group = 0;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    int count = 0;
-    if (ReadKebo(key, "", 0, group, 0, KW_GROUP_NUM_SENSORS, &count, sizeof count) != 1 ||
-        count != sensors / kGroups) {
-      state.SkipWithError("wrong group size");
-    }
-    group = (group + 1) % kGroups;
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, NameFloor(sensors));
+  Measure(
+      state,
+      [&] {
+        int count = 0;
+        if (ReadKebo(key, "", 0, group, 0, KW_GROUP_NUM_SENSORS, &count, sizeof count) != 1 ||
+            count != sensors / kGroups) {
+          state.SkipWithError("wrong group size");
+        }
+        group = (group + 1) % kGroups;
+      },
+      sensors);
 }
 
+// The floor: as many plain look-ups as names answered.
 void BM_GroupSenNames(benchmark::State &state) {
   const DataKey key = KeyOf(state);
   const int sensors = SensorsOf(state);
@@ -140,18 +144,15 @@ void BM_GroupSenNames(benchmark::State &state) {
                                        std::vector<char>(32));
   std::vector<KeboText> slots;
   for (auto &text : texts) slots.push_back({text.data(), text.size()});
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    if (GroupSenNames(key, "", 1, slots.data(), slots.size()) != 1) {
-      state.SkipWithError("group names not found");
-    }
-  }
-  const double own = timer.PerIteration(state);
   state.counters["names_per_query"] = double(slots.size());
-  benchsupport::ReportPeakMemory(state);
-  // The floor: as many plain look-ups as names answered.
-  benchsupport::ReportFloor(state, own, NameFloor(sensors) * double(slots.size()));
+  Measure(
+      state,
+      [&] {
+        if (GroupSenNames(key, "", 1, slots.data(), slots.size()) != 1) {
+          state.SkipWithError("group names not found");
+        }
+      },
+      sensors, slots.size());
 }
 
 void Sizes(benchmark::internal::Benchmark *benchmark) {

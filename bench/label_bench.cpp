@@ -2,7 +2,7 @@
 // written into the label through Z2P_PDS_label_description, which breaks it into lines of at
 // most 77 characters, and the same words broken by Z2P_PDS_label_string_breakup alone. The time
 // per byte stays the same at every size (bytes_per_second). The floor is a plain copy of the
-// same text into a string; floor_us, x_floor and peak_MiB as in bench_support.h.
+// same text into a string; own_us, floor_us, x_floor and peak_MiB as in bench_support.h.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,16 +30,23 @@ std::string WordsText(size_t length) {
   return text;
 }
 
-// Sets the floor (a plain copy of text) and the bytes processed.
-void ReportCopyFloor(benchmark::State &state, const benchsupport::LoopTimer &timer,
-                     const std::string &text) {
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
+// Runs write (which appends to label) in the benchmark's loop and against the floor, a plain
+// copy of text; sets the bytes processed.
+template <typename Write>
+void Measure(benchmark::State &state, const std::string &text, std::string *label, Write write) {
+  const auto once = [&] {
+    label->clear();
+    write();
+    benchmark::DoNotOptimize(label->data());
+  };
   std::string copy;
-  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
-                              copy.assign(text);
-                              benchmark::DoNotOptimize(copy.data());
-                            }));
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(state, once, [&] {
+    return [&] {
+      copy.assign(text);
+      benchmark::DoNotOptimize(copy.data());
+    };
+  });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
@@ -51,14 +58,7 @@ void BM_LabelDescription(benchmark::State &state) {
   job.getFileAttData()->setDescription(text.c_str());
   Time_Block samples;
   std::string label;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    label.clear();
-    Z2P_PDS_label_description(&job, &label, &samples);
-    benchmark::DoNotOptimize(label.data());
-  }
-  ReportCopyFloor(state, timer, text);
+  Measure(state, text, &label, [&] { Z2P_PDS_label_description(&job, &label, &samples); });
   state.counters["label_lines"] = static_cast<double>(std::count(label.begin(), label.end(), '\n'));
 }
 
@@ -67,14 +67,9 @@ void BM_LabelBreakup(benchmark::State &state) {
   const std::string text =
       "\r\n    " + WordsText(static_cast<size_t>(state.range(0)) * 1024) + "\"";
   std::string label;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    label.clear();
+  Measure(state, text, &label, [&] {
     Z2P_PDS_label_string_breakup(nullptr, &label, text.c_str(), static_cast<int>(text.size()), 1);
-    benchmark::DoNotOptimize(label.data());
-  }
-  ReportCopyFloor(state, timer, text);
+  });
 }
 
 // The text sizes in KiB.

@@ -99,8 +99,8 @@ std::vector<char> ReadWhole(const std::string &path) {
 }
 
 // The parse floor: the file read and every number in it scanned.
-double ScanFloor(const std::string &path) {
-  return benchsupport::FloorSeconds([&] {
+auto ScanFloor(const std::string &path) {
+  return [path] {
     std::vector<char> text = ReadWhole(path);
     long sum = 0;
     for (const char *at = text.data(); *at != '\0';) {
@@ -114,7 +114,7 @@ double ScanFloor(const std::string &path) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  });
+  };
 }
 
 // Random (table, start) pairs of windows inside the tables.
@@ -129,20 +129,20 @@ std::vector<std::pair<short, int>> Windows(int values) {
 }
 
 // The floor of a window: the same values copied out of a plain array of every table.
-double WindowFloor(int values, int length) {
+auto WindowFloor(int values, int length) {
   std::vector<int32_t> tables(static_cast<size_t>(kTables * values));
   for (size_t i = 0; i < tables.size(); ++i) tables[i] = static_cast<int32_t>(i);
   std::vector<std::pair<short, int>> windows = Windows(values);
   std::vector<int32_t> out(static_cast<size_t>(length));
   size_t next = 0;
-  return benchsupport::FloorSeconds([&] {
+  return [tables, windows, out, next, values, length]() mutable {
     const auto &[table, start] = windows[next];
     const int from = length == values ? 0 : start;
     std::memcpy(out.data(), &tables[static_cast<size_t>(table * values + from)],
                 out.size() * sizeof(int32_t));
     benchmark::DoNotOptimize(out.data());
     next = (next + 1) % windows.size();
-  });
+  };
 }
 
 DescStore *Parse(int values) {
@@ -160,18 +160,17 @@ void BM_TextTableWindowCached(benchmark::State &state) {
   int32_t out[kWindow];
   size_t next = 0;
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    const auto &[table, start] = windows[next];
-    if (ReadNewMUBE(store, out, MUBE_TBL, table, start, kWindow) != 1) {
-      state.SkipWithError("window not answered");
-    }
-    benchmark::DoNotOptimize(out);
-    next = (next + 1) % windows.size();
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, WindowFloor(values, kWindow));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        const auto &[table, start] = windows[next];
+        if (ReadNewMUBE(store, out, MUBE_TBL, table, start, kWindow) != 1) {
+          state.SkipWithError("window not answered");
+        }
+        benchmark::DoNotOptimize(out);
+        next = (next + 1) % windows.size();
+      },
+      [values] { return WindowFloor(values, kWindow); });
   mube_table_cache.RemoveStore(store);
   DeleteMUBEMap(store);
 }
@@ -184,17 +183,16 @@ void BM_TextTableValuesAfresh(benchmark::State &state) {
   std::vector<int32_t> out(static_cast<size_t>(values));
   size_t next = 0;
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    if (GetFromNewMUBE(store, out.data(), MUBE_TBL, windows[next].first, values) != 1) {
-      state.SkipWithError("values not answered");
-    }
-    benchmark::DoNotOptimize(out.data());
-    next = (next + 1) % windows.size();
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, WindowFloor(values, values));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        if (GetFromNewMUBE(store, out.data(), MUBE_TBL, windows[next].first, values) != 1) {
+          state.SkipWithError("values not answered");
+        }
+        benchmark::DoNotOptimize(out.data());
+        next = (next + 1) % windows.size();
+      },
+      [values] { return WindowFloor(values, values); });
   DeleteMUBEMap(store);
 }
 
@@ -206,18 +204,17 @@ void BM_BinaryTableWindow(benchmark::State &state) {
   int32_t out[kWindow];
   size_t next = 0;
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    const auto &[table, start] = windows[next];
-    if (ReadOldMUBE(&image, 0, out, MUBE_TBL, table, start, kWindow) != 1) {
-      state.SkipWithError("window not answered");
-    }
-    benchmark::DoNotOptimize(out);
-    next = (next + 1) % windows.size();
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, WindowFloor(values, kWindow));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        const auto &[table, start] = windows[next];
+        if (ReadOldMUBE(&image, 0, out, MUBE_TBL, table, start, kWindow) != 1) {
+          state.SkipWithError("window not answered");
+        }
+        benchmark::DoNotOptimize(out);
+        next = (next + 1) % windows.size();
+      },
+      [values] { return WindowFloor(values, kWindow); });
 }
 
 // A scalar answer; its floor is a plain ordered-map look-up of the same key.
@@ -225,19 +222,20 @@ void BM_TextScalar(benchmark::State &state) {
   const int values = ValuesOf(state);
   DescStore *store = Parse(values);
   int16_t sensors = 0;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    ReadNewMUBE(store, &sensors, MUBE_N_SENSORS, 0, 0, 1);
-    benchmark::DoNotOptimize(sensors);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
   std::map<std::string, int16_t> plain = {{"MUBE.mission", 0}, {"MUBE.n_sensors", kSensors}};
-  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
-                              sensors = plain.find("MUBE.n_sensors")->second;
-                              benchmark::DoNotOptimize(sensors);
-                            }));
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        ReadNewMUBE(store, &sensors, MUBE_N_SENSORS, 0, 0, 1);
+        benchmark::DoNotOptimize(sensors);
+      },
+      [&] {
+        return [&] {
+          sensors = plain.find("MUBE.n_sensors")->second;
+          benchmark::DoNotOptimize(sensors);
+        };
+      });
   DeleteMUBEMap(store);
 }
 
@@ -246,37 +244,37 @@ void BM_ParseText(benchmark::State &state) {
   const int values = ValuesOf(state);
   const std::string path = TheFiles().Text(values);
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    DescStore *store = nullptr;
-    if (ParseMUBE(&store, path.c_str()) != 1) state.SkipWithError("parse failed");
-    DeleteMUBEMap(store);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        DescStore *store = nullptr;
+        if (ParseMUBE(&store, path.c_str()) != 1) state.SkipWithError("parse failed");
+        DeleteMUBEMap(store);
+      },
+      [&] { return ScanFloor(path); });
   const double before = benchsupport::HeapMiB();
   DescStore *store = Parse(values);
   state.counters["store_MiB"] = benchsupport::HeapMiB() - before;
   DeleteMUBEMap(store);
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-  benchsupport::ReportFloor(state, own, ScanFloor(path));
 }
 
 void BM_LoadBinary(benchmark::State &state) {
   const int values = ValuesOf(state);
   const std::string path = TheFiles().Binary(values);
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    OldMubeStruct image;
-    if (ParseOldMUBE(&image, path.c_str()) != 1) state.SkipWithError("load failed");
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
-                              std::vector<char> bytes = ReadWhole(path);
-                              benchmark::DoNotOptimize(bytes.data());
-                            }));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        OldMubeStruct image;
+        if (ParseOldMUBE(&image, path.c_str()) != 1) state.SkipWithError("load failed");
+      },
+      [&] {
+        return [&] {
+          std::vector<char> bytes = ReadWhole(path);
+          benchmark::DoNotOptimize(bytes.data());
+        };
+      });
 }
 
 void Sizes(benchmark::internal::Benchmark *benchmark) {

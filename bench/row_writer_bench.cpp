@@ -7,7 +7,7 @@
 // and snprintf, over three sets of values (spread over +-1e6, the small integers of the
 // conversion benchmark, any finite bit pattern); each candidate's text is checked equal to
 // printf's first.
-// items_per_second counts values; floor_us, x_floor and peak_MiB as in bench_support.h.
+// items_per_second counts values; own_us, floor_us, x_floor and peak_MiB as in bench_support.h.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -103,12 +103,9 @@ void Measure(benchmark::State &state, Batch batch) {
   }
   DevNull out;
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) batch(out.file, values, perRow);
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(
-      state, own, benchsupport::FloorSeconds([&] { FloorBatch(out.file, values, perRow); }));
+  benchsupport::RunWithFloor(
+      state, [&] { batch(out.file, values, perRow); },
+      [&] { return [&] { FloorBatch(out.file, values, perRow); }; });
   state.SetItemsProcessed(state.iterations() * kRows * perRow);
 }
 
@@ -170,14 +167,13 @@ void MeasureFormat(benchmark::State &state, Format format) {
     state.SkipWithError("the text differs from printf's");
     return;
   }
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) benchmark::DoNotOptimize(FormatAll(format, values, text.data()));
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportFloor(
-      state, own, benchsupport::FloorSeconds([&] {
-        benchmark::DoNotOptimize(FormatAll(ToCharsFormat, values, text.data()));
-      }));
-  state.counters["ns_per_value"] = own * 1e9 / kFormatValues;
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(
+      state, [&] { benchmark::DoNotOptimize(FormatAll(format, values, text.data())); },
+      [&] {
+        return [&] { benchmark::DoNotOptimize(FormatAll(ToCharsFormat, values, text.data())); };
+      });
+  state.counters["ns_per_value"] = state.counters["own_us"] * 1e3 / kFormatValues;
   state.SetItemsProcessed(state.iterations() * kFormatValues);
 }
 

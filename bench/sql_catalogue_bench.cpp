@@ -96,32 +96,42 @@ struct Spans {
 
 // The floor of a look-up: SQLite finding the first row of the source that covers the span,
 // with the times compared in plain SQL.
-double LookUpFloor(int count) {
-  sqlite3 *db = nullptr;
-  const std::string file = zolk::fixtures::SqliteCatalogueFile(Open().root() + "/data").string();
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_stmt *statement = nullptr;
-  const char *sql =
-      "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=?1 AND "
-      "(b_yr*1000+b_day)*86400000+b_msec <= ?2 AND (e_yr*1000+e_day)*86400000+e_msec >= ?3 "
-      "LIMIT 1;";
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
-  Spans spans(count);
-  const double seconds = benchsupport::FloorSeconds([&] {
+class LookUpFloor {
+ public:
+  explicit LookUpFloor(int count) : count_(count), spans_(count) {
+    const std::string file = zolk::fixtures::SqliteCatalogueFile(Open().root() + "/data").string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      std::abort();
+    const char *sql =
+        "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=?1 AND "
+        "(b_yr*1000+b_day)*86400000+b_msec <= ?2 AND (e_yr*1000+e_day)*86400000+e_msec >= ?3 "
+        "LIMIT 1;";
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK) std::abort();
+  }
+  ~LookUpFloor() {
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
+  }
+  LookUpFloor(const LookUpFloor &) = delete;
+  LookUpFloor &operator=(const LookUpFloor &) = delete;
+  void operator()() {
     long end = 0;
-    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+    const zolk::fixtures::CatalogueTime t = spans_.Next(&end);
     const int64_t day = (int64_t(t.year) * 1000 + t.day) * 86400000;
-    sqlite3_bind_int64(statement, 1, KeyOf(count));
-    sqlite3_bind_int64(statement, 2, day + end);
-    sqlite3_bind_int64(statement, 3, day + t.msec);
-    if (sqlite3_step(statement) != SQLITE_ROW) std::abort();
-    benchmark::DoNotOptimize(sqlite3_column_int(statement, 2));
-    sqlite3_reset(statement);
-  });
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return seconds;
-}
+    sqlite3_bind_int64(statement_, 1, KeyOf(count_));
+    sqlite3_bind_int64(statement_, 2, day + end);
+    sqlite3_bind_int64(statement_, 3, day + t.msec);
+    if (sqlite3_step(statement_) != SQLITE_ROW) std::abort();
+    benchmark::DoNotOptimize(sqlite3_column_int(statement_, 2));
+    sqlite3_reset(statement_);
+  }
+
+ private:
+  int count_;
+  Spans spans_;
+  sqlite3 *db_ = nullptr;
+  sqlite3_stmt *statement_ = nullptr;
+};
 
 void BM_SqliteGetFile(benchmark::State &state) {
   const int count = static_cast<int>(state.range(0));
@@ -129,20 +139,19 @@ void BM_SqliteGetFile(benchmark::State &state) {
   Spans spans(count);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
   benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    long end = 0;
-    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
-    const int status = dbZOLKGetFile(KeyOf(count), static_cast<short>(t.year),
-                                     static_cast<short>(t.day), static_cast<int>(t.msec),
-                                     static_cast<short>(t.year), static_cast<short>(t.day),
-                                     static_cast<int>(end), _H_AND_D_, "", path, dataPath);
-    if (status != 1) state.SkipWithError("look-up failed");
-    benchmark::DoNotOptimize(path);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, LookUpFloor(count));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        long end = 0;
+        const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+        const int status = dbZOLKGetFile(KeyOf(count), static_cast<short>(t.year),
+                                         static_cast<short>(t.day), static_cast<int>(t.msec),
+                                         static_cast<short>(t.year), static_cast<short>(t.day),
+                                         static_cast<int>(end), _H_AND_D_, "", path, dataPath);
+        if (status != 1) state.SkipWithError("look-up failed");
+        benchmark::DoNotOptimize(path);
+      },
+      [count] { return LookUpFloor(count); });
 }
 
 // The names of one key asked again and again (answered from memory), or of two keys in turn
@@ -151,23 +160,23 @@ void NameLookUp(benchmark::State &state, bool alternate) {
   Open();
   char names[5][DB_NAME_SIZE];
   bool other = false;
-  benchsupport::ResetPeakMemory();
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    other = alternate && !other;
-    if (dbKeyToStrings(KeyOf(other ? kSizes[1] : kSizes[0]), names[0], names[1], names[2], names[3],
-                       names[4]) != 1)
-      state.SkipWithError("look-up failed");
-    benchmark::DoNotOptimize(names);
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
   const char kept[5][DB_NAME_SIZE] = {"BENCH", "M", "E", "I", "V1000"};
-  benchsupport::ReportFloor(state, own, benchsupport::FloorSeconds([&] {
-                              for (int level = 0; level < 5; ++level)
-                                std::strcpy(names[level], kept[level]);
-                              benchmark::DoNotOptimize(names);
-                            }));
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        other = alternate && !other;
+        if (dbKeyToStrings(KeyOf(other ? kSizes[1] : kSizes[0]), names[0], names[1], names[2],
+                           names[3], names[4]) != 1)
+          state.SkipWithError("look-up failed");
+        benchmark::DoNotOptimize(names);
+      },
+      [&] {
+        return [&] {
+          for (int level = 0; level < 5; ++level) std::strcpy(names[level], kept[level]);
+          benchmark::DoNotOptimize(names);
+        };
+      });
 }
 
 void BM_SqliteNamesSameKey(benchmark::State &state) { NameLookUp(state, false); }

@@ -47,14 +47,14 @@ struct Sweep {
 // The plain loops of each conversion.
 enum Kind { LOOK_UP, POLYNOMIAL, LOOK_UP_THROUGH_BUFFER };
 
-double Floor(Kind kind, int steps) {
+auto Floor(Kind kind, int steps) {
   const std::vector<float> table = LookUpTable();
   const std::vector<uint32_t> raw = RawValues(steps);
   std::vector<float> out(raw.size()), buffer(raw.size());
   const auto polynomial = [](float x) {
     return kPolynomial[0] + x * (kPolynomial[1] + x * (kPolynomial[2] + x * kPolynomial[3]));
   };
-  return benchsupport::FloorSeconds([&] {
+  return [=]() mutable {
     for (size_t i = 0; i < raw.size(); ++i) {
       switch (kind) {
         case LOOK_UP:
@@ -70,7 +70,7 @@ double Floor(Kind kind, int steps) {
       }
     }
     benchmark::DoNotOptimize(out.data());
-  });
+  };
 }
 
 void Convert(benchmark::State &state, Kind kind, std::vector<int8_t> tables,
@@ -79,18 +79,17 @@ void Convert(benchmark::State &state, Kind kind, std::vector<int8_t> tables,
   benchsupport::ResetPeakMemory();
   Sweep sweep(steps);
   std::vector<float> out(static_cast<size_t>(steps));
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    const int status = convert_to_units(
-        sweep.records.key(), sweep.records.exten(), sweep.records.version(), sweep.zd, 0, 1, 0,
-        static_cast<uint8_t>(tables.size()), tables.data(), codes.data(), out.data(), 0, 0);
-    if (status != ZOLK_SUCCESS) state.SkipWithError("convert_to_units failed");
-    benchmark::DoNotOptimize(out.data());
-  }
-  const double own = timer.PerIteration(state);
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        const int status = convert_to_units(
+            sweep.records.key(), sweep.records.exten(), sweep.records.version(), sweep.zd, 0, 1, 0,
+            static_cast<uint8_t>(tables.size()), tables.data(), codes.data(), out.data(), 0, 0);
+        if (status != ZOLK_SUCCESS) state.SkipWithError("convert_to_units failed");
+        benchmark::DoNotOptimize(out.data());
+      },
+      [=] { return Floor(kind, steps); });
   state.SetItemsProcessed(state.iterations() * steps);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, Floor(kind, steps));
 }
 
 void BM_LookUpTable(benchmark::State &state) { Convert(state, LOOK_UP, {0}, {0}); }

@@ -6,8 +6,8 @@
 // figure has its floor on the same file: one read per record and a plain loop unpacking its
 // words for read_drec, a halving search reading one record time per step for file_pos. Beside
 // them read_drec over data that outlive their description's own span (the catalogue lists it
-// for the whole day), with the catalogue questions per read of the span (which must not grow
-// with the span).
+// for the whole day), with the catalogue questions of one read of the span
+// (catalogue_questions_per_read, which must not grow with the span).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,6 +149,8 @@ struct DataFile {
     if (fd < 0) std::abort();
   }
   ~DataFile() { close(fd); }
+  DataFile(const DataFile &) = delete;
+  DataFile &operator=(const DataFile &) = delete;
   int fd;
   int record_bytes;
   int records;
@@ -156,40 +158,48 @@ struct DataFile {
 
 // The read_drec floor: every record read with one read and its 16-bit big-endian words
 // unpacked into floats in a plain loop.
-double UnpackFloor(const Size &size) {
-  DataFile file(size);
-  const int first_set =
-      zolk::fixtures::ZolkFirstSetOffset(zolksrc::RecordLayout(DescriptionOf(size)));
-  const int words = size.sensors * kSteps;
-  std::vector<uint8_t> record(static_cast<size_t>(file.record_bytes));
-  std::vector<float> values(static_cast<size_t>(words));
-  return benchsupport::FloorSeconds([&] {
-    lseek(file.fd, 0, SEEK_SET);
-    for (int r = 0; r < file.records; ++r) {
-      if (read(file.fd, record.data(), record.size()) != ssize_t(record.size())) std::abort();
-      const uint8_t *set = record.data() + first_set;
-      for (int s = 0; s < kSetsPerRecord; ++s, set += 2 * words) {
-        for (int v = 0; v < words; ++v)
-          values[size_t(v)] = float((set[2 * v] << 8) | set[2 * v + 1]);
-        benchmark::DoNotOptimize(values.data());
+class UnpackFloor {
+ public:
+  explicit UnpackFloor(const Size &size)
+      : file_(size),
+        firstSet_(zolk::fixtures::ZolkFirstSetOffset(zolksrc::RecordLayout(DescriptionOf(size)))),
+        words_(size.sensors * kSteps),
+        record_(static_cast<size_t>(file_.record_bytes)),
+        values_(static_cast<size_t>(words_)) {}
+  void operator()() {
+    lseek(file_.fd, 0, SEEK_SET);
+    for (int r = 0; r < file_.records; ++r) {
+      if (read(file_.fd, record_.data(), record_.size()) != ssize_t(record_.size())) std::abort();
+      const uint8_t *set = record_.data() + firstSet_;
+      for (int s = 0; s < kSetsPerRecord; ++s, set += 2 * words_) {
+        for (int v = 0; v < words_; ++v)
+          values_[size_t(v)] = float((set[2 * v] << 8) | set[2 * v + 1]);
+        benchmark::DoNotOptimize(values_.data());
       }
     }
-  });
-}
+  }
+
+ private:
+  DataFile file_;
+  int firstSet_, words_;
+  std::vector<uint8_t> record_;
+  std::vector<float> values_;
+};
 
 // The file_pos floor: a halving search over the records for a time, reading each probed
 // record's time word.
-double SearchFloor(const Size &size, const std::vector<int32_t> &seconds) {
-  DataFile file(size);
-  size_t next = 0;
-  return benchsupport::FloorSeconds([&] {
-    const uint32_t wanted = uint32_t(seconds[next]) * 1000;
-    next = (next + 1) % seconds.size();
-    int low = 0, high = file.records - 1;
+class SearchFloor {
+ public:
+  SearchFloor(const Size &size, const std::vector<int32_t> &seconds)
+      : file_(size), seconds_(seconds) {}
+  void operator()() {
+    const uint32_t wanted = uint32_t(seconds_[next_]) * 1000;
+    next_ = (next_ + 1) % seconds_.size();
+    int low = 0, high = file_.records - 1;
     while (low < high) {
       const int middle = (low + high + 1) / 2;
       uint8_t word[4];
-      if (pread(file.fd, word, 4, off_t(middle) * file.record_bytes) != 4) std::abort();
+      if (pread(file_.fd, word, 4, off_t(middle) * file_.record_bytes) != 4) std::abort();
       const uint32_t time =
           uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
       if (time <= wanted)
@@ -198,21 +208,29 @@ double SearchFloor(const Size &size, const std::vector<int32_t> &seconds) {
         high = middle - 1;
     }
     benchmark::DoNotOptimize(low);
-  });
-}
+  }
+
+ private:
+  DataFile file_;
+  const std::vector<int32_t> &seconds_;
+  size_t next_ = 0;
+};
 
 Size SizeOf(const benchmark::State &state, bool outlived = false) {
   return {int(state.range(0)), int(state.range(1)), outlived};
 }
 
-// Reads every sensor of every sweep of the size's span, once per iteration.
-void ReadSpan(benchmark::State &state, const Size &size) {
+// Reads every sensor of every sweep of the size's span, once per iteration; sets values_per_s.
+// Answers the catalogue questions of one read of the span (after the span's opening).
+unsigned long ReadSpan(benchmark::State &state, const Size &size) {
   benchsupport::ResetPeakMemory();
   OpenSpan span(size);
   if (span.status != ZOLK_SUCCESS) state.SkipWithError("file_open failed");
-  int64_t values = 0;
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
+  int64_t values = 0;           // of one read
+  unsigned long questions = 0;  // of one read
+  const auto readSpan = [&] {
+    const unsigned long asked = MubeCatalogueQuestions();
+    values = 0;
     if (span.Reset(0) != ZOLK_SUCCESS) state.SkipWithError("file_pos failed");
     int status = ZOLK_SUCCESS;
     while (status == ZOLK_SUCCESS) {
@@ -223,11 +241,12 @@ void ReadSpan(benchmark::State &state, const Size &size) {
       }
     }
     if (status != ZOLK_NEXT_FILE) state.SkipWithError("the span did not end at NEXT_FILE");
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  state.counters["values_per_s"] = benchmark::Counter(double(values), benchmark::Counter::kIsRate);
-  benchsupport::ReportFloor(state, own, UnpackFloor(size));
+    questions = MubeCatalogueQuestions() - asked;
+  };
+  benchsupport::RunWithFloor(state, readSpan, [&size] { return UnpackFloor(size); });
+  state.counters["values_per_s"] =
+      benchmark::Counter(double(values), benchmark::Counter::kIsIterationInvariantRate);
+  return questions;
 }
 
 void BM_ReadDrec(benchmark::State &state) {
@@ -235,13 +254,11 @@ void BM_ReadDrec(benchmark::State &state) {
   ReadSpan(state, SizeOf(state));
 }
 
+// The catalogue's answer for the range asked is kept, so a read of the span asks it no more for
+// a day than for an hour.
 void BM_ReadDrecOutlivedDescription(benchmark::State &state) {
   Install();
-  const unsigned long asked = MubeCatalogueQuestions();
-  ReadSpan(state, SizeOf(state, true));
-  // Over all iterations: the catalogue's answer for the range asked is kept, so a repeated
-  // read finds it in memory; what counts is that a day asks no more than an hour.
-  state.counters["catalogue_questions"] = double(MubeCatalogueQuestions() - asked);
+  state.counters["catalogue_questions_per_read"] = double(ReadSpan(state, SizeOf(state, true)));
 }
 
 void BM_FilePos(benchmark::State &state) {
@@ -255,14 +272,13 @@ void BM_FilePos(benchmark::State &state) {
   OpenSpan span(size);
   if (span.status != ZOLK_SUCCESS) state.SkipWithError("file_open failed");
   size_t next = 0;
-  benchsupport::LoopTimer timer;
-  for (auto _ : state) {
-    if (span.Reset(seconds[next]) != ZOLK_SUCCESS) state.SkipWithError("file_pos failed");
-    next = (next + 1) % seconds.size();
-  }
-  const double own = timer.PerIteration(state);
-  benchsupport::ReportPeakMemory(state);
-  benchsupport::ReportFloor(state, own, SearchFloor(size, seconds));
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        if (span.Reset(seconds[next]) != ZOLK_SUCCESS) state.SkipWithError("file_pos failed");
+        next = (next + 1) % seconds.size();
+      },
+      [&] { return SearchFloor(size, seconds); });
 }
 
 void Sizes(benchmark::internal::Benchmark *benchmark) {

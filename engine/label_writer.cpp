@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -66,12 +67,18 @@ void UpperLine(ZOLKtoPDSdata *job, std::string *label, std::string line) {
     *label += line;
 }
 
-// A text as it may stand inside a quoted value: a double quote would end the value early, so it
-// becomes "'".
-std::string Unquoted(std::string text) {
-  for (char &c : text)
-    if (c == kQuote) c = '\'';
-  return text;
+// Appends text to out as it may stand inside a quoted value: a double quote would end the
+// value early, so it becomes "'".
+void AppendUnquoted(std::string *out, std::string_view text) {
+  size_t quote = out->size();
+  out->append(text);
+  while ((quote = out->find(kQuote, quote)) != std::string::npos) (*out)[quote] = '\'';
+}
+
+std::string Unquoted(const char *text) {
+  std::string out;
+  AppendUnquoted(&out, text);
+  return out;
 }
 
 // Replaces the first placeholder in line by value.
@@ -80,37 +87,42 @@ void ReplaceFirst(std::string *line, const std::string &placeholder, const std::
   if (at != std::string::npos) line->replace(at, placeholder.size(), value);
 }
 
-// The lines of a text: split at CR and LF, empty lines left out.
-std::vector<std::string> TextLines(const std::string &text) {
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  while (begin <= text.size()) {
-    const size_t end = text.find_first_of("\r\n", begin);
-    const size_t stop = end == std::string::npos ? text.size() : end;
-    if (stop > begin) lines.push_back(text.substr(begin, stop - begin));
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
-  return lines;
+// The next line of a text at or after *at, lines ending at CR or LF; empty lines are passed
+// over, an empty view answers that no line is left. *at moves past the line.
+std::string_view NextLine(const char *text, size_t *at) {
+  *at += std::strspn(text + *at, "\r\n");
+  const size_t length = std::strcspn(text + *at, "\r\n");
+  const std::string_view line(text + *at, length);
+  *at += length;
+  return line;
 }
 
 // NOTE or DESCRIPTION: the keyword, the text's lines with their placeholders replaced, CR LF.
+// Each line is copied once into the piece that is written, and once from there into the label,
+// so that a long text costs the same per byte as a short one.
 void LabelText(ZOLKtoPDSdata *job, std::string *label, const Time_Block &samples,
-               const char *keyword, const std::string &text, bool fileName) {
+               const char *keyword, const char *text, bool fileName) {
   *label += Format("%-29s= %c", keyword, kQuote);
-  const std::vector<std::string> lines = TextLines(text);
-  if (lines.empty()) *label += kQuote;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = Unquoted(lines[i]);
-    if (fileName) ReplaceFirst(&line, "$FILE_NAME", job->getFormatFileName());
-    ReplaceFirst(&line, "$START_TIME", ProductStart(job, ' '));
-    ReplaceFirst(&line, "$STOP_TIME", ProductStop(samples, ' '));
-    std::string piece = "\r\n    " + line;
-    if (i + 1 == lines.size()) piece += kQuote;
+  const std::string table = job->getFormatFileName(), start = ProductStart(job, ' '),
+                    stop = ProductStop(samples, ' ');
+  const std::string_view indent = "\r\n    ";
+  size_t at = 0;
+  std::string_view line = NextLine(text, &at);
+  if (line.empty()) *label += kQuote;
+  std::string piece;
+  while (!line.empty()) {
+    const std::string_view next = NextLine(text, &at);
+    piece.assign(indent);
+    AppendUnquoted(&piece, line);
+    if (fileName) ReplaceFirst(&piece, "$FILE_NAME", table);
+    ReplaceFirst(&piece, "$START_TIME", start);
+    ReplaceFirst(&piece, "$STOP_TIME", stop);
+    if (next.empty()) piece += kQuote;
     if (piece.size() > kLongestLine)
       Z2P_PDS_label_string_breakup(job, label, piece.c_str(), static_cast<int>(piece.size()), 1);
     else
       *label += piece;
+    line = next;
   }
   *label += "\r\n";
 }

@@ -11,7 +11,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libmotif-dev libxt-dev libx11-dev xvfb xauth xfonts-base xdotool x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
-  python3 python3-dbfread gdal-bin
+  python3 python3-dbfread gdal-bin strace
   at nodejs
 )
 

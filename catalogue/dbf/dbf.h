@@ -98,6 +98,12 @@ struct NdxHandle {
   DbfBytes entries;      // loaded * entrySize bytes, sorted by key
 };
 
+// A record as it was read from its table, kept so that coming back to it needs no read.
+struct DbfKeptRecord {
+  long number = -1;  // the record's number; -1 when nothing is kept
+  DbfBytes bytes;    // recordLength bytes
+};
+
 // One open table.
 struct DbfHandle {
   int number = 0;
@@ -110,7 +116,8 @@ struct DbfHandle {
   unsigned headerLength = 0;
   unsigned recordLength = 0;          // delete flag included
   std::vector<unsigned char> record;  // recordLength + 1 bytes; byte 0 is the delete flag
-  DbfBytes readAside;                 // recordLength bytes: a record being read
+  DbfKeptRecord kept[2];              // the last two records read, kept[newestKept] the later
+  int newestKept = 0;
   std::vector<DbfField> fields;
   long current = -1;  // current record number, -1 before any read
   int recordState = DBF_RECORD_CLEAN;
@@ -153,7 +160,8 @@ const char *dbf_error_detail();
 // ---- Records and fields ----
 
 // Reads record n (from 1) into the record buffer and makes it current. 502 above the record
-// count, 503 below 1, 505 lseek, 506 short read; a changed current record is written first.
+// count, 503 below 1, 506 short read; a changed current record is written first. One of the
+// last two records read comes back as it was read, without reading it again.
 int GoTo(int table, long record);
 // index -1: GoTo(current + step). Otherwise moves the index position by step (a position below 1
 // becomes 1, one past the entries in use fails with 502) and reads that entry's record; the

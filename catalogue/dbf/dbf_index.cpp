@@ -39,47 +39,44 @@ int LoadKeyFields(int table, NdxHandle *ndx, const unsigned char *header) {
   return 1;
 }
 
-// Reads the entries the header announces, but never more than the file holds.
-int LoadEntries(int fd, NdxHandle *ndx) {
-  struct stat info;
-  if (fstat(fd, &info) < 0) {
-    dbfSetSystemError(ndx->fileName);
-    return 0;
-  }
-  size_t inFileBytes =
-      size_t(info.st_size) > kIndexHeaderSize ? size_t(info.st_size) - kIndexHeaderSize : 0;
-  size_t wanted = std::min<size_t>(ndx->inFile, inFileBytes / ndx->entrySize);
-  ndx->entries.resize(wanted * ndx->entrySize);
-  ssize_t got = dbfReadFully(fd, ndx->entries.data(), ndx->entries.size());
-  if (got < 0) {
-    dbfSetSystemError(ndx->fileName);
-    return 0;
-  }
-  ndx->loaded = size_t(got) / ndx->entrySize;
+// Keeps of the entries read those the header announces.
+void KeepAnnouncedEntries(NdxHandle *ndx, size_t entryBytes) {
+  ndx->loaded = std::min<size_t>(ndx->inFile, entryBytes / ndx->entrySize);
   ndx->entries.resize(ndx->loaded * ndx->entrySize);
-  return 1;
 }
 
+// Reads the index file whole in one read, its header into header and all that follows into the
+// entry array, which the file's size bounds; the header's counts are checked against what came.
 int LoadIndex(int table, NdxHandle *ndx) {
   int fd = open(ndx->fileName.c_str(), O_RDONLY);
   if (fd < 0) {
     dbfSetSystemError(ndx->fileName);
     return 0;
   }
-  unsigned char header[kIndexHeaderSize];
-  int ok = 0;
-  if (dbfReadFully(fd, header, sizeof header) != ssize_t(sizeof header))
-    dbfSetError(DBF_READ_ERROR, "'%s'", ndx->fileName.c_str());
-  else if (header[0] != 0)
-    NotAnIndex(ndx);
-  else {
-    ndx->inUse = MakeLong(header + 4);
-    ndx->inFile = MakeLong(header + 8);
-    ok = LoadKeyFields(table, ndx, header) && LoadEntries(fd, ndx);
+  struct stat info;
+  if (fstat(fd, &info) < 0) {
+    dbfSetSystemError(ndx->fileName);
+    close(fd);
+    return 0;
   }
+  const size_t fileBytes = info.st_size > 0 ? size_t(info.st_size) : 0;
+  unsigned char header[kIndexHeaderSize];
+  ndx->entries.resize(fileBytes > kIndexHeaderSize ? fileBytes - kIndexHeaderSize : 0);
+  const struct iovec parts[] = {{header, sizeof header},
+                                {ndx->entries.data(), ndx->entries.size()}};
+  const ssize_t got = dbfReadAt(fd, parts, 2, 0, sizeof header + ndx->entries.size());
   close(fd);
   ndx->state = NDX_LOADED;
-  return ok;
+  if (got < ssize_t(sizeof header)) {
+    dbfSetError(DBF_READ_ERROR, "'%s'", ndx->fileName.c_str());
+    return 0;
+  }
+  if (header[0] != 0) return NotAnIndex(ndx);
+  ndx->inUse = MakeLong(header + 4);
+  ndx->inFile = MakeLong(header + 8);
+  if (!LoadKeyFields(table, ndx, header)) return 0;
+  KeepAnnouncedEntries(ndx, size_t(got) - sizeof header);
+  return 1;
 }
 
 void PutLong(unsigned char *bytes, uint32_t value) {

@@ -28,10 +28,18 @@ int NotADbaseFile(DbfHandle *dbf) {
   return 0;
 }
 
-// Reads the first header bytes of the freshly opened file (up to the most a table may have);
-// answers the count or -1.
+// Reads the header bytes of the freshly opened file, up to the most a table may have: one read
+// usually brings the whole header and the first records; a second one is made only when the
+// first stopped short of the header length it brought. Answers the count or -1.
 ssize_t GetHeader(DbfHandle *dbf, unsigned char *bytes) {
-  ssize_t got = dbfReadFully(dbf->fd, bytes, kMaxHeaderBytes);
+  ssize_t got = dbfReadAt(dbf->fd, bytes, kMaxHeaderBytes, 0, kDescriptorSize);
+  if (got >= ssize_t(kDescriptorSize)) {
+    const size_t length = std::min<size_t>(MakeInt(bytes + 8), kMaxHeaderBytes);
+    if (size_t(got) < length) {
+      const ssize_t more = dbfReadAt(dbf->fd, bytes + got, length - size_t(got), off_t(got));
+      got = more < 0 ? -1 : got + more;
+    }
+  }
   if (got < 0) dbfSetError(DBF_READ_ERROR, "'%s'", dbf->fileName.c_str());
   return got;
 }
@@ -104,6 +112,42 @@ int ProcessHeader(DbfHandle *dbf, const unsigned char *bytes, size_t got) {
   return 1;
 }
 
+off_t RecordOffset(const DbfHandle *dbf, long record) {
+  return off_t(dbf->headerLength) + off_t(record - 1) * off_t(dbf->recordLength);
+}
+
+// The place of the older kept record, emptied for a record about to be read into it.
+DbfKeptRecord &OlderKept(DbfHandle *dbf) {
+  DbfKeptRecord &slot = dbf->kept[1 - dbf->newestKept];
+  slot.number = -1;
+  slot.bytes.resize(dbf->recordLength);
+  return slot;
+}
+
+// The record now in the older place is record n, the newest kept.
+void KeptAs(DbfHandle *dbf, long record) {
+  dbf->newestKept = 1 - dbf->newestKept;
+  dbf->kept[dbf->newestKept].number = record;
+}
+
+// The bytes of record n as read from the file: kept, or read now into the place of the older
+// kept record (read aside: a record cut short by the end of the file must not overwrite the
+// current one); null with the error set when it cannot be read whole.
+const unsigned char *RecordBytes(DbfHandle *dbf, long record) {
+  for (const DbfKeptRecord &kept : dbf->kept)
+    if (kept.number == record) return kept.bytes.data();
+  DbfKeptRecord &slot = OlderKept(dbf);
+  if (dbfReadAt(dbf->fd, slot.bytes.data(), slot.bytes.size(), RecordOffset(dbf, record)) !=
+      ssize_t(slot.bytes.size())) {
+    dbfSetError(DBF_READ_ERROR, "'%s'", dbf->fileName.c_str());
+    return nullptr;
+  }
+  KeptAs(dbf, record);
+  return slot.bytes.data();
+}
+
+// Opens the table and reads its header and its first record, which the header read usually
+// brought along.
 int LoadTable(DbfHandle *dbf, int flags) {
   dbf->fd = open(dbf->fileName.c_str(), flags, 0666);
   if (dbf->fd < 0) {
@@ -113,11 +157,13 @@ int LoadTable(DbfHandle *dbf, int flags) {
   std::vector<unsigned char> bytes(kMaxHeaderBytes);
   ssize_t got = GetHeader(dbf, bytes.data());
   if (got < 0 || !ProcessHeader(dbf, bytes.data(), size_t(got))) return 0;
-  return dbf->recordCount == 0 || GetDbfRecord(dbf, 1);
-}
-
-off_t RecordOffset(const DbfHandle *dbf, long record) {
-  return off_t(dbf->headerLength) + off_t(record - 1) * off_t(dbf->recordLength);
+  if (dbf->recordCount == 0) return 1;
+  if (size_t(got) >= size_t(dbf->headerLength) + dbf->recordLength) {
+    const unsigned char *first = bytes.data() + dbf->headerLength;
+    std::copy(first, first + dbf->recordLength, OlderKept(dbf).bytes.begin());
+    KeptAs(dbf, 1);
+  }
+  return GetDbfRecord(dbf, 1);
 }
 
 int WriteRecordAt(DbfHandle *dbf, long record) {
@@ -141,16 +187,35 @@ int FlushRecord(DbfHandle *dbf) {
 
 }  // namespace
 
-ssize_t dbfReadFully(int fd, void *buffer, size_t size) {
+ssize_t dbfReadAt(int fd, const struct iovec *parts, int count, off_t offset, size_t least) {
+  struct iovec rest[kMaxReadParts];
+  count = std::min(count, kMaxReadParts);
+  size_t room = 0;
+  for (int i = 0; i < count; ++i) room += (rest[i] = parts[i]).iov_len;
+  least = std::min(least, room);
   size_t done = 0;
-  while (done < size) {
-    ssize_t got = read(fd, static_cast<char *>(buffer) + done, size - done);
+  int first = 0;  // the part the next byte goes into
+  while (done < least) {
+    ssize_t got = preadv(fd, rest + first, count - first, offset + off_t(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
     done += size_t(got);
+    // Steps past what was filled.
+    for (size_t filled = size_t(got); filled > 0;) {
+      const size_t step = std::min(filled, rest[first].iov_len);
+      rest[first].iov_base = static_cast<char *>(rest[first].iov_base) + step;
+      rest[first].iov_len -= step;
+      filled -= step;
+      if (rest[first].iov_len == 0) ++first;
+    }
   }
   return ssize_t(done);
+}
+
+ssize_t dbfReadAt(int fd, void *buffer, size_t size, off_t offset, size_t least) {
+  const struct iovec part = {buffer, size};
+  return dbfReadAt(fd, &part, 1, offset, least);
 }
 
 int GetDbfRecord(DbfHandle *dbf, long record) {
@@ -163,19 +228,9 @@ int GetDbfRecord(DbfHandle *dbf, long record) {
     dbfSetError(DBF_RECORD_TOO_LOW, "'%s'", dbf->fileName.c_str());
     return 0;
   }
-  if (lseek(dbf->fd, RecordOffset(dbf, record), SEEK_SET) < 0) {
-    dbfSetError(DBF_LSEEK_ERROR, "'%s'", dbf->fileName.c_str());
-    return 0;
-  }
-  // Read aside: a record cut short by the end of the file must not overwrite the current one.
-  DbfBytes &bytes = dbf->readAside;
-  bytes.resize(dbf->recordLength);
-  ssize_t got = dbfReadFully(dbf->fd, bytes.data(), bytes.size());
-  if (got != ssize_t(bytes.size())) {
-    dbfSetError(DBF_READ_ERROR, "'%s'", dbf->fileName.c_str());
-    return 0;
-  }
-  std::copy(bytes.begin(), bytes.end(), dbf->record.begin());
+  const unsigned char *bytes = RecordBytes(dbf, record);
+  if (!bytes) return 0;
+  std::copy(bytes, bytes + dbf->recordLength, dbf->record.begin());
   dbf->current = record;
   dbf->recordState = DBF_RECORD_CLEAN;
   return 1;
@@ -227,6 +282,9 @@ int PutDbfRecord(int table, long record) {
     record = long(dbf->recordCount) + 1;
     dbf->record[0] = ' ';
   }
+  // A record kept as it was read no longer is what the file holds.
+  for (DbfKeptRecord &kept : dbf->kept)
+    if (kept.number == record) kept.number = -1;
   if (!WriteRecordAt(dbf, record)) return 0;
   if (append) {
     dbf->recordCount++;

@@ -17,6 +17,8 @@
 #include "engine/continued_conversion.h"
 #include "engine/job.h"
 #include "engine/label_writer.h"
+#include "engine/pds_data.h"
+#include "engine/time_block.h"
 #include "engine/product_name.h"
 #include "engine/program_path.h"
 #include "engine/tab_data.h"
@@ -153,6 +155,83 @@ TEST(LabelBreakup, BreaksEveryTextAsThePlainRuleDoes) {
     const int flag = static_cast<int>(random() % 2);
     ASSERT_EQ(Breakup(text, flag), PlainBreakup(text, flag)) << "flag " << flag << ": " << text;
   }
+}
+
+// A job whose product starts 2004-123 10:20:30.000 and whose samples end 2004-123 11:00:00.500.
+struct LabelTextJob {
+  LabelTextJob() {
+    PDS_Data *values = job.getFileAttData();
+    values->setByear(2004);
+    values->setBday(123);
+    values->setBsec(37230);
+    values->setBnano(0);
+    samples.setEyear(2004);
+    samples.setEday(123);
+    samples.setEsec(39600);
+    samples.setEnano(500000000);
+    job.setFormatFileName("ABC20041231020E_FLUS01.CSV");
+  }
+  std::string Description(const std::string &text) {
+    job.getFileAttData()->setDescription(text.c_str());
+    std::string label;
+    Z2P_PDS_label_description(&job, &label, &samples);
+    return label;
+  }
+  ZOLKtoPDSdata job;
+  Time_Block samples;
+};
+
+// The DESCRIPTION as the rule reads plainly: each non-empty line with its double quotes made
+// "'" and its first placeholders replaced, after CR LF and 4 blanks, the last with the closing
+// quote, broken when 78 characters or longer.
+std::string PlainDescription(const std::string &text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text + "\n") {
+    if (c != '\r' && c != '\n') {
+      line += c == '"' ? '\'' : c;
+    } else if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  std::string label = "DESCRIPTION                  = \"";
+  if (lines.empty()) label += "\"";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (const auto &[placeholder, value] :
+         {std::pair<std::string, std::string>{"$START_TIME", "2004-123 10:20:30.000"},
+          {"$STOP_TIME", "2004-123 11:00:00.500"}}) {
+      const size_t at = lines[i].find(placeholder);
+      if (at != std::string::npos) lines[i].replace(at, placeholder.size(), value);
+    }
+    const std::string piece = "\r\n    " + lines[i] + (i + 1 == lines.size() ? "\"" : "");
+    label += piece.size() > 77 ? PlainBreakup(piece, 1) : piece;
+  }
+  return label + "\r\n";
+}
+
+TEST(LabelText, ADescriptionOfLongLinesIsBrokenLineByLine) {
+  LabelTextJob job;
+  EXPECT_EQ(job.Description("Fluxes of the \"low\" energy electrons and ions measured by the "
+                            "sensor heads between $START_TIME and $STOP_TIME.\r\n\r\n"
+                            "See $FILE_NAME.\rEnd"),
+            "DESCRIPTION                  = \"\r\n"
+            "    Fluxes of the 'low' energy electrons and ions measured by the sensor\r\n"
+            "    heads between 2004-123 10:20:30.000 and 2004-123 11:00:00.500.\r\n"
+            "    See $FILE_NAME.\r\n"
+            "    End\"\r\n");
+  EXPECT_EQ(job.Description("\r\n\n"), "DESCRIPTION                  = \"\"\r\n");
+
+  // A long text of many lines, long and short, with quotes, placeholders and every line end.
+  std::mt19937 random(4106);
+  const char *pieces[] = {"word ", "\"quoted\" ", "$START_TIME ", "$STOP_TIME", "  ",
+                          "\r\n",  "\n",          "\r",           "\r\n\r\n"};
+  std::string text;
+  while (text.size() < 256 * 1024) {
+    const size_t piece = random() % std::size(pieces);
+    text += random() % 50 == 0 ? std::string(90, 'L') : pieces[piece];
+  }
+  EXPECT_EQ(job.Description(text), PlainDescription(text));
 }
 
 // The naming example: virtual instrument ABC-12345X, start 2004 day 5 at 03:07:30, short name

@@ -335,6 +335,27 @@ TEST(DbfWrite, AppendAndChangedRecordsReachTheFile) {
   dbf_msg();
 }
 
+// Records come back without a read while they are among the last two read: as the file holds
+// them, whatever was done to the record buffer, and as written once they were written.
+TEST(DbfWrite, ARecordComesBackAsTheFileHoldsIt) {
+  TempDir dir;
+  int t = OpenOk(WriteSample(dir), O_RDWR);
+  DbfHandle *dbf = dbfHandle(t);
+  ASSERT_EQ(GoTo(t, 2), 1);
+  std::memcpy(dbf->record.data() + 1, "XYZ", 3);  // changed but not marked: never written
+  ASSERT_EQ(GoTo(t, 1), 1);
+  ASSERT_EQ(GoTo(t, 2), 1);
+  EXPECT_EQ(Text(t, "NAME"), "DEF     ");
+  ASSERT_EQ(GoTo(t, 1), 1);
+  std::memcpy(dbf->record.data() + 1, "NEW", 3);
+  ASSERT_EQ(PutDbfRecord(t, 2), 1);
+  ASSERT_EQ(GoTo(t, 1), 1);
+  EXPECT_EQ(Text(t, "NAME"), "ABC     ");
+  ASSERT_EQ(GoTo(t, 2), 1);
+  EXPECT_EQ(Text(t, "NAME"), "NEW     ");
+  EXPECT_EQ(CloseDbf(t), 1);
+}
+
 TEST(DbfText, TrimAndUpperCase) {
   struct Case {
     const char *in, *rtrimmed, *ltrimmed, *upper;

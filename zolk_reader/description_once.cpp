@@ -92,8 +92,7 @@ int read_record_layout(EX_INFO *ex, const desc_reader &read) {
     if (status != ZOLK_SUCCESS) return status;
   }
   ex->data_rec = nullptr;
-  int64_t file_bytes = 0;
-  if (ex->ptrs->data_len <= 0 || ir_record_beyond_data_file(ex, &file_bytes)) {
+  if (ex->ptrs->data_len <= 0 || ir_record_beyond_data_file(ex, nullptr)) {
     return ONCE_NO_DATA_RECORD;
   }
   if (!ir_replace_array(ex->data_buf, static_cast<size_t>(ex->ptrs->data_len))) {

@@ -140,8 +140,8 @@ inline bool ir_sensor_in_description(int32_t sensor) {
 bool ir_real_time(const EX_INFO *ex);
 
 // Whether the record length of ex's description (data_len) is larger than the playback data file
-// ex has open, which then holds no record to position on, its size in *file_bytes. A real-time
-// data file grows while it is read and is not measured.
+// ex has open, which then holds no record to position on, its size in *file_bytes (when not
+// null). A real-time data file grows while it is read and is not measured.
 bool ir_record_beyond_data_file(const EX_INFO *ex, int64_t *file_bytes);
 
 // Reads the header record at the header file's position. Answers 1, 9, 12, 0 (real time: not

@@ -71,7 +71,7 @@ bool ir_record_beyond_data_file(const EX_INFO *ex, int64_t *file_bytes) {
       !S_ISREG(file.st_mode) || ex->ptrs->data_len <= file.st_size) {
     return false;
   }
-  *file_bytes = file.st_size;
+  if (file_bytes) *file_bytes = file.st_size;
   return true;
 }
 

@@ -10,11 +10,10 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZOLK_SANITIZE=ON -DZOLK_BENCH=ON >/dev/null
 cmake --build "$build" -j"${ZOLK_JOBS:-$(nproc)}"
 
-# Private servers, stopped on every exit: MariaDB for the catalogue tests (scripts/mariadb.sh)
-# and an X server for the window tests (scripts/xvfb.sh, exports DISPLAY).
-trap '"$root/scripts/xvfb.sh" stop; "$root/scripts/mariadb.sh" stop local remote partial' EXIT
+# Private MariaDB servers for the catalogue tests (scripts/mariadb.sh), stopped on every exit.
+# Each window test starts an X server of its own (scripts/xvfb.sh run).
+trap '"$root/scripts/mariadb.sh" stop local remote partial' EXIT
 eval "$("$root/scripts/mariadb.sh" start local remote partial)"
-eval "$("$root/scripts/xvfb.sh" start)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

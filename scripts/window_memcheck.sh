@@ -4,15 +4,11 @@
 # or leak that tests/support/motif_memcheck.supp does not name. This sees what AddressSanitizer
 # cannot: the memory that Xt and Motif (not instrumented) read and write.
 #
-# Needs the X server of the window tests ($DISPLAY, scripts/xvfb.sh) and the environment of the
-# catalogue servers (scripts/mariadb.sh), as scripts/test.sh provides.
+# Needs the environment of the catalogue servers (scripts/mariadb.sh), as scripts/test.sh
+# provides; each test starts its own X server (scripts/xvfb.sh run).
 # ZOLK_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  echo "window_memcheck.sh: DISPLAY is not set (scripts/xvfb.sh start)" >&2
-  exit 2
-fi
 
 build="$root/build/valgrind"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZOLK_SANITIZE=OFF -DZOLK_VALGRIND=ON \

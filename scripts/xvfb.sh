@@ -2,14 +2,20 @@
 # A private X server (Xvfb) for the window tests, on a free display number that the server
 # picks itself (-displayfd), reachable only through its local socket.
 #
+#   scripts/xvfb.sh run COMMAND...  run COMMAND with DISPLAY naming a server of its own, started
+#                                   for it and stopped when it ends; exits with COMMAND's status
 #   scripts/xvfb.sh start   start the server (a running one is reused) and print its environment
 #   scripts/xvfb.sh stop    stop it
 #   scripts/xvfb.sh env     print the environment of the running server
 # The environment is printed as a shell "export" line of DISPLAY.
 #
+# Every window test runs through "run" (tests/CMakeLists.txt): the pointer, the input focus and
+# the stacking of windows are the server's, so tests sharing one would move each other's.
+# "start" serves a window test program run by hand.
+#
 # Settings (environment):
-#   ZOLK_BUILD_DIR  build tree whose xvfb/ folder holds the server's pid, display and log
-#                   (default: build/test)
+#   ZOLK_BUILD_DIR  build tree whose xvfb/ folder holds the server's pid, display and log for
+#                   "start" (default: build/test); "run" keeps them in a temporary folder
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,9 +75,25 @@ stop() {
   return 0
 }
 
+# Runs "$@" on a server started for it in a new temporary folder; the server and the folder go
+# when the command ends, or when this script is told to end.
+run() {
+  [ $# -gt 0 ] || die "usage: xvfb.sh run COMMAND..."
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/zolk-xvfb.XXXXXX")
+  trap 'stop; rm -rf "$dir"' EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  start >/dev/null
+  export DISPLAY=":$(cat "$dir/display")"
+  local status=0
+  "$@" || status=$?
+  exit "$status"
+}
+
 case ${1:-} in
+  run) shift; run "$@" ;;
   start) start ;;
   stop) stop ;;
   env) print_env ;;
-  *) die "usage: xvfb.sh start|stop|env" ;;
+  *) die "usage: xvfb.sh run COMMAND...|start|stop|env" ;;
 esac

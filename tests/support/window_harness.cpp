@@ -66,7 +66,7 @@ Connection &Open() {
     const char *display = std::getenv("DISPLAY");
     std::fprintf(stderr,
                  "window test: cannot open the X display '%s'; run the window tests through "
-                 "scripts/test.sh or after eval \"$(scripts/xvfb.sh start)\"\n",
+                 "ctest or after eval \"$(scripts/xvfb.sh start)\"\n",
                  display ? display : "(DISPLAY not set)");
     std::exit(2);
   }

@@ -76,7 +76,8 @@ stop() {
 }
 
 # Runs "$@" on a server started for it in a new temporary folder; the server and the folder go
-# when the command ends, or when this script is told to end.
+# when the command ends. A TERM or INT for this script alone takes effect then too (the shell
+# waits for its command), so it never leaves the server behind.
 run() {
   [ $# -gt 0 ] || die "usage: xvfb.sh run COMMAND..."
   dir=$(mktemp -d "${TMPDIR:-/tmp}/zolk-xvfb.XXXXXX")

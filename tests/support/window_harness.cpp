@@ -52,6 +52,17 @@ void RunRequestedWork(Widget shell, XtPointer, XEvent *event, Boolean *) {
   request->done = true;
 }
 
+// Moves the pointer to the screen's bottom-right corner, away from the windows the tests show
+// (without a window manager they appear at the top left). No window then appears under the
+// pointer, so no real crossing event reaches a widget: what a test sees, and the tool-tip
+// records Motif makes on such a crossing, never depend on where the server put the pointer.
+void ParkPointer(Display *display) {
+  Screen *screen = DefaultScreenOfDisplay(display);
+  XWarpPointer(display, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) - 1,
+               HeightOfScreen(screen) - 1);
+  XSync(display, False);
+}
+
 Connection &Open() {
   static Connection connection;
   if (connection.display) return connection;
@@ -74,6 +85,7 @@ Connection &Open() {
                                         connection.display, XmNmappedWhenManaged, False, nullptr);
   XtRealizeWidget(connection.shell);
   XtAddEventHandler(connection.shell, NoEventMask, True, RunRequestedWork, nullptr);
+  ParkPointer(connection.display);
   return connection;
 }
 

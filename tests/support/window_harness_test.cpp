@@ -136,4 +136,22 @@ TEST(RunDispatched, RunsOnceAndNests) {
   EXPECT_EQ(inner, 1);
 }
 
+// The pointer stays off the test's windows, even one covering the screen's centre, where the
+// server first puts it: no real crossing event reaches a widget.
+TEST(Pointer, IsNeverOverAShownWindow) {
+  Widget shell = window_test::MakeTopLevelShell();
+  XtVaCreateManagedWidget("form", xmFormWidgetClass, shell, XmNwidth, 1000, XmNheight, 800,
+                          nullptr);
+  ASSERT_TRUE(window_test::ShowShell(shell));
+  Display *display = window_test::TheDisplay();
+  Window root, child;
+  int rootX, rootY, x, y;
+  unsigned int buttons;
+  ASSERT_TRUE(XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
+                            &y, &buttons));
+  EXPECT_EQ(child, static_cast<Window>(None)) << "pointer at " << rootX << "," << rootY;
+  XtDestroyWidget(shell);
+  window_test::Pump();
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // In-process harness for the window tests: a test program builds the real Motif widgets on the
-// X server named by $DISPLAY (the private Xvfb that scripts/test.sh starts), drives them the
-// way a user would and reads back what they show.
+// X server named by $DISPLAY (its own Xvfb, started by scripts/xvfb.sh run), drives them the
+// way a user would and reads back what they show. The pointer is kept off the test's windows.
 //
 // How a window test goes:
 //   Widget shell = window_test::MakeTopLevelShell();       // "topLevelShell" under the app
@@ -30,8 +30,9 @@
 namespace window_test {
 
 // The display, the application context and the application shell (name "ZOLKtoPDS", class
-// "ORMAK"), opened from $DISPLAY on the first call and kept for the rest of the process. Ends
-// the program with a message when no display can be opened.
+// "ORMAK"), opened from $DISPLAY on the first call (which parks the pointer in the screen's
+// bottom-right corner) and kept for the rest of the process. Ends the program with a message
+// when no display can be opened.
 XtAppContext App();
 Display *TheDisplay();
 Widget AppShell();

@@ -8,7 +8,6 @@
 // when that fails too; a span without data is asked for once. (This test holds
 // zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
 #include "tools/fixtures/mariadb_test_server.h"
+#include "tools/fixtures/sql_catalogue_writer.h"
 #include "tools/fixtures/sample_installation.h"
 
 namespace e2e {
@@ -115,34 +115,17 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
 
   // Runs sql on the local catalogue behind the program's back; its first value ("" for none).
   std::string LocalValue(const std::string &sql) {
-    if (!IsMySQL()) return SqliteValue(sql);
-    std::string problem;
-    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
-    if (!connection) return problem;
-    std::string value;
-    if (mysql_query(connection, sql.c_str()) != 0) {
-      ADD_FAILURE() << sql << ": " << mysql_error(connection);
-    } else if (MYSQL_RES *result = mysql_store_result(connection)) {
-      MYSQL_ROW row = mysql_fetch_row(result);
-      if (row && row[0]) value = row[0];
-      mysql_free_result(result);
+    std::string value, problem;
+    bool answered = false;
+    if (IsMySQL()) {
+      MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+      if (!connection) return problem;
+      answered = QueryFirstValue(connection, sql, &value, &problem);
+      mysql_close(connection);
+    } else {
+      answered = QueryFirstValue(SqliteCatalogueFile(Home() / "data"), sql, &value, &problem);
     }
-    mysql_close(connection);
-    return value;
-  }
-
-  static std::string SqliteValue(const std::string &sql) {
-    sqlite3 *db = nullptr;
-    std::string value;
-    const std::string file = SqliteCatalogueFile(Home() / "data").string();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    else if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
-      value = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    if (!answered) ADD_FAILURE() << sql << ": " << problem;
     return value;
   }
 

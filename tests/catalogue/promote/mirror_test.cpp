@@ -7,7 +7,6 @@
 // other runs all at once, and none of them after a failure; a read-only local catalogue; texts
 // with quotes and long texts; and the mirror's own operations.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "tests/catalogue/promote/installation.h"
 #include "tests/catalogue/promote/sql_installation.h"
 #include "tools/fixtures/mariadb_test_server.h"
+#include "tools/fixtures/sql_catalogue_writer.h"
 
 namespace fs = std::filesystem;
 using namespace promotetest;
@@ -148,34 +148,18 @@ std::string Thrown(Fn fn) {
 // What another run's connection to engine's local catalogue answers to sql: the first value of
 // the first row, "" for none, or "refused: " and the error.
 std::string OtherRunAnswer(Engine engine, const std::string &sql) {
-  std::string answer;
+  std::string answer, problem;
+  bool answered = false;
   if (engine == Engine::MySQL) {
-    std::string problem;
     MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
     if (!connection) return "refused: " + problem;
-    if (mysql_query(connection, sql.c_str()) != 0) {
-      answer = std::string("refused: ") + mysql_error(connection);
-    } else if (MYSQL_RES *result = mysql_store_result(connection)) {
-      MYSQL_ROW row = mysql_fetch_row(result);
-      if (row && row[0]) answer = row[0];
-      mysql_free_result(result);
-    }
+    answered = zolk::fixtures::QueryFirstValue(connection, sql, &answer, &problem);
     mysql_close(connection);
-    return answer;
+  } else {
+    answered = zolk::fixtures::QueryFirstValue(
+        zolk::fixtures::SqliteCatalogueFile(Root() + "/data"), sql, &answer, &problem);
   }
-  sqlite3 *db = nullptr;
-  const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "refused: open";
-  sqlite3_stmt *statement = nullptr;
-  int status = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  if (status == SQLITE_OK) status = sqlite3_step(statement);
-  if (status == SQLITE_ROW && sqlite3_column_text(statement, 0))
-    answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-  else if (status != SQLITE_ROW && status != SQLITE_DONE)
-    answer = std::string("refused: ") + sqlite3_errmsg(db);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return answer;
+  return answered ? answer : "refused: " + problem;
 }
 
 // What another run asks to learn whether a mirror holds engine's writer lock, and the answer

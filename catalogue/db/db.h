@@ -133,6 +133,6 @@ void dbDataPathOfHeader(const char *headerPath, const char *extension, char *dat
 // The text of the catalogue's last failure, for a status from the file look-ups.
 const char *db_msgs(int code);
 // The begin time of the source's first MUBE description entry: 1, or -1 when the catalogue
-// has none. The SQL back ends answer the first row of m_entries for the key, the dBase back
-// end the first entry of the virtual instrument in its description index.
+// has none. The SQL back ends answer the earliest row of m_entries for the key by begin time,
+// the dBase back end the first entry of the virtual instrument in its description index.
 int get_first_mube_times(DataKey key, short *year, short *day, int *msec);

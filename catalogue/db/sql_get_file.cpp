@@ -64,10 +64,13 @@ int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMse
                       char *dataPath) {
   if (!extension) extension = "";
   char sql[512];
+  // The earliest entry that serves the span, as the dBase catalogue answers from its index: an
+  // SQL table gives its rows in no set order (SQLite: as they were stored, which the mirror's
+  // copies of later parts of a span leave out of time order), so the first row is chosen by time.
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND "
                 "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %d, %d, %d, "
-                "%d) > 0 LIMIT 1;",
+                "%d) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
                 type == _I_ ? "m_entries" : "hd_entries", static_cast<unsigned long>(key),
                 beginYear, beginDay, beginMsec, endYear, endDay, endMsec);
   DbResult result = dbQueryStore(sql);

@@ -42,9 +42,12 @@ const char *dbHierarchyString(DataKey key) {
 
 int get_first_mube_times(DataKey key, short *year, short *day, int *msec) {
   if (dbIsVexor()) return Vexor_get_first_mube_times(key, year, day, msec);
-  char sql[128];
+  char sql[160];
+  // The first description by time, as the dBase catalogue's index gives it: the rows of an SQL
+  // table come in no set order.
   std::snprintf(sql, sizeof sql,
-                "SELECT b_yr, b_day, b_msec FROM m_entries WHERE data_key=%lu LIMIT 1;",
+                "SELECT b_yr, b_day, b_msec FROM m_entries WHERE data_key=%lu ORDER BY b_yr, "
+                "b_day, b_msec LIMIT 1;",
                 static_cast<unsigned long>(key));
   DbResult result = dbQueryStore(sql);
   if (!result) return -1;

@@ -1,9 +1,13 @@
 // One entry list, three catalogues: the dBase files, the SQLite file and the MySQL database
 // written from it answer the same files for the same requests, and the same first description
-// times.
+// times, whatever order the SQL tables keep their rows in (tables without keys holding the
+// rows in time order, latest first or shuffled).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/db/db.h"
@@ -23,6 +27,29 @@ std::vector<zolk::fixtures::CatalogueEntry> Entries() {
   std::vector<zolk::fixtures::CatalogueEntry> entries = testinst::InsDayEntries();
   entries.push_back(testinst::InsEntry(ABC, 8, Msec(1, 0), 8, Msec(23, 0), true));
   return entries;
+}
+
+// The SQL catalogues of entries: the tables with their keys, and tables without keys whose
+// rows are stored in time order, latest first and shuffled; with what each is.
+std::vector<std::pair<std::string, zolk::fixtures::SqlCatalogue>> SqlCatalogues(
+    std::vector<zolk::fixtures::CatalogueEntry> entries) {
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = entries;
+  std::vector<std::pair<std::string, zolk::fixtures::SqlCatalogue>> catalogues = {
+      {"keyed", catalogue}};
+  catalogue.keylessEntries = true;
+  std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+    return std::tie(a.begin.year, a.begin.day, a.begin.msec) <
+           std::tie(b.begin.year, b.begin.day, b.begin.msec);
+  });
+  catalogue.entries = entries;
+  catalogues.push_back({"keyless, in time order", catalogue});
+  std::reverse(catalogue.entries.begin(), catalogue.entries.end());
+  catalogues.push_back({"keyless, latest first", catalogue});
+  std::shuffle(catalogue.entries.begin(), catalogue.entries.end(), std::mt19937(52));
+  catalogues.push_back({"keyless, shuffled", catalogue});
+  return catalogues;
 }
 
 struct Request {
@@ -66,6 +93,10 @@ TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFilesInEveryBackEnd) {
       {ABC, 8, Msec(2, 0), 8, Msec(3, 0), _I_, "A"},
       {ABC, 9, Msec(1, 0), 9, Msec(2, 0), _I_, ""},
       {ABC, 9, 0, 9, Msec(1, 0), _H_AND_D_, ""},
+      // Spans that several entries serve: the earliest of them answers.
+      {ABC, 7, Msec(12, 0), 7, Msec(16, 0), _H_AND_D_, ""},
+      {ABC, 7, Msec(14, 30), 8, Msec(7, 0), _H_, ""},
+      {ABC, 7, Msec(13, 0), 8, Msec(23, 0), _I_, ""},
   };
 
   testinst::WriteInsCatalogue(Entries());
@@ -73,13 +104,13 @@ TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFilesInEveryBackEnd) {
   std::vector<std::string> dBase;
   for (const Request &r : requests) dBase.push_back(Answer(r));
 
-  zolk::fixtures::SqlCatalogue catalogue;
-  catalogue.hierarchy = sqltest::InstallationHierarchy();
-  catalogue.entries = Entries();
-  for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
-    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
-    for (size_t i = 0; i < requests.size(); i++)
-      EXPECT_EQ(Answer(requests[i]), dBase[i]) << sqltest::EngineName(engine) << ", request " << i;
+  for (const auto &[what, catalogue] : SqlCatalogues(Entries())) {
+    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      for (size_t i = 0; i < requests.size(); i++)
+        EXPECT_EQ(Answer(requests[i]), dBase[i])
+            << sqltest::EngineName(engine) << ", " << what << ", request " << i;
+    }
   }
   sqltest::UseDBase();
   testinst::RemoveInsCatalogue();
@@ -112,12 +143,11 @@ TEST(CatalogueAgreement, TheSameEntriesAnswerTheSameFirstDescriptionTimes) {
   const std::vector<std::string> expected = {"-1", "1 2004 7 " + std::to_string(Msec(13, 0)), "-1"};
   EXPECT_EQ(dBase, expected);
 
-  zolk::fixtures::SqlCatalogue catalogue;
-  catalogue.hierarchy = sqltest::InstallationHierarchy();
-  catalogue.entries = Entries();
-  for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
-    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
-    EXPECT_EQ(FirstDescriptionTimes(), dBase) << sqltest::EngineName(engine);
+  for (const auto &[what, catalogue] : SqlCatalogues(Entries())) {
+    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      EXPECT_EQ(FirstDescriptionTimes(), dBase) << sqltest::EngineName(engine) << ", " << what;
+    }
   }
   sqltest::UseDBase();
   testinst::RemoveInsCatalogue();

@@ -4,13 +4,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "catalogue/db/backend.h"
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/db/sql_internal.h"
@@ -21,11 +24,12 @@
 namespace {
 
 const char kDefaultName[] = "zolk";
-// How long a statement waits for another connection's lock on the catalogue file.
-const int kBusyWaitMsec = 300000;
+// The longest single sleep of a wait for the catalogue file's lock.
+const int kBusySleepMsec = 50;
 
 sqlite3 *connection = nullptr;
 std::string databaseName;  // empty: kDefaultName
+std::string lockName;      // "the lock of the SQLite catalogue <file>"
 bool readOnly = false;
 bool usesDefault = true;
 int lastStatus = SQLITE_OK;
@@ -46,6 +50,23 @@ void between_times(sqlite3_context *context, int count, sqlite3_value **argument
                                                       v[7], v[8], v[9], v[10], v[11]));
 }
 
+// Another connection's lock on the catalogue file (a mirror's transaction, or any program's):
+// waited for in short sleeps within the run's bound of lock waits, said when the wait begins.
+// A bound once spent fails every later wait at once, so a run never waits longer in all.
+int wait_while_busy(void *, int calls) {
+  const double left = CatalogueLockWaitLeft();
+  if (left <= 0) {
+    CatalogueLockWaitGivesUp(lockName);
+    return 0;
+  }
+  if (calls == 0) CatalogueLockWaitBegins(lockName);
+  const int msec =
+      std::min(std::min(5 * (calls + 1), kBusySleepMsec), static_cast<int>(std::ceil(left * 1000)));
+  sqlite3_sleep(msec);
+  CatalogueLockWaited(msec / 1000.0);
+  return 1;
+}
+
 // Records "ERROR: <step> - <message>!".
 void record(const char *step, const char *message) {
   sql_record_error("ERROR: %s - %s!", step, message);
@@ -55,8 +76,8 @@ void record(const char *step, const char *message) {
 int open_connection(const char *file, const char *step) {
   sqlite3 *opened = nullptr;
   int status = sqlite3_open(file, &opened);
-  // Another run's write (a catalogue mirror's transaction) is waited for, not failed on.
-  if (status == SQLITE_OK) status = sqlite3_busy_timeout(opened, kBusyWaitMsec);
+  lockName = std::string("the lock of the SQLite catalogue ") + file;
+  if (status == SQLITE_OK) status = sqlite3_busy_handler(opened, wait_while_busy, nullptr);
   if (status == SQLITE_OK)
     status = sqlite3_create_function(opened, "between_times", 12, SQLITE_ANY | SQLITE_DETERMINISTIC,
                                      nullptr, between_times, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/db/sqlite.h"
 #include "catalogue/db/sqlite_state.h"
 
@@ -46,11 +47,16 @@ DbResult keep(std::unique_ptr<SqliteResult> result) {
   return handle;
 }
 
-// A busy step is tried again, a bounded number of times, after a short sleep.
+// A busy step is tried again, a bounded number of times, after a short sleep, while the run's
+// bound of lock waits lasts (a lock another connection holds is waited for by the connection's
+// busy handler within the same bound).
 int step(sqlite3_stmt *statement) {
+  const int kSleepMsec = 10;
   int status = sqlite3_step(statement);
-  for (int attempt = 0; status == SQLITE_BUSY && attempt < 100; attempt++) {
-    sqlite3_sleep(10);
+  for (int attempt = 0; status == SQLITE_BUSY && attempt < 100 && CatalogueLockWaitLeft() > 0;
+       attempt++) {
+    sqlite3_sleep(kSleepMsec);
+    CatalogueLockWaited(kSleepMsec / 1000.0);
     status = sqlite3_step(statement);
   }
   return status;

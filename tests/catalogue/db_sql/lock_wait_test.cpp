@@ -1,0 +1,116 @@
+// Waits for the SQLite catalogue file's lock that another connection holds (BEGIN EXCLUSIVE,
+// as any program may hold it): said on standard error when they begin, a lock let go ends the
+// wait and the statement answers; a lock still held when the run's bound of waits
+// (ORMAK_CATALOGUE_LOCK_WAIT) is spent fails the statement, and every later wait fails at once.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "catalogue/db/db.h"
+#include "catalogue/db/lock_wait.h"
+#include "tests/catalogue/db_sql/sql_test_support.h"
+#include "tools/fixtures/scratch_dir.h"
+
+namespace {
+
+using sqltest::Engine;
+
+// Another connection to the SQLite catalogue that holds its exclusive lock while it lives, or
+// until Release.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string &file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldLock() {
+    Release();
+    sqlite3_close(db_);
+  }
+  HeldLock(const HeldLock &) = delete;
+  HeldLock &operator=(const HeldLock &) = delete;
+  void Release() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3 *db_ = nullptr;
+};
+
+size_t Occurrences(const std::string &text, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class SqliteLockWait : public testing::Test {
+ protected:
+  void SetUp() override {
+    sqltest::Install();
+    zolk::fixtures::SqlCatalogue catalogue;
+    catalogue.hierarchy = sqltest::InstallationHierarchy();
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::SQLite, catalogue));
+    CatalogueLockWaitReset();
+  }
+  void TearDown() override {
+    CatalogueLockWaitReset();
+    sqltest::UseDBase();
+  }
+
+  static std::string File() {
+    return zolk::fixtures::SqliteCatalogueFile(sqltest::DataDir()).string();
+  }
+  // What the waits say: the catalogue's lock, as the messages name it.
+  static std::string Waiting() {
+    return "Catalogue: waiting for the lock of the SQLite catalogue " + File() +
+           ", which another process holds";
+  }
+  static std::string GivingUp() {
+    return "Catalogue: the lock of the SQLite catalogue " + File() + " is still held";
+  }
+  // Whether a query of the catalogue answers, and what standard error said meanwhile.
+  static bool Answers(std::string *err) {
+    testing::internal::CaptureStderr();
+    DbResult result = dbQueryStore("SELECT COUNT(*) FROM hierarchy");
+    *err = testing::internal::GetCapturedStderr();
+    if (result) dbFreeResult(result);
+    return result != nullptr;
+  }
+};
+
+TEST_F(SqliteLockWait, ALockLetGoEndsTheWaitAndTheStatementAnswers) {
+  zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
+  HeldLock held(File());
+  std::thread release([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.Release();
+  });
+  std::string err;
+  const bool answered = Answers(&err);
+  release.join();
+  EXPECT_TRUE(answered) << dbErrorMsg();
+  EXPECT_EQ(err, Waiting() + " (600 s at most)\n");
+}
+
+TEST_F(SqliteLockWait, ALockHeldBeyondTheBoundFailsThisAndEveryLaterWaitAtOnce) {
+  zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "1");
+  HeldLock held(File());
+  std::string err;
+  EXPECT_FALSE(Answers(&err));
+  EXPECT_NE(std::string(dbErrorMsg()).find("database is locked"), std::string::npos)
+      << dbErrorMsg();
+  EXPECT_EQ(Occurrences(err, Waiting() + " (1 s at most)\n"), 1u) << err;
+  EXPECT_EQ(Occurrences(err, GivingUp()), 1u) << err;
+  EXPECT_NE(err.find("the run has waited 1 s for catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT): "
+                     "giving up\n"),
+            std::string::npos)
+      << err;
+  // The bound is the run's: the next wait ends at once, and the giving up is said once.
+  EXPECT_FALSE(Answers(&err));
+  EXPECT_EQ(err, "");
+  held.Release();
+  EXPECT_TRUE(Answers(&err));
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // List building over the SQL catalogues (SQLite or MySQL): one query per source and file kind
-// on hd_entries or m_entries, and the source's catalogue data fetched once when it has no rows;
-// for a source whose rows the catalogue mirror has copied, the parts of the span no remote has
-// answered for are asked for first.
+// on hd_entries or m_entries, in time order. A source's catalogue data are fetched for the span
+// (its remote catalogue copied, else the catalogue fetch program run) once per listing: when a
+// table holds none of its rows there, and, for a source whose rows the catalogue mirror has
+// copied, when parts of the span have no record of a remote's answer.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,29 +42,39 @@ int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
   bool unchecked = false;
   for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
     currentSource_ = static_cast<int>(i);
-    const SpanCheck check = CheckMirroredSpan_SQL(flags);
-    unchecked = unchecked || check == SPAN_UNCHECKED;
-    spanKnown_ = check == SPAN_KNOWN;
-    if (check != SPAN_UNCHECKED) count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
+    spanAsked_ = spanUnchecked_ = false;
+    if (AskUnrecordedParts_SQL(flags))
+      count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
+    unchecked = unchecked || spanUnchecked_;
   }
-  spanKnown_ = false;
+  spanAsked_ = spanUnchecked_ = false;
   return unchecked ? -1 : count;
 }
 
 // The space between one row's end and the next row's begin says nothing of rows missing (a row
 // ends where its file's data end, so rows never meet): what a remote answered for is known only
-// from the mirror's record. A source whose rows the mirror has copied gets the parts of the span
-// no remote answered for asked for, and a span that cannot be checked fails the listing instead
-// of letting the job convert part of it.
-Promote::SpanCheck Promote::CheckMirroredSpan_SQL(int flags) {
+// from the mirror's record. The record only adds asks: a source whose rows the mirror has copied
+// gets the parts of the span no record covers asked for (whatever is recorded, a table without
+// rows in the span is asked for by MakeList_SQL).
+bool Promote::AskUnrecordedParts_SQL(int flags) {
   if (autoMeta_ != ORMAK_TRUE ||
       !(flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA)))
-    return SPAN_OWN;
+    return true;
   const DataKey key = keys_[static_cast<size_t>(currentSource_)];
   const MirrorRecord record = ReadMirrorRecord(key);
-  if (record.readable && !record.copiedRows) return SPAN_OWN;
-  if (record.readable && UncoveredSpans(record.spans, JobSpan()).empty()) return SPAN_KNOWN;
-  if (PromoteMetaForSource(key, currentSource_) == 1) return SPAN_KNOWN;
+  if (record.readable && (!record.mirrored || UncoveredSpans(record.spans, JobSpan()).empty()))
+    return true;
+  spanAsked_ = true;
+  if (PromoteMetaForSource(key, currentSource_) == 1) return true;
+  ReportUncheckedSpan(key);
+  return false;
+}
+
+// A span that had to be asked for and that no remote catalogue nor the catalogue fetch program
+// answered for fails the listing: the rows listed would not be all there are, and the job
+// would convert part of its span (or say there are no data) with exit status 0.
+void Promote::ReportUncheckedSpan(DataKey key) {
+  spanUnchecked_ = true;
   const std::string begin = begin_.GetTimeStr(TIME_TEXT);
   const std::string end = end_.GetTimeStr(TIME_TEXT);
   SetLastError(std::string("Promote: the catalogue rows of ") + dbVirtualName(key) + " from " +
@@ -71,7 +82,6 @@ Promote::SpanCheck Promote::CheckMirroredSpan_SQL(int flags) {
                " cannot be checked: no remote catalogue answered and the catalogue fetch "
                "program failed");
   std::fprintf(stderr, "%s\n", lastError_.c_str());
-  return SPAN_UNCHECKED;
 }
 
 CatalogueSpan Promote::JobSpan() const {
@@ -145,8 +155,14 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
       return count;
     }
     SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
-    // Catalogue data already fetched for the span, or answered for it, would give no more.
-    if (spanKnown_ || AutoGetMeta(key) == 0) {
+    // Catalogue data fetched for the span in this listing would give no more.
+    if (spanAsked_) {
+      continueListing_ = false;
+      return count;
+    }
+    spanAsked_ = true;
+    if (AutoGetMeta(key) == 0) {
+      if (autoMeta_ == ORMAK_TRUE) ReportUncheckedSpan(key);
       continueListing_ = false;
       return count;
     }
@@ -155,9 +171,12 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
 
 DbResult Promote::QueryEntries(const char *table, int limit) {
   char sql[1024];
+  // In time order, as the dBase catalogue lists from its index: the files are fetched in the
+  // order listed, and the limit keeps the earliest rows. An SQL table keeps its rows in no set
+  // order (SQLite: as stored, which a mirror's copies of later parts of a span mix up).
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
-                "%s LIMIT %d;",
+                "%s ORDER BY b_yr, b_day, b_msec LIMIT %d;",
                 table, static_cast<unsigned long>(keys_[static_cast<size_t>(currentSource_)]),
                 OverlapsSpan().c_str(), limit);
   return dbQueryStore(sql);
@@ -177,6 +196,7 @@ int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
     return -1;
   }
   currentSource_ = 0;
+  spanAsked_ = spanUnchecked_ = false;
   return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
 }
 
@@ -188,7 +208,7 @@ DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
                   "CREATE TEMPORARY TABLE t%d AS SELECT data_key, b_yr, b_day, b_msec, e_yr, "
                   "e_day, e_msec, size, archive_label, archive_date FROM %s WHERE "
                   "DATA_KEY=%lu AND BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, "
-                  "%d, %d, %ld, %d, %d, %ld) > 0 LIMIT %d;",
+                  "%d, %d, %ld, %d, %d, %ld) > 0 ORDER BY b_yr, b_day, b_msec LIMIT %d;",
                   static_cast<int>(i), table, static_cast<unsigned long>(keys_[i]),
                   begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(),
                   end_.GetDay(), end_.GetMSec(), limit);
@@ -222,7 +242,10 @@ DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
   }
   std::snprintf(sql, sizeof sql, "DROP TABLE t0");
   exec();
-  DbResult result = dbQueryStore("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer;");
+  // The limit above keeps each source's earliest rows, and the answer comes in time order, as
+  // every listing does (the rows of a table come in no set order).
+  DbResult result = dbQueryStore(
+      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer ORDER BY b_yr, b_day, b_msec;");
   std::snprintf(sql, sizeof sql, "DROP TABLE answer");
   exec();
   std::snprintf(sql, sizeof sql, "DROP INDEX index_answer");

@@ -1,7 +1,8 @@
-// The remote catalogue copy of a promotion job: the catalogue rows of one source in the parts of
-// the job's span that no remote has answered for, read from the remote catalogue on one of the
-// source's fetch servers by the source's names, written into the local SQL catalogue under the
-// source's local key where it lacks them, with the record of the parts asked.
+// The remote catalogue copy of a promotion job: the catalogue rows of one source in the job's
+// span, read from the remote catalogue on one of the source's fetch servers by the source's
+// names, written into the local SQL catalogue under the source's local key where it lacks them,
+// with the record of the spans asked. The whole span is asked when the source has no record or
+// a table holds none of its rows there; otherwise only the parts no record covers.
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -97,27 +98,86 @@ Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const R
   return copied;
 }
 
-// Copies the rows of key in the parts of job that no remote has answered for, both tables per
-// part, and records each part, as one transaction; the parts are found once the transaction
-// holds the writer's lock, so a part another run has just mirrored is not asked again. Throws
-// the mirror's failure texts, the transaction still open.
+// Whether table holds a row of key that meets span. Throws when the local catalogue cannot say.
+bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
+  const std::string sql = std::string("SELECT 1 FROM ") + table +
+                          " WHERE data_key=" + std::to_string(key) + " AND " +
+                          OverlapCondition(span) + " LIMIT 1;";
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result)
+    throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
+                      ": " + dbErrorMsg() + "\n");
+  const bool found = dbFetchRow(result) != nullptr;
+  dbFreeResult(result);
+  return found;
+}
+
+// What to ask the remote for key and job: the whole job when the source has no record (the
+// record only adds asks) or when a table holds none of its rows in the job (whatever is
+// recorded: the rows may have gone, or the remote may have gained them since it was asked);
+// otherwise the parts of job that no record covers. Throws when the local catalogue cannot say.
+struct Asks {
+  bool mirrored = false;  // the source has a record
+  std::vector<CatalogueSpan> parts;
+};
+Asks PartsToAsk(DataKey key, const CatalogueSpan &job) {
+  const MirrorRecord asked = ReadMirrorRecord(key);
+  if (!asked.readable)
+    throw MirrorError("PromoteMetaForSource_MySQL() - " + std::string(dbErrorMsg()) + "\n");
+  if (!asked.mirrored || !HasLocalRows(kDescriptionTable, key, job) ||
+      !HasLocalRows(kHeaderDataTable, key, job))
+    return {asked.mirrored, {job}};
+  return {true, UncoveredSpans(asked.spans, job)};
+}
+
+// Whether the local catalogue says that nothing is to be asked (false when it cannot say: the
+// mirror then reports why).
+bool NothingToAsk(DataKey key, const CatalogueSpan &job) {
+  try {
+    return PartsToAsk(key, job).parts.empty();
+  } catch (const MirrorError &) {
+    return false;
+  }
+}
+
+// Makes the record's table when it is missing: true when the table is there. A login that may
+// not make it mirrors as if there were no record (the rows of the whole span asked, nothing
+// recorded), said once a run.
+bool RecordTableThere() {
+  static bool told = false;
+  if (MakeMirroredSpansTable()) return true;
+  if (!told)
+    std::fprintf(stderr,
+                 "PromoteMetaForSource_MySQL(): the local catalogue %s keeps no record of the "
+                 "spans asked (mirrored_spans cannot be made: %s); every mirror asks for its "
+                 "whole span\n",
+                 dbGetName(), dbErrorMsg());
+  told = true;
+  return false;
+}
+
+// Copies the rows of key in what is to be asked of job, both tables per part, and records each
+// part asked, as one transaction; what is to be asked is found once the transaction holds the
+// writer's lock, so a part another run has just mirrored is not asked again. A source with no
+// record gets one only when the answer adds rows: until the mirror has copied rows of it, it is
+// the local catalogue's own, whose rows are trusted. Throws the mirror's failure texts, the
+// transaction still open.
 DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const RemoteNames &names,
                                  const CatalogueSpan &job, const char *server) {
   const std::string failure = "PromoteMetaForSource_MySQL() - ";
   mirror.RequireConnection();
-  if (!CreateMirroredSpansTable())
-    throw MirrorError(failure + "the table mirrored_spans: " + dbErrorMsg() + "\n");
+  const bool recording = RecordTableThere();
   if (!mirror.BeginTransaction())
     throw MirrorError(failure + "the local catalogue's transaction did not begin\n");
-  const MirrorRecord asked = ReadMirrorRecord(key);
-  if (!asked.readable) throw MirrorError(failure + dbErrorMsg() + "\n");
+  const Asks asks = PartsToAsk(key, job);
   int pairs = 0;
-  for (const CatalogueSpan &part : UncoveredSpans(asked.spans, job)) {
+  for (const CatalogueSpan &part : asks.parts) {
     const std::string overlaps = OverlapCondition(part);
     const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, overlaps);
     const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, overlaps);
     pairs += headerData.remoteRows;
-    if (!RecordMirroredSpan(key, part, descriptions.added + headerData.added, server))
+    const int added = descriptions.added + headerData.added;
+    if (recording && (asks.mirrored || added > 0) && !RecordMirroredSpan(key, part, added, server))
       throw MirrorError(failure + "the span asked is not recorded: " + dbErrorMsg() + "\n");
   }
   if (!mirror.EndTransaction())
@@ -148,8 +208,7 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
               known.virtualInstrument}};
   }
 
-  const MirrorRecord asked = ReadMirrorRecord(key);
-  if (asked.readable && UncoveredSpans(asked.spans, JobSpan()).empty()) return META_NO_ROWS;
+  if (NothingToAsk(key, JobSpan())) return META_NO_ROWS;
   if (dbIsReadOnly()) {
     std::fprintf(stderr,
                  "PromoteMetaForSource_MySQL() Error: the local catalogue %s is read-only: no "

@@ -3,10 +3,13 @@
 #include "catalogue/promote/mirror_database.h"
 
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/promote/table_definition.h"
 #include "catalogue/util/environment.h"
@@ -14,8 +17,6 @@
 namespace {
 
 const unsigned int kConnectTimeoutSeconds = 10;
-// How long a mirror into a MySQL catalogue waits for the one writing before it.
-const int kWriterLockWaitSeconds = 300;
 const char kDefaultUser[] = "nobody";
 const char kTrimmed[] = " \t\r\n";
 
@@ -37,7 +38,7 @@ MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
   connection_ = mysql_init(nullptr);
   if (!connection_) {
     connectError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
-    std::printf("%s\n", connectError_.c_str());
+    std::fputs(connectError_.c_str(), stdout);
     return;
   }
   mysql_options(connection_, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
@@ -49,7 +50,7 @@ MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
                     mysql_error(connection_) + "\n";
     mysql_close(connection_);
     connection_ = nullptr;
-    std::printf("%s\n", connectError_.c_str());
+    std::fputs(connectError_.c_str(), stdout);  // one line per failed connection
   }
 }
 
@@ -67,15 +68,18 @@ MirrorDatabase::~MirrorDatabase() {
 // half-written span as if it were whole. So the rows go in as one transaction on either SQL
 // catalogue, and the writer's lock is taken first, so that mirrors run one after the other
 // and each sees what the one before wrote. SQLite: BEGIN IMMEDIATE takes the database's write
-// lock (a busy one is waited for). MySQL: a named lock of the catalogue database, then a
-// transaction.
+// lock (a busy one is waited for within the run's bound, catalogue/db/lock_wait.h). MySQL: a
+// named lock of the catalogue database, waited for within the same bound, then a transaction.
 bool MirrorDatabase::BeginTransaction() {
   bool begun = true;
   if (dbGetType() == DB_SQLITE) {
     begun = dbQueryExec("BEGIN IMMEDIATE TRANSACTION") == 1;
   } else if (dbGetType() == DB_MYSQL) {
-    if (!TakeWriterLock()) PrintBeginFailure();  // the rows still go in as one transaction
-    begun = dbQueryExec("START TRANSACTION") == 1;
+    const WriterLock lock = TakeWriterLock();
+    if (lock == WriterLock::kUnknown)
+      PrintBeginFailure();  // the rows still go in as one
+                            // transaction
+    begun = lock != WriterLock::kNotFree && dbQueryExec("START TRANSACTION") == 1;
   }
   if (!begun) PrintBeginFailure();
   transactionOpen_ = transactionOpen_ || (begun && dbGetType() != DB_VEXOR);
@@ -106,20 +110,39 @@ std::string MirrorDatabase::WriterLockName() {
   return dbQuoteText((std::string("ZOLKtoPDS mirror into ") + dbGetName()).c_str());
 }
 
-bool MirrorDatabase::TakeWriterLock() {
-  if (writerLocked_) return true;
+MirrorDatabase::WriterLock MirrorDatabase::GetWriterLock(int waitSeconds) {
   const std::string sql =
-      "SELECT GET_LOCK(" + WriterLockName() + ", " + std::to_string(kWriterLockWaitSeconds) + ")";
+      "SELECT GET_LOCK(" + WriterLockName() + ", " + std::to_string(waitSeconds) + ")";
   DbResult result = dbQueryStore(sql.c_str());
-  if (!result) return false;
+  if (!result) return WriterLock::kUnknown;
   char **row = dbFetchRow(result);
-  writerLocked_ = row && row[0] && std::strcmp(row[0], "1") == 0;
+  const WriterLock lock = !row || !row[0]                 ? WriterLock::kUnknown
+                          : std::strcmp(row[0], "1") == 0 ? WriterLock::kHeld
+                                                          : WriterLock::kNotFree;
   dbFreeResult(result);
-  if (!writerLocked_)
-    SQL_dbSetError(("the lock " + WriterLockName() + " was not free within " +
-                    std::to_string(kWriterLockWaitSeconds) + " seconds")
-                       .c_str());
-  return writerLocked_;
+  return lock;
+}
+
+MirrorDatabase::WriterLock MirrorDatabase::TakeWriterLock() {
+  if (writerLocked_) return WriterLock::kHeld;
+  WriterLock lock = GetWriterLock(0);
+  if (lock == WriterLock::kNotFree) {
+    const std::string what = "the MySQL catalogue's lock " + WriterLockName();
+    const double left = CatalogueLockWaitLeft();
+    if (left > 0) {
+      CatalogueLockWaitBegins(what);
+      const auto start = std::chrono::steady_clock::now();
+      lock = GetWriterLock(static_cast<int>(std::ceil(left)));
+      CatalogueLockWaited(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (lock == WriterLock::kNotFree) {
+      CatalogueLockWaitGivesUp(what);
+      SQL_dbSetError((what + " is held by another run").c_str());
+    }
+  }
+  writerLocked_ = lock == WriterLock::kHeld;
+  return lock;
 }
 
 void MirrorDatabase::ReleaseWriterLock() {
@@ -144,9 +167,10 @@ std::string MirrorDatabase::RemoteLiteral(const char *text) {
   return "'" + to + "'";
 }
 
+// The constructor has said why it did not connect; saying it again would count one failed
+// connection twice.
 void MirrorDatabase::RequireConnection() {
   if (connection_) return;
-  std::printf("%s\n", connectError_.c_str());
   throw MirrorError("MirrorDatabase::RemoteExecute() - Database not connected\n");
 }
 

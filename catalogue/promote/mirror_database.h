@@ -6,7 +6,7 @@
 //
 // Failures of the operations are thrown as MirrorError, whose what() is the failure's text;
 // the constructor and the transaction operations print their failures on standard output and
-// throw nothing.
+// throw nothing (a failed connection is one line there).
 //
 // Settings (GetEnv: the environment, then ormak.cfg): ORMAK_MIRROR_USER and
 // ORMAK_MIRROR_PASSWORD, the login on the remote server; unset, the user "nobody" with an
@@ -40,9 +40,11 @@ class MirrorDatabase {
   // The local catalogue's writes between BeginTransaction and EndTransaction are one
   // transaction, which other runs see whole or not at all; BeginTransaction waits for the
   // mirror of another run into the same catalogue to end (SQLite: its write lock; MySQL: a named
-  // lock, let go when the transaction ends). A failure is printed on standard output; the answer
-  // tells whether the step succeeded (always for the dBase catalogue). A commit that fails is
-  // rolled back. The transaction still open when the object is deleted is rolled back.
+  // lock, let go when the transaction ends), within the run's bound of lock waits
+  // (catalogue/db/lock_wait.h): a lock still held then fails the step. A failure is printed on
+  // standard output; the answer tells whether the step succeeded (always for the dBase
+  // catalogue). A commit that fails is rolled back. The transaction still open when the object
+  // is deleted is rolled back.
   bool BeginTransaction();
   bool EndTransaction();
   // Undoes the writes of the open transaction and lets the writer's lock go; nothing when none
@@ -58,12 +60,12 @@ class MirrorDatabase {
   // connection the client's plain MySQL escaping is used; such a query is never run.
   std::string RemoteLiteral(const char *text);
 
-  // Throws the not-connected failure of RemoteExecute, after printing the constructor's failure
-  // once more, when the constructor did not connect.
+  // Throws the not-connected failure of RemoteExecute when the constructor did not connect
+  // (the constructor has printed why).
   void RequireConnection();
   // Runs the remote query, keeps its whole result (a previous one is released) and moves to
-  // its first row; answers the column descriptions. Throws when not connected (after
-  // printing the constructor's failure once more), on a failed query or without a result.
+  // its first row; answers the column descriptions. Throws when not connected, on a failed
+  // query or without a result.
   MYSQL_FIELD *RemoteExecute();
   // Row and column count of the kept result; 0 without one.
   int RemoteNumRows();
@@ -108,10 +110,13 @@ class MirrorDatabase {
   MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
   // The SQL text of the row being built.
   std::string ReplaceStatement() const;
-  // The MySQL catalogue's lock of mirror writers, as an SQL literal, and taking it: true when
-  // held, false with the failure recorded (dbErrorMsg).
+  // The MySQL catalogue's lock of mirror writers, as an SQL literal; asking for it, waiting
+  // waitSeconds at most (held; not free; unknown: the query failed); and taking it within the
+  // run's bound of lock waits, the wait reported (not free: the failure recorded, dbErrorMsg).
+  enum class WriterLock { kHeld, kNotFree, kUnknown };
   static std::string WriterLockName();
-  bool TakeWriterLock();
+  static WriterLock GetWriterLock(int waitSeconds);
+  WriterLock TakeWriterLock();
   void ReleaseWriterLock();
 
   MYSQL *connection_ = nullptr;

@@ -12,6 +12,7 @@
 
 namespace {
 
+// IF NOT EXISTS: two runs may both find the table missing and make it at once.
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS mirrored_spans (data_key BIGINT NOT NULL, b_yr INTEGER NOT "
     "NULL, b_day INTEGER NOT NULL, b_msec INTEGER NOT NULL, e_yr INTEGER NOT NULL, e_day "
@@ -22,6 +23,19 @@ const size_t kServerLength = 255;
 
 CatalogueTimeNumber Number(const SpanTime &t) {
   return catalogue_time_number(t.year, t.day, t.msec);
+}
+
+// The time number of the millisecond after the one numbered t: the next of its day, or after a
+// day's last millisecond (86399999) the first of the next day, the next year's first day after
+// a year's last. Between the two there is no catalogue time a row could begin or end at.
+CatalogueTimeNumber NextMillisecond(CatalogueTimeNumber t) {
+  const CatalogueTimeNumber kDayFactor = 144000000, kLastOfDay = 86399999;
+  CatalogueTimeNumber day = t / kDayFactor, msec = t % kDayFactor;
+  if (msec < 0) {
+    msec += kDayFactor;
+    --day;
+  }
+  return msec < kLastOfDay ? t + 1 : (day + 1) * kDayFactor;
 }
 
 // The whole decimal number text into *value; false for anything else (or null).
@@ -65,17 +79,21 @@ std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &reco
     return Number(a.begin) < Number(b.begin);
   });
   std::vector<CatalogueSpan> uncovered;
-  // Everything before reached is covered; reached itself is covered once a span holds it.
+  // Everything before reached is covered; reached itself is covered once a span holds it, and
+  // then the first time that may be uncovered is the millisecond after it: spans that meet at
+  // consecutive milliseconds leave nothing between them.
   SpanTime reached = span.begin;
   bool reachedCovered = false;
+  const auto firstUncovered = [&] {
+    return reachedCovered ? NextMillisecond(Number(reached)) : Number(reached);
+  };
   for (const CatalogueSpan &r : covering) {
     if (Number(r.end) < Number(reached)) continue;  // within what is covered already
-    if (Number(r.begin) > Number(reached)) uncovered.push_back({reached, r.begin});
+    if (Number(r.begin) > firstUncovered()) uncovered.push_back({reached, r.begin});
     reached = r.end;
     reachedCovered = true;
   }
-  if (Number(reached) < Number(end) || (Number(reached) == Number(end) && !reachedCovered))
-    uncovered.push_back({reached, end});
+  if (firstUncovered() <= Number(end)) uncovered.push_back({reached, end});
   return uncovered;
 }
 
@@ -92,28 +110,34 @@ std::string OverlapCondition(const CatalogueSpan &span) {
 MirrorRecord ReadMirrorRecord(DataKey key) {
   MirrorRecord record;
   const std::string sql =
-      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec, copied_rows FROM mirrored_spans WHERE "
+      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM mirrored_spans WHERE "
       "data_key=" +
       std::to_string(key);
   DbResult result = dbQueryStore(sql.c_str());
   if (!result) {
     // A catalogue that never held a mirror's rows has no table; one that has it must answer.
-    record.readable = dbQueryExec("SELECT 1 FROM mirrored_spans WHERE 1=0") != 1;
+    record.readable = !MirroredSpansTableExists();
     if (!record.readable) SQL_dbSetError(("mirrored_spans: " + std::string(dbErrorMsg())).c_str());
     return record;
   }
   while (char **row = dbFetchRow(result)) {
     CatalogueSpan span;
-    long copied = 0;
-    if (!RowSpan(row, &span)) continue;  // a record without its times covers nothing
-    record.spans.push_back(span);
-    if (ParseNumber(row[6], &copied) && copied > 0) record.copiedRows = true;
+    if (RowSpan(row, &span)) record.spans.push_back(span);  // one without times covers nothing
+    record.mirrored = true;
   }
   dbFreeResult(result);
   return record;
 }
 
-bool CreateMirroredSpansTable() { return dbQueryExec(kCreateTable) == 1; }
+bool MirroredSpansTableExists() {
+  return dbQueryExec("SELECT 1 FROM mirrored_spans WHERE 1=0") == 1;
+}
+
+// The table is looked for first: a login that may not create tables (MySQL checks the right
+// before it looks whether the table exists) gets no statement it must be refused.
+bool MakeMirroredSpansTable() {
+  return MirroredSpansTableExists() || dbQueryExec(kCreateTable) == 1;
+}
 
 bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows,
                         const char *server) {

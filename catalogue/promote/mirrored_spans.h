@@ -1,14 +1,16 @@
-// The catalogue mirror's record of what it asked: for each source, the spans of time for which
-// a remote catalogue was asked and answered (an answer of no rows counts), kept in the local
-// catalogue's table mirrored_spans and written in the same transaction as the rows the answer
-// brought; and the arithmetic that tells which parts of a job's span no recorded span covers.
+// The catalogue mirror's record of what it asked: for each source whose rows it has copied, the
+// spans of time for which a remote catalogue was asked and answered (an answer of no rows
+// counts), kept in the local catalogue's table mirrored_spans and written in the same
+// transaction as the rows the answer brought; and the arithmetic that tells which parts of a
+// job's span no recorded span covers.
 //
 // A remote's answer for a span holds every row that between_times finds for it: each row that
 // begins inside the span (ends included), or begins before it and ends after its begin. So a row
 // is found for every closed span that meets it, and a job's span that recorded spans cover as
-// closed spans has each remote row it needs in the local catalogue already.
+// closed spans has each remote row it needs in the local catalogue already. Catalogue times are
+// whole milliseconds: spans that meet at consecutive milliseconds cover all between them.
 //
-// The table (made by CreateMirroredSpansTable when missing; the same statement on SQLite and
+// The table (made by MakeMirroredSpansTable when missing; the same statement on SQLite and
 // MySQL): data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec (the span asked), copied_rows (the
 // rows the answer added to the local catalogue), server (the remote's host) and asked_at (UTC,
 // "YYYY-MM-DD HH:MM:SS"), one row per source and span.
@@ -37,9 +39,10 @@ struct CatalogueSpan {
 bool RowSpan(char **row, CatalogueSpan *span);
 
 // The parts of span that no recorded span covers, in time order, each closed: it begins where
-// span begins or where a recorded span ends, and ends where one begins or where span ends. An
-// end before its begin stands for the begin alone (between_times then finds the rows that hold
-// the begin); recorded spans that end before they begin cover nothing.
+// span begins or where a recorded span ends, and ends where one begins or where span ends; each
+// holds a millisecond no recorded span covers (a millisecond of a day, 0 to 86399999). An end
+// before its begin stands for the begin alone (between_times then finds the rows that hold the
+// begin); recorded spans that end before they begin cover nothing.
 std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &recorded,
                                           const CatalogueSpan &span);
 
@@ -48,16 +51,19 @@ std::string OverlapCondition(const CatalogueSpan &span);
 
 // What the local catalogue records of one source.
 struct MirrorRecord {
-  bool readable = true;     // false: the table is there but could not be read (dbErrorMsg)
-  bool copiedRows = false;  // some recorded answer added rows to the local catalogue
+  bool readable = true;   // false: the table is there but could not be read (dbErrorMsg)
+  bool mirrored = false;  // the source has a record: the mirror has copied rows of it
   std::vector<CatalogueSpan> spans;
 };
 
 // The record of key; a catalogue without the table has recorded nothing.
 MirrorRecord ReadMirrorRecord(DataKey key);
-// Makes the table when it is missing: true, or false with the failure recorded (dbErrorMsg).
-// Runs outside a transaction (a MySQL catalogue commits any open one at a table statement).
-bool CreateMirroredSpansTable();
+// Whether the local catalogue has the table (and lets it be read).
+bool MirroredSpansTableExists();
+// Makes the table when it is missing, with no statement when it is there: true, or false with
+// the failure recorded (dbErrorMsg). Runs outside a transaction (a MySQL catalogue commits any
+// open one at a table statement).
+bool MakeMirroredSpansTable();
 // Records that server answered for span of key, its answer adding copiedRows rows: true, or
 // false with the failure recorded (dbErrorMsg). A record of the same span is replaced.
 bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows, const char *server);

@@ -27,8 +27,8 @@ class MirrorDatabase;
 typedef int XFileStatusType;
 
 // Answer of the remote catalogue copy: header/data rows copied; no header/data rows copied
-// (the remote had none in the parts of the span it was asked for, or every part had been asked
-// before), which counts as success too; nothing copied (the source has no names or key, the
+// (the remote had none in what it was asked for, or nothing was to be asked), which counts as
+// success too; nothing copied (the source has no names or key, the
 // remote is down or refused, or the local catalogue could not take the rows), so the meta fetch
 // program is tried next.
 typedef int DBPromoteStatus;
@@ -67,9 +67,10 @@ class Promote {
   // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
   // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
   // Sources after the first are not started once limit entries are listed. With an SQL
-  // catalogue, -1 too when a source's rows in the span had to be asked for and neither a remote
-  // catalogue nor the catalogue fetch program answered (the reason on standard error): the
-  // rows listed would not be all there are.
+  // catalogue (rows listed in time order), -1 too when a source's rows in the span had to be
+  // asked for (a table without rows of it there, or parts of a mirrored source's span without
+  // a record) and neither a remote catalogue nor the catalogue fetch program answered (the
+  // reason on standard error): the rows listed would not be all there are.
   int BuildDBList(int flags, FileStatusType which, int limit);
   // Lists the entries of the first source that overlap entries of the other sources (SQL
   // catalogues only); -1 with fewer than two sources.
@@ -96,16 +97,20 @@ class Promote {
   int PromoteMetaForSource(DataKey key, int source);
   // Runs the meta fetch program once: 1 when it exited with status 0.
   int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
-  // Copies the catalogue rows of one source in the parts of the job's span that no remote has
-  // answered for (mirrored_spans.h) from the remote catalogue (the MySQL database "zolk" on
-  // server) into the local catalogue, m_entries then hd_entries, the rows found by the source's
-  // names and stored under its local key, and records each part asked, as one transaction that
-  // waits for another run's mirror; rows the local catalogue holds (same key and begin) are
-  // left as they are. One of META_*. When every part has been answered already, nothing is
-  // connected to. Exactly one of key and project is given (else the process stops); names that
-  // the local catalogue has no key for, a key without names, or a read-only local catalogue
-  // copy nothing. The connection and the transaction steps report on standard output, other
-  // failures on standard error; a failure writes no row and no record.
+  // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
+  // MySQL database "zolk" on server) into the local catalogue, m_entries then hd_entries, the
+  // rows found by the source's names and stored under its local key, and records each span
+  // asked (mirrored_spans.h), as one transaction that waits for another run's mirror; rows the
+  // local catalogue holds (same key and begin) are left as they are. The whole span is asked
+  // when the source has no record or a table holds none of its rows there, else the parts no
+  // record covers; a source gets its first record from an answer that adds rows. A catalogue
+  // whose record table is missing and cannot be made (a login without the right to create it)
+  // is mirrored into without a record, which is said once a run. One of META_*. When nothing is
+  // to be asked, nothing is connected to. Exactly one of key and project is given (else the
+  // process stops); names that the local catalogue has no key for, a key without names, or a
+  // read-only local catalogue copy nothing. The connection and the transaction steps report on
+  // standard output (a failed connection in one line), other failures on standard error; a
+  // failure writes no row and no record.
   DBPromoteStatus PromoteMetaForSource_MYSQL(const char *server, DataKey key, const char *project,
                                              const char *mission, const char *experiment,
                                              const char *instrument, const char *virtualInstrument);
@@ -167,15 +172,14 @@ class Promote {
   int ListKEBO(FileStatusType which, bool atFront);
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
-  // What listing may trust of the current source's rows in the span: its own rows (a source
-  // whose rows the mirror never copied: listing fetches its catalogue data only where a table
-  // has no rows), rows that remote catalogues have answered for (or the catalogue fetch program
-  // has just brought) over the whole span, or rows nobody could check.
-  enum SpanCheck { SPAN_OWN, SPAN_KNOWN, SPAN_UNCHECKED };
-  // For a source whose rows the mirror has copied, asks for the parts of the span that no
-  // remote has answered for (the catalogue fetch program runs when no remote answers); nothing
-  // for the tables flags do not list from.
-  SpanCheck CheckMirroredSpan_SQL(int flags);
+  // For a source whose rows the mirror has copied, asks for the parts of the span that no record
+  // of a remote's answer covers (the catalogue fetch program runs when no remote answers):
+  // true, or false after reporting a span nobody could check; nothing for the tables flags do
+  // not list from, or with auto meta off.
+  bool AskUnrecordedParts_SQL(int flags);
+  // Reports on standard error (and as the last error) that the current source's rows in the span
+  // cannot be checked, which fails the listing.
+  void ReportUncheckedSpan(DataKey key);
   // The job's span.
   CatalogueSpan JobSpan() const;
   // The SQL condition that a catalogue row's span overlaps the job's.
@@ -223,7 +227,8 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
-  bool spanKnown_ = false;  // the current source's span needs no more catalogue data fetched
+  bool spanAsked_ = false;      // the current source's catalogue data were fetched for the span
+  bool spanUnchecked_ = false;  // ... and nobody answered: the listing fails
   bool keepFetched_ = false;
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

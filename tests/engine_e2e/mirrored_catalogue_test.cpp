@@ -1,25 +1,36 @@
 // Conversions through the real program over a mirrored catalogue: the sample installation with
 // the local MariaDB test server (MySQL) or its SQLite file as its catalogue, which lacks every
 // row of ELEC, and the remote test server holding the whole sample catalogue as the remote
-// catalogue of the sources' fetch server (NetID 127.0.0.1). A job over part of ELEC's day
-// mirrors that part; a later job over the whole day converts the whole day, alone or eight at
+// catalogue of the sources' fetch server (NetID 127.0.0.1). A job over ELEC's last file mirrors
+// that part; a later job over the whole day converts the whole day (the rows of the earlier files
+// stored after the last one's, and the local tables with or without keys), alone or eight at
 // once while the mirror's inserts are slowed down; a remote that is down when the rest of the day
 // must be asked for leaves the job to the catalogue fetch program, and ends it with an error
-// when that fails too; a span without data is asked for once. (This test holds
-// zolk_mariadb_local and zolk_mariadb_remote.)
+// when that fails too. The record of the spans asked only adds asks: a span without data is
+// asked again and gets the rows the remote gains, and deleting one, some or all of ELEC's
+// records as the README says has the next job hold every row of its span; records that meet at
+// consecutive milliseconds leave nothing to ask. A login without the right to create the record
+// table mirrors all the same; a run waiting for a catalogue lock says so and gives up at the
+// bound; a read-only catalogue with a failing catalogue fetch program says its span cannot be
+// checked. (This test holds zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
+#include "tools/fixtures/immutable_file.h"
 #include "tools/fixtures/mariadb_test_server.h"
-#include "tools/fixtures/sql_catalogue_writer.h"
 #include "tools/fixtures/sample_installation.h"
+#include "tools/fixtures/sql_catalogue_writer.h"
 
 namespace e2e {
 namespace {
@@ -34,25 +45,19 @@ const char kEveningStart[] = "2004007 18 00 00 64800";
 const char kEveningStop[] = "2004007 23 59 59 86399";
 const size_t kEveningRows = 360 * 5;
 const size_t kDayRows = 1440 * 5;
+// ELEC's afternoon: its last two files.
+const char kAfternoonStart[] = "2004007 12 00 00 43200";
+const char kDayStop[] = "2004007 23 59 59 86399";
+// The hours ELEC's files begin at.
+const long kHour = 3600000;
+const char kCannotBeChecked[] =
+    "Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to 2004/007 23:59:59 cannot be "
+    "checked";
 
-// The products a run left in its directory: each table and label by name, the label's creation
-// time masked.
-std::map<std::string, std::string> Products(const fs::path &dir) {
-  std::map<std::string, std::string> products;
-  for (const auto &entry : fs::directory_iterator(dir)) {
-    const std::string extension = entry.path().extension();
-    if (extension == ".CSV") products[entry.path().filename()] = FileText(entry.path());
-    if (extension == ".LBL")
-      products[entry.path().filename()] = MaskCreationTime(FileText(entry.path()));
-  }
-  return products;
-}
-
-// The number of table rows of the one product a run left in dir (0 without one).
-size_t ProductRows(const fs::path &dir) {
-  for (const auto &entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".CSV") return TableRows(FileText(entry.path())).size();
-  return 0;
+size_t Occurrences(const std::string &text, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
@@ -153,6 +158,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
       text = std::regex_replace(text, std::regex(" STOP_TIME [^\n]*"), " STOP_TIME " + stop);
     }
     const fs::path dir = sample_->root() / "runs" / run;
+    fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "elec.Z2P", std::ios::binary) << text;
     return dir;
@@ -180,12 +186,49 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
   }
 
   // The evening's job over the mirrored catalogue: mirrors that part of ELEC's rows.
-  void ConvertTheEvening(const std::string &run) {
+  void ConvertTheEvening(const std::string &run, const RunEnvironment &extra = {}) {
     const fs::path dir = RunDir(run, kEveningStart, kEveningStop);
-    const RunResult result = Run(dir, BackEnd());
+    const RunResult result = Run(dir, BackEnd(), extra);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     ASSERT_EQ(ProductRows(dir), kEveningRows);
     ASSERT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
+  }
+
+  // The sample's catalogue without ELEC's rows that drop picks.
+  static SqlCatalogue SampleWithout(const std::function<bool(const CatalogueEntry &)> &drop) {
+    SqlCatalogue catalogue = sample_->catalogue();
+    catalogue.entries.clear();
+    for (const CatalogueEntry &entry : sample_->catalogue().entries)
+      if (entry.dataKey != elecKey_ || !drop(entry)) catalogue.entries.push_back(entry);
+    return catalogue;
+  }
+  // ELEC's header/data row of the file that begins at hour.
+  static std::function<bool(const CatalogueEntry &)> FileAt(long hour) {
+    return [hour](const CatalogueEntry &entry) {
+      return entry.kind != CatalogueFileKind::Description && entry.begin.msec == hour * kHour;
+    };
+  }
+
+  // The README's statements that have ELEC's spans meeting 2004/007 from to to (milliseconds)
+  // asked again: their records go, and ELEC's rows with them when no record of it is left.
+  void DeleteRecords(long from, long to) {
+    const std::string key = std::to_string(elecKey_);
+    LocalValue("DELETE FROM mirrored_spans WHERE data_key=" + key +
+               " AND (b_yr, b_day, b_msec) <= (2004, 7, " + std::to_string(to) +
+               ") AND (e_yr, e_day, e_msec) >= (2004, 7, " + std::to_string(from) + ")");
+    for (const char *table : {"hd_entries", "m_entries"})
+      LocalValue(std::string("DELETE FROM ") + table + " WHERE data_key=" + key +
+                 " AND NOT EXISTS (SELECT 1 FROM mirrored_spans WHERE data_key=" + key + ")");
+  }
+
+  // The products of the elec job over start to stop on the sample's own dBase catalogue.
+  static std::map<std::string, std::string> DBaseProducts(const std::string &run,
+                                                          const std::string &start,
+                                                          const std::string &stop) {
+    const fs::path dir = RunDir(run, start, stop);
+    const RunResult result = Run(dir, "");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    return Products(dir);
   }
 
   static SampleSetup *sample_;
@@ -205,18 +248,28 @@ SqlCatalogue MirroredCatalogue::withoutElec_;
 RunEnvironment MirroredCatalogue::mirrorLogin_;
 std::map<std::string, std::string> MirroredCatalogue::alone_;
 
+// ELEC's last file mirrored first, then all four: the rows of the first three are stored after
+// the last one's, which a catalogue answering by storage order would read first (with tables
+// without keys, SQLite and InnoDB give rows as stored).
 TEST_P(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
-  ConvertTheEvening("evening");
-  const fs::path dir = RunDir("day", "", "");
-  const RunResult run = Run(dir, BackEnd());
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(ProductRows(dir), kDayRows);
-  EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
-  EXPECT_EQ((run.out + run.err).find("Error"), std::string::npos) << run.out << run.err;
-  EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
-  EXPECT_EQ(ElecRows("m_entries"), "1 of which distinct 1");
-  // The evening (its header/data and description rows), then the rest of the day (three rows).
-  EXPECT_EQ(ElecAsked(), "2 adding 5");
+  for (const bool keyless : {false, true}) {
+    SCOPED_TRACE(keyless ? "local tables without keys" : "local tables with keys");
+    SqlCatalogue local = withoutElec_;
+    local.keylessEntries = keyless;
+    ASSERT_EQ(WriteLocal(local), "");
+    const std::string round = BackEnd() + (keyless ? "-keyless" : "-keyed");
+    ConvertTheEvening(round + "-evening");
+    const fs::path dir = RunDir(round + "-day", "", "");
+    const RunResult run = Run(dir, BackEnd());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ProductRows(dir), kDayRows);
+    EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+    EXPECT_EQ((run.out + run.err).find("Error"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
+    EXPECT_EQ(ElecRows("m_entries"), "1 of which distinct 1");
+    // The evening (its header/data and description rows), then the rest of the day (three rows).
+    EXPECT_EQ(ElecAsked(), "2 adding 5");
+  }
 }
 
 // Every mirror's insert takes half a second (MySQL: a trigger; SQLite has no way to wait in
@@ -261,11 +314,8 @@ TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgram
   const fs::path failed = RunDir("fetch-fails", "", "");
   RunResult run = Run(failed, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
   EXPECT_NE(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find(kConnectFailure), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to "
-                         "2004/007 23:59:59 cannot be checked"),
-            std::string::npos)
-      << run.err;
+  EXPECT_EQ(Occurrences(run.out, kConnectFailure), 1u) << run.out;  // one line per connection
+  EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
   EXPECT_EQ(Products(failed).size(), 0u);
   EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
 
@@ -283,21 +333,212 @@ TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgram
   EXPECT_EQ(ElecAsked(), "1 adding 2");  // only what a remote answered for is recorded
 }
 
-// A span where the remote catalogue has no rows of ELEC is asked for once: the next job over it
-// connects to no remote (the one it would ask does not answer), and both end with no data.
-TEST_P(MirroredCatalogue, ASpanWithoutDataIsAskedForOnce) {
-  for (const char *host : {"127.0.0.1", "127.0.0.2"}) {
-    SCOPED_TRACE(host);
-    UseRemote(host);
-    const fs::path dir =
-        RunDir(std::string("no-data-") + host, "2004010 00 00 00 0", "2004010 01 00 00 3600");
-    const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", host}});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.out.find("No data found in database."), std::string::npos) << run.out;
-    EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(ElecRows("hd_entries"), "0 of which distinct 0");
-    EXPECT_EQ(ElecAsked(), "1 adding 1");  // ELEC's description, which holds for day 10 too
+// The record never hides a span without local rows: a span the remote answered with no rows is
+// asked again by the next job over it, which gets the rows the remote has gained meanwhile; and
+// when neither the remote nor the catalogue fetch program answers, the job says its span cannot
+// be checked (never "No data found").
+TEST_P(MirroredCatalogue, ASpanWithoutDataIsAskedAgainAndGetsTheRowsTheRemoteGains) {
+  const std::map<std::string, std::string> afternoon =
+      DBaseProducts(BackEnd() + "-afternoon-dBase", kAfternoonStart, kDayStop);
+  ASSERT_EQ(afternoon.size(), 2u);
+  ASSERT_EQ(Write(TestServer::Remote, SampleWithout([](const CatalogueEntry &entry) {
+                    return FileAt(12)(entry) || FileAt(18)(entry);
+                  })),
+            "");
+  fs::path dir = RunDir(BackEnd() + "-afternoon-none", kAfternoonStart, kDayStop);
+  RunResult run = Run(dir, BackEnd());
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_NE(run.out.find("No data found in database."), std::string::npos) << run.out;
+
+  ASSERT_EQ(Write(TestServer::Remote, sample_->catalogue()), "");  // the afternoon's rows come
+  dir = RunDir(BackEnd() + "-afternoon-gained", kAfternoonStart, kDayStop);
+  run = Run(dir, BackEnd());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Products(dir) == afternoon) << "the products differ from the dBase catalogue's";
+  EXPECT_EQ(ElecRows("hd_entries"), "2 of which distinct 2");
+
+  // Day 10, where the remote has no rows of ELEC: answered with none, then asked again with the
+  // remote down and the catalogue fetch program failing.
+  const std::string dayTen[] = {"2004010 00 00 00 0", "2004010 01 00 00 3600"};
+  dir = RunDir(BackEnd() + "-day-10", dayTen[0], dayTen[1]);
+  run = Run(dir, BackEnd());
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_NE(run.out.find("No data found in database."), std::string::npos) << run.out;
+  UseRemote("127.0.0.2");
+  dir = RunDir(BackEnd() + "-day-10-down", dayTen[0], dayTen[1]);
+  run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out.find("No data found"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/010 00:00:00 to 2004/010 "
+                         "01:00:00 cannot be checked"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Products(dir).size(), 0u);
+}
+
+// ELEC's rows mirrored in three spans (its noon file alone, then the day: the rest of the
+// morning and the evening) while the remote lacked the 06:00 file; the remote gains it, and the
+// README's statements delete one record (the morning's), some (the morning's and noon's) or all
+// of them (with ELEC's rows, as none is left): the next job over the day converts the whole day.
+TEST_P(MirroredCatalogue, DeletingOneSomeOrAllRecordsHasTheNextJobHoldTheWholeSpan) {
+  const struct {
+    const char *what;
+    long from, to;  // the span whose records go (milliseconds of 2004/007)
+  } cases[] = {
+      {"one record", 6 * kHour, 6 * kHour},
+      {"some records", 6 * kHour, 13 * kHour},
+      {"all records", 0, 24 * kHour - 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteLocal(withoutElec_), "");
+    ASSERT_EQ(Write(TestServer::Remote, SampleWithout(FileAt(6))), "");
+    const std::string round = BackEnd() + "-" + std::to_string(c.from) + "-" + std::to_string(c.to);
+    Run(RunDir(round + "-noon", kAfternoonStart, "2004007 17 59 59 64799"), BackEnd());
+    Run(RunDir(round + "-short-day", "", ""), BackEnd());
+    ASSERT_EQ(ElecAsked(), "3 adding 4");
+    ASSERT_EQ(ElecRows("hd_entries"), "3 of which distinct 3");
+    ASSERT_EQ(Write(TestServer::Remote, sample_->catalogue()), "");
+    DeleteRecords(c.from, c.to);
+    const fs::path dir = RunDir(round + "-day", "", "");
+    const RunResult run = Run(dir, BackEnd());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+    EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
   }
+}
+
+// Records that meet at consecutive milliseconds (the end of day 6, 23:59:59.999, and the begin
+// of day 7, 00:00:00.000) cover the job over both days: nothing is asked, so a remote that is
+// down and a failing catalogue fetch program change nothing.
+TEST_P(MirroredCatalogue, RecordsMeetingAtConsecutiveMillisecondsLeaveNothingToAsk) {
+  const char *const start = "2004006 12 00 00 43200";
+  const std::map<std::string, std::string> expected =
+      DBaseProducts(BackEnd() + "-seam-dBase", start, kDayStop);
+  ASSERT_EQ(expected.size(), 2u);
+  SqlCatalogue local = sample_->catalogue();
+  local.mirroredSpans = {{elecKey_, {2004, 6, 0}, {2004, 6, 24 * kHour - 1}, 0, "127.0.0.1"},
+                         {elecKey_, {2004, 7, 0}, {2004, 7, 24 * kHour - 1}, 5, "127.0.0.1"}};
+  ASSERT_EQ(WriteLocal(local), "");
+  UseRemote("127.0.0.2");
+  const fs::path dir = RunDir(BackEnd() + "-seam", start, kDayStop);
+  const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
+  EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
+}
+
+// A run waits for a catalogue lock that another process holds (SQLite: an open BEGIN EXCLUSIVE
+// on the file; MySQL: the named lock of another run's mirror), says so as soon as it begins to
+// wait, and ends with an error once ORMAK_CATALOGUE_LOCK_WAIT (here 3 s) is spent.
+TEST_P(MirroredCatalogue, AHeldCatalogueLockIsReportedAndBounded) {
+  sqlite3 *file = nullptr;
+  MYSQL *server = nullptr;
+  std::string problem, held;
+  if (IsMySQL()) {
+    server = ConnectTestServerAdmin(TestServer::Local, &problem);
+    ASSERT_NE(server, nullptr) << problem;
+    ASSERT_TRUE(QueryFirstValue(server, "SELECT GET_LOCK('ZOLKtoPDS mirror into zolk', 0)", &held,
+                                &problem))
+        << problem;
+    ASSERT_EQ(held, "1");
+  } else {
+    ASSERT_EQ(sqlite3_open(SqliteCatalogueFile(Home() / "data").c_str(), &file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(file, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  const std::string waiting =
+      IsMySQL() ? "Catalogue: waiting for the MySQL catalogue's lock 'ZOLKtoPDS mirror into zolk', "
+                  "which another process holds (3 s at most)\n"
+                : "Catalogue: waiting for the lock of the SQLite catalogue " +
+                      SqliteCatalogueFile(Home() / "data").string() +
+                      ", which another process holds (3 s at most)\n";
+  const fs::path dir = RunDir(BackEnd() + "-locked", "", "");
+  const pid_t pid = Start(
+      dir, BackEnd(), {{"ORMAK_CATALOGUE_LOCK_WAIT", "3"}, {"OSTREL_FAIL_SERVERS", "127.0.0.1"}});
+  ASSERT_GT(pid, 0);
+  bool saidWhileWaiting = false;
+  for (int i = 0; i < 60000 && !saidWhileWaiting; ++i) {
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      break;
+    saidWhileWaiting = FileText(dir / "run.err").find(waiting) != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const RunResult run = FinishProgram(pid, dir);
+  if (server) {
+    QueryFirstValue(server, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &held, &problem);
+    mysql_close(server);
+  } else {
+    sqlite3_exec(file, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(file);
+  }
+  EXPECT_TRUE(saidWhileWaiting) << run.err;
+  EXPECT_EQ(Occurrences(run.err, waiting), 1u) << run.err;
+  EXPECT_NE(run.err.find("is still held, and the run has waited 3 s for catalogue locks "
+                         "(ORMAK_CATALOGUE_LOCK_WAIT): giving up\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Products(dir).size(), 0u);
+}
+
+// The MySQL catalogue as a login with no more rights than its work needs: SELECT, INSERT,
+// UPDATE and DELETE on the catalogue (and SELECT on mysql.func, which the start-up reads). With
+// the record table made by the administrator, the mirror records its spans as usual, sending no
+// statement the login may not send; without it, the mirror copies the rows of the job's span
+// all the same, keeping no record, and says so once.
+TEST_P(MirroredCatalogue, ALeastPrivilegeLoginMirrorsWithOrWithoutTheRecordTable) {
+  if (!IsMySQL()) GTEST_SKIP() << "an SQLite catalogue has no logins";
+  const std::string account = "'zolk_least'@'localhost'";
+  for (const std::string &sql : {"CREATE OR REPLACE USER " + account + " IDENTIFIED BY 'least-pw'",
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON zolk.* TO " + account,
+                                 "GRANT SELECT ON mysql.func TO " + account})
+    LocalValue(sql);
+  const RunEnvironment login = {{"ORMAK_MYSQL_USER", "zolk_least"},
+                                {"ORMAK_MYSQL_PASSWORD", "least-pw"}};
+  const std::string noRecord = "keeps no record of the spans asked";
+
+  SqlCatalogue local = withoutElec_;  // the table made, holding a record of another source
+  local.mirroredSpans = {{elecKey_ + 1, {2004, 1, 0}, {2004, 1, 0}, 0, "127.0.0.1"}};
+  ASSERT_EQ(WriteLocal(local), "");
+  ConvertTheEvening("least-evening", login);
+  fs::path dir = RunDir("least-day", "", "");
+  RunResult run = Run(dir, BackEnd(), login);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+  EXPECT_EQ((run.out + run.err).find("denied"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ((run.out + run.err).find(noRecord), std::string::npos) << run.err;
+  EXPECT_EQ(ElecAsked(), "2 adding 5");
+
+  ASSERT_EQ(WriteLocal(withoutElec_), "");  // no table, which the login may not make
+  dir = RunDir("least-no-table", "", "");
+  run = Run(dir, BackEnd(), login);
+  LocalValue("DROP USER " + account);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+  EXPECT_EQ(Occurrences(run.err, noRecord), 1u) << run.err;
+  EXPECT_NE(run.err.find("CREATE command denied"), std::string::npos) << run.err;
+  EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
+  EXPECT_EQ(LocalValue("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                       "table_schema='zolk' AND table_name='mirrored_spans'"),
+            "0");
+}
+
+// A read-only SQLite catalogue (the file immutable, which holds for the superuser too) lacking
+// ELEC's rows: the mirror can write nothing there, the catalogue fetch program fails, and the job
+// ends saying that its span cannot be checked, with no product.
+TEST_P(MirroredCatalogue, AReadOnlyCatalogueWithAFailingFetchProgramCannotCheckItsSpan) {
+  if (IsMySQL()) GTEST_SKIP() << "the MySQL catalogue is never read-only";
+  ScopedImmutable immutable(SqliteCatalogueFile(Home() / "data").string());
+  if (!immutable.on()) GTEST_SKIP() << "the catalogue file cannot be made immutable";
+  const fs::path dir = RunDir("read-only", "", "");
+  const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.1"}});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("is read-only: no rows can be mirrored into it"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+  EXPECT_EQ(Products(dir).size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirroredCatalogue, ::testing::Values("MySQL", "SQLite"),

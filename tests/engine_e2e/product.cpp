@@ -13,6 +13,23 @@ std::string MaskCreationTime(const std::string &label) {
   return std::regex_replace(label, creation, "$1<masked>");
 }
 
+std::map<std::string, std::string> Products(const std::filesystem::path &dir) {
+  std::map<std::string, std::string> products;
+  for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+    const std::string extension = entry.path().extension();
+    if (extension == ".CSV") products[entry.path().filename()] = FileText(entry.path());
+    if (extension == ".LBL")
+      products[entry.path().filename()] = MaskCreationTime(FileText(entry.path()));
+  }
+  return products;
+}
+
+size_t ProductRows(const std::filesystem::path &dir) {
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".CSV") return TableRows(FileText(entry.path())).size();
+  return 0;
+}
+
 std::vector<std::string> TableRows(const std::string &table) {
   std::vector<std::string> rows;
   size_t begin = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ namespace e2e {
 
 // The label with the value of PRODUCT_CREATION_TIME replaced by "<masked>".
 std::string MaskCreationTime(const std::string &label);
+
+// The products a run left in dir: each table and label by name, the label's creation time
+// masked.
+std::map<std::string, std::string> Products(const std::filesystem::path &dir);
+// The number of table rows of the one product a run left in dir (0 without one).
+size_t ProductRows(const std::filesystem::path &dir);
 
 // The rows of a table (split at CR LF; the text must end with CR LF).
 std::vector<std::string> TableRows(const std::string &table);

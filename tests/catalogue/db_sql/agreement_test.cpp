@@ -4,10 +4,8 @@
 // rows in time order, latest first or shuffled).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalogue/db/db.h"
@@ -32,23 +30,14 @@ std::vector<zolk::fixtures::CatalogueEntry> Entries() {
 // The SQL catalogues of entries: the tables with their keys, and tables without keys whose
 // rows are stored in time order, latest first and shuffled; with what each is.
 std::vector<std::pair<std::string, zolk::fixtures::SqlCatalogue>> SqlCatalogues(
-    std::vector<zolk::fixtures::CatalogueEntry> entries) {
+    const std::vector<zolk::fixtures::CatalogueEntry> &entries) {
   zolk::fixtures::SqlCatalogue catalogue;
   catalogue.hierarchy = sqltest::InstallationHierarchy();
   catalogue.entries = entries;
   std::vector<std::pair<std::string, zolk::fixtures::SqlCatalogue>> catalogues = {
       {"keyed", catalogue}};
-  catalogue.keylessEntries = true;
-  std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
-    return std::tie(a.begin.year, a.begin.day, a.begin.msec) <
-           std::tie(b.begin.year, b.begin.day, b.begin.msec);
-  });
-  catalogue.entries = entries;
-  catalogues.push_back({"keyless, in time order", catalogue});
-  std::reverse(catalogue.entries.begin(), catalogue.entries.end());
-  catalogues.push_back({"keyless, latest first", catalogue});
-  std::shuffle(catalogue.entries.begin(), catalogue.entries.end(), std::mt19937(52));
-  catalogues.push_back({"keyless, shuffled", catalogue});
+  for (const auto &order : zolk::fixtures::KeylessEntryOrders(catalogue))
+    catalogues.push_back({"keyless, " + order.first, order.second});
   return catalogues;
 }
 

@@ -9,10 +9,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <linux/fs.h>
 #include <netinet/in.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,16 +31,6 @@ std::vector<std::vector<std::string>> ReadCalls(const std::string &log) {
   std::vector<std::vector<std::string>> calls;
   for (const std::string &line : ReadLines(log)) calls.push_back(ParseLogRecord(line));
   return calls;
-}
-
-bool SetImmutable(const std::string &path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  int flags = 0;
-  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  if (fd >= 0) close(fd);
-  return done;
 }
 
 std::vector<std::string> ReadLines(const std::string &path) {

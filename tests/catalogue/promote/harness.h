@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "tools/fixtures/immutable_file.h"
 #include "tools/fixtures/scratch_dir.h"
 
 namespace harness {
@@ -31,7 +32,7 @@ void WriteFile(const std::string &path, const std::string &text);
 bool WaitForLine(const std::string &path, const std::string &text, double seconds);
 // Sets or clears the immutable flag of path (a file or a directory), which keeps even the
 // superuser from writing it: false when the file system or the process cannot.
-bool SetImmutable(const std::string &path, bool on);
+using zolk::fixtures::SetImmutable;
 // A TCP port on 127.0.0.1 that is free now.
 int FreePort();
 

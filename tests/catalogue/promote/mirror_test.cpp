@@ -2,20 +2,25 @@
 // test server into the local catalogue (the local MariaDB server or an SQLite file) and then
 // listed by promotion; a remote that is down, refuses the login or the database, lacks a table
 // or has no rows of the source (the meta fetch program runs instead); the record of the spans
-// asked (only what no recorded span covers is asked; a source the mirror never copied is the
-// local catalogue's own; a span nobody can check fails the listing); a mirror's rows seen by
-// other runs all at once, and none of them after a failure; a read-only local catalogue; texts
-// with quotes and long texts; and the mirror's own operations.
+// asked (it only adds asks: what no recorded span covers is asked for a mirrored source, and a
+// table without rows in the span is asked for whatever is recorded; a source the mirror never
+// copied is the local catalogue's own; a span nobody can check fails the listing); a record
+// table the login may not make; a mirror's rows seen by other runs all at once, and none of
+// them after a failure; a wait for another run's mirror, bounded; a read-only local catalogue;
+// texts with quotes and long texts; and the mirror's own operations.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/promote/mirror_database.h"
 #include "catalogue/promote/mirrored_spans.h"
 #include "catalogue/promote/promote.h"
@@ -23,6 +28,7 @@
 #include "tests/catalogue/promote/installation.h"
 #include "tests/catalogue/promote/sql_installation.h"
 #include "tools/fixtures/mariadb_test_server.h"
+#include "tools/fixtures/scratch_dir.h"
 #include "tools/fixtures/sql_catalogue_writer.h"
 
 namespace fs = std::filesystem;
@@ -66,13 +72,15 @@ zolk::fixtures::SqlCatalogue RemoteCatalogue() {
   return remote;
 }
 
-// The local catalogue knows the mirror's sources and has no rows of them, and the spans
-// recorded as asked.
+// The local catalogue knows the mirror's sources and has the rows given of them (none by
+// default), and the spans recorded as asked.
 zolk::fixtures::SqlCatalogue LocalCatalogue(
-    const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {}) {
+    const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {},
+    const std::vector<zolk::fixtures::CatalogueEntry> &rows = {}) {
   zolk::fixtures::SqlCatalogue local;
   local.hierarchy = {SourceRow("MIR", "MA"), SourceRow("MIR", "MB"), SourceRow("MIR", "O'Q"),
                      SourceRow("MIR", "MC"), SourceRow("MDOWN", "MD")};
+  local.entries = rows;
   local.mirroredSpans = asked;
   return local;
 }
@@ -218,6 +226,40 @@ TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
        {{at(0, 365, 2003), at(0, 1)}},
        {at(43200000, 365, 2003), at(0, 1)},
        {}},
+      // Catalogue times are whole milliseconds: spans that meet at consecutive ones leave none
+      // between them, within a day, at midnight and at the end of a year (a leap year's too).
+      {"spans meeting at consecutive milliseconds",
+       {span(0, 999), span(1000, 2000)},
+       span(0, 2000),
+       {}},
+      {"spans meeting at midnight",
+       {{at(0, 100), at(86399999, 100)}, {at(0, 101), at(86399999, 101)}},
+       {at(43200000, 100), at(43200000, 101)},
+       {}},
+      {"spans meeting at the year's end",
+       {{at(0, 365, 2003), at(86399999, 365, 2003)}, {at(0, 1), at(3600000, 1)}},
+       {at(0, 365, 2003), at(3600000, 1)},
+       {}},
+      {"spans meeting at a leap year's end",
+       {{at(0, 366), at(86399999, 366)}, {at(0, 1, 2005), at(0, 2, 2005)}},
+       {at(0, 366), at(0, 2, 2005)},
+       {}},
+      {"a leap year's last day between",
+       {{at(0, 365), at(86399999, 365)}, {at(0, 1, 2005), at(0, 2, 2005)}},
+       {at(0, 365), at(0, 2, 2005)},
+       {{at(86399999, 365), at(0, 1, 2005)}}},
+      {"one millisecond between",
+       {span(0, 998), span(1000, 2000)},
+       span(0, 2000),
+       {span(998, 1000)}},
+      {"the job's end a millisecond after a span",
+       {span(0, 999)},
+       span(0, 1000),
+       {span(999, 1000)}},
+      {"the job's begin a millisecond before a span",
+       {span(1000, 2000)},
+       span(999, 2000),
+       {span(999, 1000)}},
   };
   for (const Case &c : cases) {
     std::vector<std::vector<long>> asked, expected;
@@ -239,9 +281,10 @@ class MirrorTest : public testing::Test {
   }
   static void TearDownTestSuite() { UseDBase(); }
 
-  void Use(Engine engine, const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {}) {
+  void Use(Engine engine, const std::vector<zolk::fixtures::MirroredSpanRow> &asked = {},
+           const std::vector<zolk::fixtures::CatalogueEntry> &rows = {}) {
     Reset();
-    UseLocal(engine, LocalCatalogue(asked));
+    UseLocal(engine, LocalCatalogue(asked, rows));
   }
 
   // The base names of the entries a fresh job for key lists for flags (over day 5 from
@@ -318,8 +361,9 @@ TEST_P(MirrorEngines, ARemoteThatIsDownLetsTheMetaFetchProgramRunOnTheSameServer
   EXPECT_EQ((std::vector<std::string>{"MD20040050130H", "MD20040050130D"}),
             Listed(md, LIST_HEADER | LIST_DATA, &printed));
   EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.2", "MDOWN", "MD")}), harness::ReadCalls(CallLog()));
-  // The failed connection is printed by the constructor and once more by the query.
-  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  // One line for the failed connection.
+  EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  EXPECT_EQ(1u, Occurrences(printed.out, "\n")) << printed.out;
   EXPECT_NE(std::string::npos,
             printed.err.find("PromoteMetaForSource_MySQL() Error: MirrorDatabase::"
                              "RemoteExecute() - Database not connected\n"))
@@ -377,11 +421,12 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   EXPECT_EQ(3u, Recorded(ma).size());
 }
 
-// A source whose rows the mirror never copied is the local catalogue's own: its rows are listed
-// as they are, however they cover the span, and no remote is asked (MD's does not answer).
+// A source whose rows the mirror never copied (it has no record) is the local catalogue's own:
+// its rows are listed as they are, however they cover the span, and no remote is asked (MD's
+// does not answer).
 TEST_P(MirrorEngines, ASourceTheMirrorNeverCopiedIsTheLocalCataloguesOwn) {
-  const DataKey md = Key("MDOWN", "MD");
-  Use(GetParam(), {Asked(md, Msec(3, 0), Msec(4, 0), 0)});  // asked once, no rows came
+  const DataKey md = Key("MDOWN", "MD"), ma = Key("MIR", "MA");
+  Use(GetParam(), {Asked(ma, Msec(1, 0), Msec(2, 0), 1)});  // the record of another source
   ExecLocal(GetParam(),
             "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
             "VALUES (" +
@@ -392,7 +437,7 @@ TEST_P(MirrorEngines, ASourceTheMirrorNeverCopiedIsTheLocalCataloguesOwn) {
             Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0)));
   EXPECT_EQ("", printed.out + printed.err);
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
-  EXPECT_EQ(1u, Recorded(md).size());
+  EXPECT_TRUE(Recorded(md).empty());
 }
 
 // MD's rows were copied by a mirror over 01:40-02:00; a job over 01:00-02:00 must ask for the
@@ -417,7 +462,7 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
     const std::vector<std::string> listed =
         Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer);
     EXPECT_EQ((std::vector<Args>{ostrel}), harness::ReadCalls(CallLog()));
-    EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+    EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
     const std::string unchecked =
         "Promote: the catalogue rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00 cannot be "
         "checked: no remote catalogue answered and the catalogue fetch program failed\n";
@@ -434,23 +479,104 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
   }
 }
 
-// A remote that has answered with no rows for a span is not asked again for it: a connection
-// with a login the remote refuses would print its failure.
-TEST_P(MirrorEngines, ASpanWithoutRowsIsAskedOnce) {
+// A span where the remote has no rows of the source is asked for whenever a job needs it: the
+// answer of no rows records nothing (a source the mirror never copied stays the local
+// catalogue's own), and once the remote gains rows there, the next job has them. The meta fetch
+// program never runs: the remote answers.
+TEST_P(MirrorEngines, ASpanWithoutRowsIsAskedAgainAndGetsTheRowsTheRemoteGains) {
   const DataKey mc = Key("MIR", "MC");
+  const int flags = LIST_HEADER | LIST_DATA;
   Printed printed;
-  EXPECT_TRUE(Listed(mc, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed).empty());
-  EXPECT_EQ("", printed.out + printed.err);
-  EXPECT_EQ((Table{Span(Msec(1, 30), Msec(1, 45), 0)}), Recorded(mc));
-  setenv("ORMAK_MIRROR_USER", "intruder", 1);
-  for (const long end : {Msec(1, 45), Msec(1, 40)}) {
-    EXPECT_TRUE(
-        Listed(mc, LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, &printed, Msec(1, 30), end).empty());
-    EXPECT_EQ("", printed.out + printed.err) << end;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(Listed(mc, flags, &printed).empty()) << round;
+    EXPECT_EQ("", printed.out + printed.err) << round;
   }
-  UseRemoteLogin();
+  EXPECT_TRUE(Recorded(mc).empty());
+  ExecRemote(
+      "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) VALUES (" +
+      Number(kRemoteMC) + ", 2004, 5, " + Number(Msec(1, 35)) + ", 2004, 5, " +
+      Number(Msec(1, 50)) + ")");
+  const std::vector<std::string> listed = Listed(mc, flags, &printed);
+  WriteRemote(RemoteCatalogue());
+  EXPECT_EQ((std::vector<std::string>{"MC20040050135H", "MC20040050135D"}), listed);
+  EXPECT_EQ("", printed.out + printed.err);
+  EXPECT_EQ((Table{Span(Msec(1, 30), Msec(1, 45), 1)}), Recorded(mc));
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
-  EXPECT_EQ(1u, Recorded(mc).size());
+}
+
+// Whatever is recorded, a table without rows of a mirrored source in the span is asked for: the
+// record covers the span, the rows are gone (deleted, or never committed by another program).
+TEST_P(MirrorEngines, RowsGoneWhileTheirRecordStaysAreCopiedAgain) {
+  const DataKey ma = Key("MIR", "MA");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  const std::vector<std::string> whole = {"MA20040050000I", "MA20040050100H", "MA20040050100D",
+                                          "MA20040050140H", "MA20040050140D"};
+  EXPECT_EQ(whole, Listed(ma, flags));
+  for (const char *table : {"hd_entries", "m_entries"}) {
+    SCOPED_TRACE(table);
+    ExecLocal(GetParam(), std::string("DELETE FROM ") + table);
+    Printed printed;
+    EXPECT_EQ(whole, Listed(ma, flags, &printed));
+    EXPECT_EQ("", printed.out + printed.err);
+    EXPECT_EQ(2u, LocalRows("hd_entries", ma).size());
+    EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  }
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+}
+
+// The records of a mirrored source's spans are deleted to have them asked again: one of them,
+// some of them, or all of them (and with the last record the source's rows, as the README says:
+// a source without records is the local catalogue's own). Each time, the next job over the
+// spans holds every row the remote has there, the rows the remote gained since it was asked
+// among them.
+TEST_P(MirrorEngines, DeletedRecordsAreAskedAgainWhetherOneSomeOrAllGo) {
+  const DataKey ma = Key("MIR", "MA");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  const std::string key = Number(ma);
+  // The README's statements for records that meet 01:00 to 01:59:59.999, the source's rows
+  // deleted too when no record of it is left.
+  const auto deleteRecords = [&](long from, long to) {
+    ExecLocal(GetParam(), "DELETE FROM mirrored_spans WHERE data_key=" + key +
+                              " AND (b_yr, b_day, b_msec) <= (2004, 5, " + Number(to) +
+                              ") AND (e_yr, e_day, e_msec) >= (2004, 5, " + Number(from) + ")");
+    for (const char *table : {"hd_entries", "m_entries"})
+      ExecLocal(GetParam(),
+                std::string("DELETE FROM ") + table + " WHERE data_key=" + key +
+                    " AND NOT EXISTS (SELECT 1 FROM mirrored_spans WHERE data_key=" + key + ")");
+  };
+  struct Case {
+    const char *what;
+    long from, to;  // the span whose records go
+  } cases[] = {
+      {"one record", Msec(1, 0), Msec(1, 0)},
+      {"some records", Msec(1, 0), Msec(1, 40)},
+      {"all records", 0, Msec(23, 59)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Use(GetParam());
+    // Three spans asked: 01:00-01:30, 01:30-01:45 and 01:45-02:30 (3 records).
+    Listed(ma, flags, nullptr, Msec(1, 30), Msec(1, 45));
+    Listed(ma, flags, nullptr, Msec(1, 0), Msec(2, 30));
+    ASSERT_EQ(3u, Recorded(ma).size());
+    ExecRemote(
+        "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+        "VALUES (" +
+        Number(kRemoteMA) + ", 2004, 5, " + Number(Msec(1, 5)) + ", 2004, 5, " +
+        Number(Msec(1, 10)) + ")");
+    deleteRecords(c.from, c.to);
+    Printed printed;
+    const std::vector<std::string> listed = Listed(ma, flags, &printed, Msec(1, 0), Msec(2, 30));
+    WriteRemote(RemoteCatalogue());
+    EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050100H", "MA20040050100D",
+                                        "MA20040050105H", "MA20040050105D", "MA20040050140H",
+                                        "MA20040050140D"}),
+              listed);
+    EXPECT_EQ("", printed.out + printed.err);
+    EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
+    EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+  }
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirrorEngines, testing::Values(Engine::MySQL, Engine::SQLite),
@@ -472,19 +598,22 @@ TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
     const char *server;
     DBPromoteStatus answer;
     size_t hdRows;
+    std::vector<zolk::fixtures::CatalogueEntry> rows;  // the local rows
   } cases[] = {
-      {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, {}, "127.0.0.1", META_COPIED, 2},
-      {"description rows only", Key("MIR", "MB"), {}, {}, "127.0.0.1", META_NO_ROWS, 0},
-      {"no rows of the source", Key("MIR", "MC"), {}, {}, "127.0.0.1", META_NO_ROWS, 0},
-      {"a key without names", UnknownKey(), {}, {}, "127.0.0.1", META_NOT_COPIED, 0},
+      {"by names", 0, {"SPACE", "M1", "E1", "MIR", "MA"}, {}, "127.0.0.1", META_COPIED, 2, {}},
+      {"description rows only", Key("MIR", "MB"), {}, {}, "127.0.0.1", META_NO_ROWS, 0, {}},
+      {"no rows of the source", Key("MIR", "MC"), {}, {}, "127.0.0.1", META_NO_ROWS, 0, {}},
+      {"a key without names", UnknownKey(), {}, {}, "127.0.0.1", META_NOT_COPIED, 0, {}},
       {"names without a key",
        0,
        {"SPACE", "M1", "E1", "MIR", "NOPE"},
        {},
        "127.0.0.1",
        META_NOT_COPIED,
-       0},
-      // Nothing is left to ask, so the server that does not answer is not connected to.
+       0,
+       {}},
+      // Nothing is left to ask (both tables hold rows there), so the server that does not
+      // answer is not connected to.
       {"every part asked before",
        Key("MIR", "MA"),
        {},
@@ -492,10 +621,12 @@ TEST_F(MirrorSqlite, AnswersOfTheRemoteCopy) {
         Asked(Key("MIR", "MA"), Msec(1, 40), Msec(2, 0), 0)},
        "127.0.0.2",
        META_NO_ROWS,
-       0},
+       1,
+       {SqlRow(Key("MIR", "MA"), 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40)),
+        SqlRow(Key("MIR", "MA"), 2004, 5, 0, 2004, 6, 0, true)}},
   };
   for (const Case &c : cases) {
-    Use(Engine::SQLite, c.asked);
+    Use(Engine::SQLite, c.asked, c.rows);
     auto job = Job({});
     DBPromoteStatus answer = -1;
     Printed printed = Capture([&] {
@@ -527,7 +658,7 @@ TEST_P(MirrorEngines, AWrongDatabaseOrAMissingRemoteTableCopiesNothing) {
       EXPECT_STREQ("MirrorDatabase::RemoteExecute() - Database not connected\n", error.what());
     }
   });
-  EXPECT_EQ(2u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+  EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
   EXPECT_NE(std::string::npos, printed.out.find("nosuch")) << printed.out;
 
   // A remote catalogue without hd_entries: the description rows copied before are taken back,
@@ -793,8 +924,9 @@ TEST_F(MirrorSqlite, AFailedCommitIsRolledBack) {
 // A local catalogue the program cannot write (the SQLite file immutable, which holds for the
 // superuser too): a source's own rows are listed as they are; a mirror, which could neither
 // write rows nor record its span, connects to no remote and leaves the source to the meta
-// fetch program (whose rows cannot go in either); and a mirrored source's span that must be
-// asked for cannot be checked, which fails the listing.
+// fetch program (whose rows cannot go in either, so it fails); and a span that must be asked
+// for (a table without rows there, or a part of a mirrored source's span without a record)
+// cannot be checked, which fails the listing.
 TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
   const DataKey ma = Key("MIR", "MA"), mb = Key("MIR", "MB"), mc = Key("MIR", "MC");
   zolk::fixtures::SqlCatalogue catalogue = LocalCatalogue({Asked(mc, Msec(1, 0), Msec(1, 35), 1)});
@@ -802,27 +934,25 @@ TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
                        SqlRow(mc, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 35))};
   UseLocal(Engine::SQLite, catalogue);
   const std::string file = zolk::fixtures::SqliteCatalogueFile(Root() + "/data").string();
-  struct Immutable {
-    const std::string &file;
-    bool on = harness::SetImmutable(file, true);
-    ~Immutable() {
-      if (on) harness::SetImmutable(file, false);
-    }
-  } immutable{file};
-  if (!immutable.on) GTEST_SKIP() << "the catalogue file cannot be made immutable";
+  zolk::fixtures::ScopedImmutable immutable(file);
+  if (!immutable.on()) GTEST_SKIP() << "the catalogue file cannot be made immutable";
   dbSwitchType(DB_SQLITE, "zolk");
   ASSERT_EQ(1, dbIsReadOnly());
 
   Printed printed;
   EXPECT_EQ((std::vector<std::string>{"MA20040050100H"}), Listed(ma, LIST_HEADER, &printed));
   EXPECT_EQ("", printed.out + printed.err);
-  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed).empty());
+  int answer = 0;
+  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed, -1, -1, &answer).empty());
+  EXPECT_EQ(-1, answer);
   EXPECT_EQ("", printed.out);
   EXPECT_NE(std::string::npos,
             printed.err.find("PromoteMetaForSource_MySQL() Error: the local catalogue zolk is "
                              "read-only: no rows can be mirrored into it\n"))
       << printed.err;
-  int answer = 0;
+  EXPECT_NE(std::string::npos, printed.err.find("MB from 2004/005 01:30:00 to 2004/005 01:45:00 "
+                                                "cannot be checked"))
+      << printed.err;
   Listed(mc, LIST_HEADER, &printed, -1, -1, &answer);
   EXPECT_EQ(-1, answer);
   EXPECT_NE(std::string::npos, printed.err.find("MC from 2004/005 01:30:00 to 2004/005 01:45:00 "
@@ -831,6 +961,61 @@ TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
   EXPECT_EQ("", printed.out);
   EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MB"), Ostrel("127.0.0.1", "MIR", "MC")}),
             harness::ReadCalls(CallLog()));
+}
+
+// A mirror into the MySQL catalogue waits for another run's mirror (its named lock) within the
+// run's bound of lock waits, saying so when the wait begins: a lock let go ends the wait, a lock
+// held beyond the bound fails the mirror, and the meta fetch program answers instead.
+TEST_F(MirrorTest, AWaitForAnotherMirrorsLockIsSaidAndBounded) {
+  const DataKey ma = Key("MIR", "MA");
+  const std::string lock = "the MySQL catalogue's lock 'ZOLKtoPDS mirror into zolk'";
+  std::string problem;
+  MYSQL *other = ConnectTestServerAdmin(TestServer::Local, &problem);
+  ASSERT_NE(other, nullptr) << problem;
+  std::string held;
+  for (const bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "let go" : "held");
+    Use(Engine::MySQL);
+    CatalogueLockWaitReset();
+    zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", letGo ? "600" : "1");
+    ASSERT_TRUE(zolk::fixtures::QueryFirstValue(
+        other, "SELECT GET_LOCK('ZOLKtoPDS mirror into zolk', 0)", &held, &problem));
+    ASSERT_EQ("1", held);
+    std::thread release([&] {
+      if (!letGo) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      zolk::fixtures::QueryFirstValue(other, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &held,
+                                      &problem);
+    });
+    Printed printed;
+    const std::vector<std::string> listed = Listed(ma, LIST_HEADER, &printed);
+    release.join();
+    const std::string waiting = "Catalogue: waiting for " + lock +
+                                ", which another process holds (" + (letGo ? "600" : "1") +
+                                " s at most)\n";
+    EXPECT_EQ(0u, printed.err.find(waiting)) << printed.err;
+    if (letGo) {
+      EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050140H"}), listed);
+      EXPECT_EQ(waiting, printed.err);
+      EXPECT_EQ("", printed.out);
+      EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+      continue;
+    }
+    zolk::fixtures::QueryFirstValue(other, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &held,
+                                    &problem);
+    EXPECT_EQ((std::vector<std::string>{"MA20040050130H"}), listed);  // the meta fetch program's
+    EXPECT_NE(std::string::npos,
+              printed.err.find("Catalogue: " + lock +
+                               " is still held, and the run has waited 1 s for catalogue locks"))
+        << printed.err;
+    EXPECT_EQ("MirrorDatabase::BeginTransaction - begin transaction error: " + lock +
+                  " is held by another run\n",
+              printed.out);
+    EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MA")}), harness::ReadCalls(CallLog()));
+    EXPECT_EQ(1u, LocalRows("hd_entries", ma).size()) << "more than the meta fetch program's row";
+  }
+  mysql_close(other);
+  CatalogueLockWaitReset();
 }
 
 TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchanged) {

@@ -1,0 +1,79 @@
+// The sample converted over SQL catalogues whose entry tables have no keys (as the catalogue's
+// tables may be made: columns, no key), their rows stored in time order, latest first or
+// shuffled: the SQLite file and the local MariaDB test server's catalogue (written here: this
+// test holds zolk_mariadb_local). Every job gives the dBase catalogue's products, byte for byte
+// (creation time masked), without asking a remote catalogue: the catalogue answers by time,
+// whatever order its rows stand in.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/program_run.h"
+#include "tests/engine_e2e/sample_setup.h"
+#include "tools/fixtures/mariadb_test_server.h"
+
+namespace e2e {
+namespace {
+
+using namespace zolk::fixtures;
+namespace fs = std::filesystem;
+
+class CatalogueOrder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sample_ = new SampleSetup; }
+  static void TearDownTestSuite() { delete sample_; }
+
+  // Writes catalogue as the back end's local catalogue: "" or the problem.
+  static std::string Write(const std::string &backEnd, const SqlCatalogue &catalogue) {
+    if (backEnd == "SQLite") {
+      WriteSqliteCatalogue(SqliteCatalogueFile(sample_->Home() / "data"), catalogue);
+      return "";
+    }
+    std::string problem;
+    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+    if (!connection) return problem;
+    WriteMySqlCatalogue(connection, catalogue);
+    mysql_close(connection);
+    return "";
+  }
+
+  // Converts the sample's job over the back end ("" dBase) in a fresh directory named run.
+  static RunResult Convert(const std::string &job, const std::string &backEnd,
+                           const std::string &run, fs::path *dir) {
+    *dir = sample_->root() / "runs" / run;
+    fs::create_directories(*dir);
+    fs::copy_file(sample_->Home() / "work" / (job + ".Z2P"), *dir / (job + ".Z2P"));
+    return RunProgram(*dir, *dir, {"-FName", job}, sample_->Environment(backEnd));
+  }
+
+  static SampleSetup *sample_;
+};
+
+SampleSetup *CatalogueOrder::sample_ = nullptr;
+
+TEST_F(CatalogueOrder, EveryJobGivesTheDBaseProductsWhateverOrderTheRowsStandIn) {
+  const std::vector<std::pair<std::string, SqlCatalogue>> orders =
+      KeylessEntryOrders(sample_->catalogue());
+  for (const char *job : {"elec", "ions", "pitch"}) {
+    fs::path dir;
+    const RunResult alone = Convert(job, "", std::string(job) + "-dBase", &dir);
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    const std::map<std::string, std::string> expected = Products(dir);
+    ASSERT_EQ(expected.size(), 2u);
+    for (size_t order = 0; order < orders.size(); ++order) {
+      for (const std::string backEnd : {"SQLite", "MySQL"}) {
+        SCOPED_TRACE(std::string(job) + " over " + backEnd + ", rows " + orders[order].first);
+        ASSERT_EQ(Write(backEnd, orders[order].second), "");
+        const RunResult run =
+            Convert(job, backEnd, job + ("-" + backEnd + "-") + std::to_string(order), &dir);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
+        EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

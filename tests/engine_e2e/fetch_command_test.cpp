@@ -6,7 +6,6 @@
 // allows a private mount namespace, without it. A supervisor killed under a fetch leaves the
 // fetch's mark for the next run to settle, which converts as if nothing had happened.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,10 +26,6 @@ namespace {
 
 using namespace zolk::fixtures;
 namespace fs = std::filesystem;
-
-JobFileDesc ShortJob() {
-  return Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
-}
 
 // An installation whose source is off line, fetched through a wrapper (bin/Gulvane) that starts
 // two processes meant to stay (each writing its id as a line of left.pids in the root) and then
@@ -86,19 +81,6 @@ std::string FileFetchedBy(const Installation &installation, pid_t program) {
 const char kNoNamespace[] =
     "no mount namespace of its own can be made here: the run without /proc is not tried";
 
-// Reads fd until its end: whether it came within a minute.
-bool ReadsToEnd(int fd) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < limit) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 100) != 1) continue;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return n == 0;
-  }
-  return false;
-}
-
 // `ZOLKtoPDS -FName slow | cat`: the reader of the run's output sees its end when the run ends,
 // although the fetch commands started processes meant to stay, which are gone by then.
 TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
@@ -111,7 +93,8 @@ TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
         StartProgram(fetch.installation.Work(), fetch.installation.root(), {"-FName", "slow"},
                      fetch.installation.Environment(), "", ProcAsAsked(withoutProc, output[1]));
     close(output[1]);
-    const bool ended = ReadsToEnd(output[0]);
+    bool ended = false;
+    process_test::ReadToEnd(output[0], &ended);
     close(output[0]);
     const RunResult result = fetch.installation.FinishProgram(run);
     if (result.status == process_test::kNoPrivateProc) GTEST_SKIP() << kNoNamespace;

@@ -37,8 +37,6 @@ JobFileDesc JobUntil(const std::string &stopText, long stopSeconds) {
   return Job("ABC", "2004005 03 00 00", 3 * 3600, stopText, stopSeconds, {JobSensorItem(0)});
 }
 
-JobFileDesc ShortJob() { return JobUntil("2004005 04 00 00", 4 * 3600); }
-
 // An installation with the source's files off line (in the fetch program's store) or on line.
 void WriteSource(Installation &installation, bool offline, int records = 3, long spacing = 60000) {
   Source source = RegularSource(SourceOptions{}, records, Msec(3, 0), spacing);

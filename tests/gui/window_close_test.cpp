@@ -69,30 +69,17 @@ TEST(WindowClose, AtAnyMomentOfAConversionLeavesTheArchiveAsItWas) {
     Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);
     source.offline = true;
     installation.Write(source);
-    WriteJobFile(installation.Work() / "close.Z2P",
-                 e2e::Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
-                          {JobSensorItem(0)}));
+    WriteJobFile(installation.Work() / "close.Z2P", e2e::ShortJob());
     std::ofstream(installation.Work() / kTable) << "kept";
     const std::set<std::string> archive = e2e::NamesIn(installation.Archive());
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
+    int report = -1;
+    const pid_t child = installation.StartInChild(
+        [&](int reportEnd) { return ConvertAndClose(installation, moment, reportEnd); }, &report);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(report[0]);
-      const fs::path out = installation.root() / "run.out", err = installation.root() / "run.err";
-      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-        _exit(kNoWindow);
-      const int status = ConvertAndClose(installation, moment, report[1]);
-      std::fflush(nullptr);
-      _exit(status);
-    }
-    close(report[1]);
     Window shell = 0;
-    const bool shown = read(report[0], &shell, sizeof shell) == sizeof shell;
-    close(report[0]);
+    const bool shown = read(report, &shell, sizeof shell) == sizeof shell;
+    close(report);
     if (shown && moment == Moment::DuringTheFetch && installation.WaitForPartialCopy(child)) {
       Display *display = XOpenDisplay(nullptr);
       ASSERT_NE(display, nullptr);
@@ -101,9 +88,8 @@ TEST(WindowClose, AtAnyMomentOfAConversionLeavesTheArchiveAsItWas) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string output = e2e::FileText(installation.root() / "run.out") +
-                               e2e::FileText(installation.root() / "run.err");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                               << installation.Output();
     EXPECT_EQ(e2e::NamesIn(installation.Archive()), archive);
     EXPECT_EQ(e2e::FileText(installation.Work() / kTable), "kept");
     EXPECT_EQ(installation.PartialCopyWriters(), std::vector<pid_t>{});

@@ -315,9 +315,7 @@ class WindowConversion : public WindowProgram {
         zolk::fixtures::SourceOptions{}, 3, zolk::fixtures::Msec(3, 0), 60000);
     source.offline = true;
     installation.Write(source);
-    zolk::fixtures::WriteJobFile(installation.Work() / "close.Z2P",
-                                 e2e::Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00",
-                                          4 * 3600, {zolk::fixtures::JobSensorItem(0)}));
+    zolk::fixtures::WriteJobFile(installation.Work() / "close.Z2P", e2e::ShortJob());
     std::ofstream(installation.Work() / kTable) << "kept";
     archive = e2e::NamesIn(installation.Archive());
     // Each fetch a little slow; and no leak check at the end of a process that ends in the

@@ -1,6 +1,7 @@
 // The processes of the system as the tests watch them (see processes.h).
 #include "tests/support/processes.h"
 
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -47,6 +48,24 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   for (const ProcessStat &process : Processes())
     if (process.parent == pid && process.state != 'Z') children.push_back(process.pid);
   return children;
+}
+
+std::string ReadToEnd(int fd, bool *ended) {
+  std::string text;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  *ended = false;
+  while (std::chrono::steady_clock::now() < limit) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) != 1) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      *ended = n == 0;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
 }
 
 bool WaitUntilGone(pid_t pid) {

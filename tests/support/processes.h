@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace process_test {
@@ -19,6 +20,10 @@ struct ProcessStat {
 std::vector<ProcessStat> Processes();
 // The processes whose parent is pid, that have not ended.
 std::vector<pid_t> ChildrenOf(pid_t pid);
+
+// Reads fd (a pipe from processes) until its end: the text read; *ended false when the end did
+// not come within a minute.
+std::string ReadToEnd(int fd, bool *ended);
 
 // Waits up to a minute for the process pid (not a child of this process) to be gone: false when
 // it is still there.

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,25 +315,6 @@ pid_t RunCommand(const std::string &command, bool withoutProc, int output = -1) 
   _exit(WIFSIGNALED(status) ? kSignalledExit + WTERMSIG(status) : WEXITSTATUS(status));
 }
 
-// Reads fd until its end: the text read; false in *ended when it did not end within a minute.
-std::string ReadToEnd(int fd, bool *ended) {
-  std::string text;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  *ended = false;
-  while (std::chrono::steady_clock::now() < limit) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 100) != 1) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      *ended = n == 0;
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return text;
-}
-
 // A part of a fetch command that leaves processes behind it: one in the background, one in a
 // session of its own, and one that ignores SIGTERM; each writes its id as a line of pids.
 const char kLeftBehind[] =
@@ -402,7 +382,7 @@ TEST(Process, NothingOfACommandOutlivesItsEnd) {
                                  withoutProc, output[1]);
     close(output[1]);
     bool ended = false;
-    const std::string text = ReadToEnd(output[0], &ended);
+    const std::string text = process_test::ReadToEnd(output[0], &ended);
     close(output[0]);
     int status = 0;
     ASSERT_TRUE(harness::WaitForChildEnd(run, &status));

@@ -1,5 +1,6 @@
 // Promote::Process: runs a fetch command through the shell, its added words quoted, under a
-// supervisor (see fetch_supervisor.h) that ends the command with the run, and waits for it.
+// supervisor and a warden (see fetch_supervisor.h) that end all of the command with it or with
+// the run, and waits for it.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>

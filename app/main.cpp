@@ -7,6 +7,7 @@
 #include "blocks/arg_info.h"
 #include "catalogue/config/config_hierarchy.h"
 #include "catalogue/db/db.h"
+#include "catalogue/util/termination_signals.h"
 #include "engine/batch_setup.h"
 #include "engine/conversion.h"
 #include "engine/job.h"
@@ -34,6 +35,9 @@ int RunBatch(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A product file that reaches the file-size limit fails its write, which the conversion
+  // reports with its status, as for a full disk.
+  TakeFileSizeLimitAsWriteError();
   CfgInit();
   dbInitialize();
   programPath = argv[0];

@@ -11,8 +11,10 @@
 #include <Xm/RowColumn.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "blocks/zolk_time.h"
+#include "catalogue/util/termination_signals.h"
 #include "dialogs/file_button_print.h"
 #include "dialogs/zolk_source_dlg.h"
 #include "dialogs/zolk_time_cde.h"
@@ -24,6 +26,7 @@
 #include "gui/pds_att_form.h"
 #include "gui/window_report.h"
 #include "help/help_client.h"
+#include "ui/bx_support.h"
 #include "ui/message_dialogs.h"
 
 namespace {
@@ -348,4 +351,10 @@ void ZolkSourceChange(ZolkSource *source, ZOLKtoPDS_form *owner) {
   dialog->setDataSrc(key);
   // The dialog's controls follow its now empty list.
   dialog->CheckListStatus(dialog->getDsrcList(), nullptr, nullptr);
+}
+
+void EndProcessWithMainShell(Widget shell) {
+  static const bool cleanupsAtExit = std::atexit(RunTerminationCleanups) == 0;
+  static_cast<void>(cleanupsAtExit);
+  XtAddCallback(shell, XmNdestroyCallback, BxExitCB, nullptr);
 }

@@ -168,3 +168,10 @@ class ZOLKtoPDS_form : public UIComponent, public ItemsDialogOwner {
 // clears the job's key and defined flag and disables both buttons; either way the job's items
 // are deleted and the items dialog emptied and given the new key. The same key changes nothing.
 void ZolkSourceChange(ZolkSource *source, ZOLKtoPDS_form *owner);
+
+// Has the destruction of shell, the main window's "topLevelShell" (a window manager's close),
+// end the process with exit status 0; and every end of the process through exit() while a
+// conversion holds shared archive files or runs a fetch release them as a termination signal
+// does, so that the archive is left as it was: that close, which the overwrite question's event
+// loop carries out in the middle of the conversion, an X connection lost then, or any other.
+void EndProcessWithMainShell(Widget shell);

@@ -25,7 +25,7 @@ void RunWindow(int argc, char **argv) {
 
   Widget shell = XtVaCreatePopupShell("topLevelShell", topLevelShellWidgetClass, appShell, XmNtitle,
                                       "ZOLKtoPDS", nullptr);
-  XtAddCallback(shell, XmNdestroyCallback, BxExitCB, nullptr);
+  EndProcessWithMainShell(shell);
 
   mainWindow = new ZOLKtoPDS_form("ZOLKtoPDS_form");
   mainWindow->create(shell);

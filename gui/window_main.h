@@ -9,5 +9,6 @@
 // titled "ZOLKtoPDS" whose destruction ends the process with exit status 0, builds the main
 // window "ZOLKtoPDS_form" in it, pops it up and runs the event loop. It never returns: the
 // process ends with exit status 0 when the shell is destroyed (a window manager's close) or
-// through File > Quit.
+// through File > Quit, at any moment of a conversion too, leaving the archive's shared files as
+// a termination signal does (EndProcessWithMainShell).
 [[noreturn]] void RunWindow(int argc, char **argv);

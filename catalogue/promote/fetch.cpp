@@ -98,17 +98,29 @@ int Promote::FetchFromServers(int index, Entry *entry, int source, SharedFile *f
     WritePipeMessage(ListLine('+', getpid(), index, 'P', name, server).c_str());
     std::printf("Promoting %s from %s...\n", name, server);
     result = PromoteHDI(entry, server);
-    // A fetch program that fails may leave part of the file under its name, which a later
-    // attempt or run would take for the whole file: it goes.
-    if (result == 0 && file) file->UndoFetch();
     std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', name, server);
-    if (result == 0) c = servers->NextAfterFailure(c);
+    if (result == 0 && supervisorLost_) {
+      // The fetch program may write on for its grace: nothing is undone or tried again, and the
+      // mark that the fetch began stays for a later run to settle.
+      std::fprintf(stderr,
+                   "Promote: the supervisor of the fetch of %s was killed; what the fetch leaves "
+                   "there is settled by a later run\n",
+                   entry->GetFName());
+      if (file) file->LeaveFetch();
+      c = -1;
+    } else if (result == 0) {
+      // A fetch program that fails may leave part of the file under its name, which a later
+      // attempt or run would take for the whole file: it goes.
+      if (file) file->UndoFetch();
+      c = servers->NextAfterFailure(c);
+    }
     WritePipeMessage(done.c_str());
   }
   return result;
 }
 
 int Promote::PromoteHDI(Entry *entry, const char *server) {
+  supervisorLost_ = false;
   HierarchyNames names;
   if (!names.Load(entry->GetSource())) return 0;
   const char *command = names.Program("Gulvane");
@@ -128,6 +140,7 @@ int Promote::PromoteHDI(Entry *entry, const char *server) {
                        names.experiment, names.instrument, names.virtualInstrument, year.c_str(),
                        day.c_str(), msec.c_str(), pre, post, "xxx", name_.c_str(),
                        fetchFlag_ == 1 ? "1" : "0", static_cast<const char *>(nullptr));
+  supervisorLost_ = status == kSupervisorLost;
   return status == 0 ? 1 : 0;
 }
 

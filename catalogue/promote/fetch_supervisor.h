@@ -1,9 +1,21 @@
-// The supervisor of a fetch command: a child process of the run that starts the command through
-// the shell and stays the parent of every process the command starts (their subreaper: what a
-// process of the command leaves behind is handed to it), so that it can end them all, when the
-// run asks it to (SIGTERM) or when the run dies (the system then sends it SIGTERM). Ending gives
-// each of them SIGTERM and kFetchGraceSeconds to clean up (a fetch program removes its partial
-// copy), and then SIGKILL.
+// The supervision of a fetch command. The run starts a supervisor, the supervisor a warden, and
+// the warden the command through the shell. Supervisor and warden are each the subreaper of what
+// lies below them (what a process of the command leaves behind is handed to them), so each has
+// children for as long as anything of the command is left below it, and each can end all of it:
+// - the warden ends every process of the command that is left when the command's shell has
+//   ended, and all of them when it is asked to (SIGTERM), which the system also sends it when the
+//   supervisor dies;
+// - the supervisor passes the run's request on to the warden (the system sends it SIGTERM when
+//   the run dies), ends what is left below it once the warden has ended (all of the command, when
+//   the warden was killed), and then tells the run how the command ended.
+// So nothing of the command outlives its run, nor holds the run's output after it, whichever of
+// the three ends first. Ending gives each process SIGTERM (and SIGCONT) and kFetchGraceSeconds to
+// clean up (a fetch program removes its partial copy), and then SIGKILL, until none is left. The
+// processes are found through /proc (each process's parent) where it shows them; without /proc, a
+// supervising process finds its own children (which the processes below a process that ended
+// become), one generation after another. A process is signalled through a handle (pidfd) where
+// the system has them, so that an id the system has meanwhile given to another process is never
+// signalled.
 //
 // The command runs in the run's own process group, as any command a shell starts: started from a
 // terminal in the foreground, it may read the terminal (a copy asking for a password), and the
@@ -18,10 +30,13 @@
 // Seconds a fetch command has between SIGTERM and SIGKILL.
 constexpr int kFetchGraceSeconds = 2;
 
-// In the child of fork, with the termination signals held: asks for SIGTERM when run (its
-// parent) dies, runs line through /bin/sh with the signal mask commandMask, and ends as the
-// shell ended (by the same signal, or with its exit status; 127 when it could not run).
-[[noreturn]] void SuperviseFetch(pid_t run, const char *line, const sigset_t &commandMask);
+// In the child of fork, with the termination signals held: the supervisor. It asks for SIGTERM
+// when run (its parent) dies, has the warden run line through /bin/sh with the signal mask
+// commandMask, and writes the command's wait status (an int; 127 as exit status when the shell
+// could not run) to report once nothing of the command is left. A supervisor that ends without
+// writing it was killed: the warden ends the command then, but nobody can tell the run when.
+[[noreturn]] void SuperviseFetch(pid_t run, const char *line, const sigset_t &commandMask,
+                                 int report);
 
 // From the run, also in a signal handler (async-signal-safe): asks supervisor to end its command
 // and waits for it a little longer than the grace; kills it when it has not ended by then. It

@@ -1,5 +1,7 @@
 // Promote::Process: runs a fetch command through the shell, its added words quoted, under a
-// supervisor (see fetch_supervisor.h) that ends the command with the run, and waits for it.
+// supervisor and a warden (see fetch_supervisor.h) that end all of the command with it or with
+// the run, and waits for it.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +18,11 @@
 
 namespace {
 
-// Waits for the supervisor to end and answers its wait status (-1 when the termination handler
-// ended it). The handler lets go of it before it is reaped, so that it never signals a process
-// id that may have passed to another process.
-int WaitForSupervisor(pid_t supervisor) {
+// Waits for the supervisor to end and answers the command's wait status as it reported it on
+// report (closed then); Promote::kSupervisorLost when it ended without reporting (it was killed);
+// -1 when the termination handler ended it. The handler lets go of it before it is reaped, so
+// that it never signals a process id that may have passed to another process.
+int WaitForSupervisor(pid_t supervisor, int report) {
   siginfo_t ended;
   int waited;
   while ((waited = waitid(P_PID, supervisor, &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
@@ -29,8 +32,12 @@ int WaitForSupervisor(pid_t supervisor) {
     PromoteWatchFetch(0);
   }
   int status = 0;
-  if (waited < 0 || waitpid(supervisor, &status, 0) != supervisor) return -1;
-  return status;
+  ssize_t length;
+  while ((length = read(report, &status, sizeof status)) < 0 && errno == EINTR) {
+  }
+  close(report);
+  if (waited < 0 || waitpid(supervisor, nullptr, 0) != supervisor) return -1;
+  return length == static_cast<ssize_t>(sizeof status) ? status : Promote::kSupervisorLost;
 }
 
 }  // namespace
@@ -44,6 +51,11 @@ int Promote::Process(const char *cmd, ...) {
   va_end(args);
 
   std::fflush(nullptr);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    std::perror("Promote::Process: pipe");
+    return -1;
+  }
   const PromoteTerminationWatch watch;
   sigset_t commandMask;
   sigprocmask(SIG_BLOCK, nullptr, &commandMask);
@@ -52,12 +64,17 @@ int Promote::Process(const char *cmd, ...) {
   {
     const TerminationSignalsHeld held;
     supervisor = fork();
-    if (supervisor == 0) SuperviseFetch(run, line.c_str(), commandMask);
+    if (supervisor == 0) {
+      close(report[0]);
+      SuperviseFetch(run, line.c_str(), commandMask, report[1]);
+    }
     if (supervisor > 0) PromoteWatchFetch(supervisor);
   }
+  close(report[1]);
   if (supervisor < 0) {
     std::perror("Promote::Process: fork");
+    close(report[0]);
     return -1;
   }
-  return WaitForSupervisor(supervisor);
+  return WaitForSupervisor(supervisor, report[0]);
 }

@@ -135,8 +135,10 @@ class Promote {
   // command runs in this process's group, and every process of it ends when this process ends,
   // however it ends (fetch_supervisor.h). Answers the wait status of the command (0: ran and
   // exited with status 0; 127 as exit status when the shell cannot find it), -1 when no process
-  // could be made or a termination signal ended the command.
+  // could be made or a termination signal ended the command, kSupervisorLost when the
+  // supervisor was killed (the command is being ended, but may write on for its grace).
   static int Process(const char *cmd, ...);
+  enum { kSupervisorLost = -2 };
 
   // The text of the last listing or set-up failure.
   const char *GetLastError() const { return lastError_.c_str(); }
@@ -230,5 +232,6 @@ class Promote {
   bool spanAsked_ = false;      // the current source's catalogue data were fetched for the span
   bool spanUnchecked_ = false;  // ... and nobody answered: the listing fails
   bool keepFetched_ = false;
+  bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

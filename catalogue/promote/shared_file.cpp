@@ -160,9 +160,10 @@ struct MarkFile {
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && times.Read(fd, ""))
       length = read(fd, text, sizeof text);
     close(fd);
-    if (length <= 0 || static_cast<size_t>(length) == sizeof text) return false;
-    fetching = static_cast<size_t>(length) == sizeof kFetchingMark - 1;
-    for (size_t i = 0; fetching && i < sizeof kFetchingMark - 1; ++i)
+    if (length < 0 || static_cast<size_t>(length) == sizeof text) return false;
+    // An empty mark was made by a run that was killed before it wrote "fetching" in it.
+    fetching = length == 0 || static_cast<size_t>(length) == sizeof kFetchingMark - 1;
+    for (size_t i = 0; length > 0 && fetching && i < sizeof kFetchingMark - 1; ++i)
       fetching = text[i] == kFetchingMark[i];
     if (fetching) return true;
     const size_t word = sizeof kMarkWord - 1;
@@ -197,6 +198,35 @@ struct MarkFile {
             (file.hasBirth && NotBefore(file.born, times.Made())));
   }
 };
+
+// Renames from to to unless something is there: 0, or -1 with errno (EEXIST when to is taken).
+// Where the file system cannot refuse to replace, through a second link. Only system calls.
+int RenameNoReplace(const char *from, const char *to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (link(from, to) != 0) return -1;
+  if (unlink(from) == 0) return 0;
+  const int error = errno;
+  unlink(to);
+  errno = error;
+  return -1;
+}
+
+// Moves from to the name base, or base.1, base.2, ... when taken (what is there stays): the name
+// it got, empty when it was not moved.
+std::string MoveToFreeName(const std::string &from, const std::string &base) {
+  for (int n = 0; n < 100; ++n) {
+    const std::string to = n == 0 ? base : base + "." + std::to_string(n);
+    if (RenameNoReplace(from.c_str(), to.c_str()) == 0) return to;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+// Writes a line made beforehand on standard error (in a signal handler too).
+void Say(const std::string &line) {
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;
+}
 
 // The text of the mark that names file.
 int IdentityText(const struct stat &file, char *text, size_t size) {
@@ -291,14 +321,13 @@ void SharedFile::SettleMark() {
   MarkFile mark;
   if (!mark.Read(markPath_.c_str()) || !mark.fetching) return;
   // The run that began this fetch ended before it marked the file. A file that came since is
-  // never adopted, since the fetch program may have been cut off while writing it: it goes
-  // (unless another run uses it) and this run fetches it anew. A file older than the mark was on
-  // line before and stays. Either way the stale mark goes.
+  // never adopted, since the fetch program may have been cut off while writing it: the mark
+  // stays, and a fetch of this run moves both aside (BeginFetch). A file older than the mark was
+  // on line before and stays, and the stale mark goes.
   FileTimes file;
   if (file.Read(AT_FDCWD, path_.c_str())) {
-    if (mark.CameAfter(file) &&
-        !(NoOtherUser() && (unlink(path_.c_str()) == 0 || errno == ENOENT))) {
-      untrusted_ = true;  // never used as it is; the mark stays for a later run to settle
+    if (mark.CameAfter(file)) {
+      untrusted_ = true;
       return;
     }
   } else if (errno != ENOENT) {
@@ -307,7 +336,65 @@ void SharedFile::SettleMark() {
   RemoveMark();
 }
 
+bool SharedFile::MoveAside() {
+  struct stat file, mark;
+  if (lstat(path_.c_str(), &file) != 0 || lstat(markPath_.c_str(), &mark) != 0) return false;
+  const size_t slash = path_.rfind('/');
+  const std::string suffix = ".aside." + std::to_string(getpid());
+  const std::string markAside = MoveToFreeName(markPath_, markPath_ + suffix);
+  if (markAside.empty()) return false;
+  const std::string fileAside =
+      MoveToFreeName(path_, path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + suffix);
+  if (fileAside.empty()) {
+    RenameNoReplace(markAside.c_str(), markPath_.c_str());
+    return false;
+  }
+  const std::string both = fileAside + " (its mark " + markAside + ")";
+  aside_ = {true,
+            fileAside,
+            markAside,
+            {file.st_dev, file.st_ino},
+            {mark.st_dev, mark.st_ino},
+            "Promote: the fetch of " + path_ + " failed; " + fileAside +
+                " is put back in its place, with its mark\n",
+            "Promote: the fetch of " + path_ +
+                " did not end cleanly; the file found there stays at " + both + "\n",
+            "Promote: " + path_ + " is fetched anew; " + both + " is removed\n"};
+  Say("Promote: " + path_ +
+      " came after the mark of a fetch that never ended and may be cut short: it is moved to " +
+      both + " while the file is fetched anew\n");
+  return true;
+}
+
+void SharedFile::PutBackAside() {
+  if (!aside_.held) return;
+  aside_.held = false;
+  bool back = false;
+  // The mark first: the file must never lie there without it.
+  if (RenameNoReplace(aside_.mark.c_str(), markPath_.c_str()) == 0) {
+    back = RenameNoReplace(aside_.file.c_str(), path_.c_str()) == 0;
+    if (!back) RenameNoReplace(markPath_.c_str(), aside_.mark.c_str());
+  }
+  Say(back ? aside_.putBack : aside_.keptAside);
+}
+
+void SharedFile::DropAside() {
+  if (!aside_.held) return;
+  aside_.held = false;
+  const std::pair<const std::string *, Named> moved[] = {{&aside_.file, aside_.fileIdentity},
+                                                         {&aside_.mark, aside_.markIdentity}};
+  for (const auto &[name, identity] : moved) {
+    struct stat named;
+    if (lstat(name->c_str(), &named) == 0 && named.st_dev == identity.device &&
+        named.st_ino == identity.inode)
+      unlink(name->c_str());
+  }
+  Say(aside_.removed);
+}
+
 bool SharedFile::BeginFetch() {
+  // A file that came after a stale mark: moved aside with the mark, unless another run uses it.
+  if (untrusted_ && NoOtherUser() && MoveAside()) untrusted_ = false;
   struct stat file;
   before_ = {};
   if (lstat(path_.c_str(), &file) == 0)
@@ -332,6 +419,8 @@ void SharedFile::UndoFetch() {
       CameWithFetch() && !(NoOtherUser() && (unlink(path_.c_str()) == 0 || errno == ENOENT));
 }
 
+void SharedFile::LeaveFetch() { partLeft_ = true; }
+
 bool SharedFile::MarkFetched() {
   struct stat file;
   if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
@@ -339,11 +428,13 @@ bool SharedFile::MarkFetched() {
   fetchedHere_ = true;
   fetching_ = false;
   untrusted_ = false;
+  DropAside();
   char text[kMarkSize];
   const int length = IdentityText(file, text, sizeof text);
-  // The mark this run made when its fetch began (a file of its own) now names the file.
+  // The mark this run made when its fetch began (a file of its own) now names the file: written
+  // over "fetching" (which is shorter) before it is cut to length, so that it is never empty.
   bool written = markFd_ >= 0 && StillNamed(markFd_, markPath_.c_str()) &&
-                 ftruncate(markFd_, 0) == 0 && pwrite(markFd_, text, length, 0) == length;
+                 pwrite(markFd_, text, length, 0) == length && ftruncate(markFd_, length) == 0;
   if (!written) written = CreateMark(text);
   if (markFd_ >= 0) close(markFd_);
   markFd_ = -1;
@@ -352,6 +443,7 @@ bool SharedFile::MarkFetched() {
 
 void SharedFile::KeepFetched() {
   if (untrusted_) RemoveMark();  // the stale mark of the part this fetch replaced
+  DropAside();
   fetching_ = false;
   partLeft_ = false;
   untrusted_ = false;
@@ -429,6 +521,7 @@ bool SharedFile::Removable() {
 
 void SharedFile::Forget() {
   DropOwnMark();
+  PutBackAside();
   fetching_ = false;
   if (LastUser()) RemoveLockFile();
   Unlist();
@@ -450,7 +543,8 @@ int SharedFile::EndUse() {
     if (result == 0)
       RemoveMark();
     else if (result == 1)
-      DropOwnMark();  // of a fetch beside a file that was there before it
+      DropOwnMark();                // of a fetch beside a file that was there before it
+    if (fetching_) PutBackAside();  // the run ends during its fetch, which thus failed
     if (result >= 0) RemoveLockFile();
   }
   fd_ = -1;

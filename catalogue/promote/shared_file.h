@@ -25,11 +25,15 @@
 // A fetch that does not end well leaves nothing of itself. After a failed attempt, or when a
 // termination signal ends the run during its fetch, what came at the file's name since the fetch
 // began (a part the fetch program left: anything but the very file, unchanged, that lay there
-// when it began) is removed, and the mark with it. A mark that says only that a fetch began is what
-// a run killed while fetching leaves: the next run that takes the guard settles it. A file that
-// came after such a mark (made or written since, by the mark's maker) may be cut short and is never
-// used: it is removed, and the run fetches the file anew as its own fetch. A file older than the
-// mark was on line before and stays; the stale mark goes. "Older" is told by the file's
+// when it began) is removed, and the mark with it. A mark that says only that a fetch began, or
+// an empty one (made, not yet written), is what a run killed while fetching leaves: the next run
+// that takes the guard settles it. A file that came after such a mark (made or written since, by
+// the mark's maker) may be cut short and is never used as it stands; it may as well be a copy
+// restored by hand. The run that fetches the file anew moves it and the stale mark aside, under
+// names of their own beside them (".<name>.aside.<pid>", ".<name>.fetched.aside.<pid>"), and
+// says so on standard error; once the new fetch has succeeded they are removed, and when it fails
+// (or a termination signal ends the run during it) they are put back as they were. A file older
+// than the mark was on line before and stays; the stale mark goes. "Older" is told by the file's
 // modification time and, where the file system records one, its birth time, against the mark's
 // making: a change of mode or owner (which moves only the change time) never makes a file on line
 // before look fetched.
@@ -67,14 +71,17 @@ class SharedFile {
   // Whether the file is on line now and may be used: not the part of an unfinished fetch that
   // could not be removed.
   bool OnLine() const;
-  // Before this run fetches the file: notes what lies at its name and makes the mark that a
-  // fetch began (a stale mark of an earlier run is replaced, unless the part of that run's fetch
-  // lies there still; anything else at the mark's name is left alone). False when no mark was
-  // made.
+  // Before this run fetches the file: moves aside a file that came after a stale mark, with
+  // that mark; notes what lies at its name and makes the mark that a fetch began (a stale mark of
+  // an earlier run is replaced, unless the part of that run's fetch lies there still; anything
+  // else at the mark's name is left alone). False when no mark was made.
   bool BeginFetch();
   // After a failed attempt of this run's fetch: removes what came at the file's name since the
   // fetch began, unless another run uses it (the mark then stays for a later run to settle).
   void UndoFetch();
+  // When this run's fetch may write on after it (its supervisor was killed): nothing is undone,
+  // and the mark that the fetch began stays for a later run to settle.
+  void LeaveFetch();
   // After this run fetched the file: keeps its identity and makes the mark name it. False when
   // no mark names it: the file is then removed only if this run is its last user.
   bool MarkFetched();
@@ -85,8 +92,8 @@ class SharedFile {
   // guard is then kept).
   bool Use();
   // With the guard held and no use taken: removes this run's mark of a fetch that failed (unless
-  // a part of it stays) and the lock file unless another run uses the file, then closes the lock
-  // file.
+  // a part of it stays), puts back what was moved aside for it, and removes the lock file unless
+  // another run uses the file; then closes the lock file.
   void Forget();
   // Ends this run's use: takes the guard and, when no other run uses the file, removes the
   // file (when marked or fetched by this run, as above), its mark and its lock file. 0, or -1
@@ -139,6 +146,13 @@ class SharedFile {
   bool CreateMark(const char *text);
   // With the guard just taken: settles a mark of a fetch that began and never ended.
   void SettleMark();
+  // Moves the file that came after a stale mark aside, with the mark: true when both were moved.
+  bool MoveAside();
+  // After this run's fetch failed: puts what MoveAside moved back where it was, when both names
+  // are free; else it stays aside. Says which on standard error.
+  void PutBackAside();
+  // After this run's fetch succeeded: removes what MoveAside moved, saying so.
+  void DropAside();
   // Enters this object in the list EndAllUses goes through, or takes it out.
   void List();
   void Unlist();
@@ -151,9 +165,22 @@ class SharedFile {
   bool fetching_ = false;   // this run's fetch began and the file is not marked yet
   Found before_ = {};       // what lay at the file's name when the fetch began
   bool partLeft_ = false;   // a part of this run's fetch could not be removed
-  bool untrusted_ = false;  // the part of an unfinished fetch lies there and could not be removed
+  bool untrusted_ = false;  // the part of an unfinished fetch lies there and has not been moved
   bool fetchedHere_ = false;
   Identity fetched_ = {};
+  // What MoveAside moved while this run fetches the file anew: the names and the file's
+  // identity, and the lines that say what became of them (made beforehand, so that a signal
+  // handler only writes them).
+  struct Named {
+    dev_t device;
+    ino_t inode;
+  };
+  struct Aside {
+    bool held;
+    std::string file, mark;
+    Named fileIdentity, markIdentity;
+    std::string putBack, keptAside, removed;
+  } aside_ = {};
   SharedFile *next_ = nullptr;  // the SharedFiles of this process, while listed
   SharedFile *previous_ = nullptr;
   bool listed_ = false;

@@ -32,9 +32,14 @@ void GiveBack(int i) {
   taken[i] = 0;
 }
 
+// Runs each installed cleanup, the one installed last first.
+void RunEachCleanup() {
+  for (int n = cleanupCount; n-- > 0;) cleanups[n]();
+}
+
 void RunCleanups(int signal) {
   const int savedErrno = errno;
-  for (int n = cleanupCount; n-- > 0;) cleanups[n]();
+  RunEachCleanup();
   // The signal takes its earlier course once the handler returns.
   for (int i = 0; i < kSignalCount; ++i)
     if (kSignals[i] == signal) GiveBack(i);
@@ -80,6 +85,22 @@ sigset_t TerminationSignalSet() {
   sigemptyset(&set);
   for (int signal : kSignals) sigaddset(&set, signal);
   return set;
+}
+
+void RunTerminationCleanups() {
+  const TerminationSignalsHeld held;
+  RunEachCleanup();
+}
+
+void TakeFileSizeLimitAsWriteError() {
+  struct sigaction current;
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0 ||
+      (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN))
+    return;
+  struct sigaction nothing = {};
+  nothing.sa_sigaction = [](int, siginfo_t *, void *) {};
+  nothing.sa_flags = SA_SIGINFO;
+  sigaction(SIGXFSZ, &nothing, nullptr);
 }
 
 TerminationSignalsHeld::TerminationSignalsHeld() {

@@ -28,6 +28,18 @@ class TerminationSignalsHeld {
   sigset_t previous_;
 };
 
+// Runs every installed cleanup now (the one installed last first), as a termination signal
+// does, without the signal: for a process that ends in another way while cleanups are installed
+// (exit() from a window closed during a conversion). They stay installed.
+void RunTerminationCleanups();
+
+// Makes a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG, which the program
+// reports like a full disk, in place of SIGXFSZ ending the process: unless SIGXFSZ is ignored
+// already, it gets a handler that does nothing. The handler takes SA_SIGINFO, so that the
+// cleanups above leave SIGXFSZ to it; and a handler, unlike an ignored signal, is not passed on
+// to the programs the process starts.
+void TakeFileSizeLimitAsWriteError();
+
 namespace termination_detail {
 
 // At most this many different cleanups are installed at once.

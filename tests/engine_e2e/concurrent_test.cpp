@@ -79,14 +79,6 @@ std::map<std::string, std::string> Products(const fs::path &dir) {
   return products;
 }
 
-// The process ids of the children of parent that have not ended yet.
-std::vector<pid_t> LiveChildren(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const ProcessStat &process : Processes())
-    if (process.parent == parent && process.state != 'Z') children.push_back(process.pid);
-  return children;
-}
-
 // One sample installation for the suite; the products of each job run alone are made first.
 class ConcurrentRuns : public ::testing::Test {
  protected:
@@ -218,7 +210,7 @@ TEST_F(ConcurrentRuns, ARunKilledWhileHoldingFetchedFilesLeavesTheOthersWhole) {
   int status = 0;
   ASSERT_EQ(waitpid(killed, &status, WUNTRACED), killed);
   ASSERT_TRUE(WIFSTOPPED(status)) << "it ended before it stopped";
-  while (!LiveChildren(killed).empty() && std::chrono::steady_clock::now() < deadline)
+  while (!process_test::ChildrenOf(killed).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
   // The others start while it holds the files, and go on once it is killed.

@@ -3,7 +3,10 @@
 
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -153,6 +156,33 @@ std::vector<std::vector<std::string>> Installation::LogRecords() const {
 
 std::string Installation::WorkFile(const std::string &name) const {
   return FileText(Work() / name);
+}
+
+pid_t Installation::StartInChild(const std::function<int(int report)> &body, int *report) const {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const fs::path out = root() / "run.out", err = root() / "run.err";
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+      _exit(126);
+    const int status = body(ends[1]);
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  close(ends[1]);
+  *report = ends[0];
+  return child;
+}
+
+std::string Installation::Output() const {
+  return FileText(root() / "run.out") + FileText(root() / "run.err");
+}
+
+JobFileDesc ShortJob() {
+  return Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
 }
 
 JobFileDesc Job(const std::string &vinst, const std::string &startText, long startSeconds,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ class Installation {
   std::vector<std::vector<std::string>> LogRecords() const;
   // The text of a file in the work directory ("" when missing).
   std::string WorkFile(const std::string &name) const;
+  // Runs body in a child process of this one (a conversion in process, as the window makes
+  // them), its standard output and standard error going to run.out and run.err in the root:
+  // its process id. body gets the write end of a pipe whose read end goes to *report; the child
+  // exits with body's answer. Output() is what it wrote.
+  pid_t StartInChild(const std::function<int(int report)> &body, int *report) const;
+  std::string Output() const;
 
  private:
   zolk::fixtures::ScratchDir scratch_;
@@ -73,6 +80,10 @@ class Installation {
 
 // The data key of one of the installation's virtual instruments.
 DataKey KeyOf(const std::string &vinst);
+
+// The job of sensor 0 of ABC from 2004/005 03:00 to 04:00, the short conversion of the tests of
+// fetching and sharing.
+zolk::fixtures::JobFileDesc ShortJob();
 
 // The job of a conversion of vinst from start to stop ("yyyyddd hh mm ss" with seconds of
 // day), with the items and label values given.

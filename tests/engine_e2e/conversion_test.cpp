@@ -276,16 +276,17 @@ TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {
   }
 }
 
-// Limits the size of the files that the runs started meanwhile may write, as a disk that is
-// full would (SIGXFSZ ignored: a write past the limit fails instead of ending the program).
+// Limits the size of the files that the runs started meanwhile may write (as `ulimit -f` does),
+// with SIGXFSZ ignored or at its default action: either way a write past the limit fails, as on a
+// full disk, instead of ending the program.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  FileSizeLimit(rlim_t bytes, bool ignoreSignal) {
     getrlimit(RLIMIT_FSIZE, &kept_);
     rlimit limit = kept_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
-    keptAction_ = std::signal(SIGXFSZ, SIG_IGN);
+    keptAction_ = std::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
   }
   ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &kept_);
@@ -318,21 +319,22 @@ TEST(Failures, AProductFileThatCannotBeWrittenSaysWhyAndLeavesNoProduct) {
   } cases[] = {{300, 16 * 1024, table},  // more than the label, less than either table
                {3000, 16 * 1024, table},
                {3, 4096, label}};  // less than the label, more than the table
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.records);
-    Installation installation;
-    installation.Write(RegularSource(SourceOptions{}, c.records, Msec(3, 0), 1000));
-    const JobFileDesc job =
-        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
-    RunResult run;
-    {
-      const FileSizeLimit limit(c.limit);
-      run = installation.Convert("full.Z2P", job);
+  for (bool ignoreSignal : {true, false})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::to_string(c.records) + (ignoreSignal ? " SIGXFSZ ignored" : ""));
+      Installation installation;
+      installation.Write(RegularSource(SourceOptions{}, c.records, Msec(3, 0), 1000));
+      const JobFileDesc job = Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600,
+                                  {JobSensorItem(0)});
+      RunResult run;
+      {
+        const FileSizeLimit limit(c.limit, ignoreSignal);
+        run = installation.Convert("full.Z2P", job);
+      }
+      EXPECT_EQ(run.status, 255);
+      EXPECT_EQ(run.out, c.message);
+      EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"});
     }
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, c.message);
-    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"});
-  }
 }
 
 TEST(Failures, ARunOverAnExistingProductOverwritesItWithoutAsking) {

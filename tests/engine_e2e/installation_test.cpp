@@ -14,10 +14,6 @@ namespace {
 using namespace zolk::fixtures;
 namespace fs = std::filesystem;
 
-JobFileDesc ShortJob() {
-  return Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
-}
-
 TEST(Installation, OffLineFilesAreFetchedThroughGulvaneAndRemovedAfterwards) {
   Installation installation;
   Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);

@@ -254,14 +254,15 @@ void TracedFromExec() {
 
 // Every termination signal at the instant a temporary file appears, the table's or the label's
 // (sent as the system call that creates it returns): the run ends by the signal and leaves
-// nothing in the work directory.
+// nothing in the work directory. (SIGXFSZ does not end the program: a write past the file-size
+// limit fails instead, see Failures.AProductFileThatCannotBeWrittenSaysWhyAndLeavesNoProduct.)
 TEST(TemporaryFiles, ATerminationSignalAsOneAppearsLeavesNothing) {
   if (!CanTraceChildren()) GTEST_SKIP() << "this process may not trace its children";
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
   WriteJobFile(installation.Work() / "instant.Z2P", JobUntil("2004005 04 00 00", 4 * 3600));
   for (const char *part : {".CSV.partial.", ".LBL.partial."})
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ}) {
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
       const std::string what = std::string(part) + " with signal " + std::to_string(signal);
       const pid_t pid =
           StartProgram(installation.Work(), installation.root(), {"-FName", "instant"},

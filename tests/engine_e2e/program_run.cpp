@@ -6,14 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace e2e {
 
@@ -30,32 +26,6 @@ std::set<std::string> NamesIn(const fs::path &dir) {
   std::set<std::string> names;
   for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
   return names;
-}
-
-bool WaitUntilGone(pid_t pid) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    if (std::chrono::steady_clock::now() >= limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::vector<ProcessStat> Processes() {
-  std::vector<ProcessStat> processes;
-  for (const auto &entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // "pid (name) state parent group session ...": the name ends at the last ')'.
-    const std::string stat = FileText(entry.path() / "stat");
-    const size_t close = stat.rfind(')');
-    ProcessStat process = {static_cast<pid_t>(std::atoi(name.c_str())), 0, 0, 0, 0};
-    if (close != std::string::npos &&
-        std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &process.state, &process.parent,
-                    &process.group, &process.session) == 4)
-      processes.push_back(process);
-  }
-  return processes;
 }
 
 RunResult RunProgram(const fs::path &work, const fs::path &scratch,

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
+
 namespace e2e {
 
 // What a run of the program left: exit status, standard output and standard error, and the
@@ -50,18 +52,10 @@ RunResult RunProgramFile(const std::filesystem::path &program, const std::filesy
 // Waits for the program StartProgram started with the same scratch and collects what it left.
 RunResult FinishProgram(pid_t pid, const std::filesystem::path &scratch);
 
-// Waits up to a minute for the process pid (not a child of this process) to be gone: false when
-// it is still there.
-bool WaitUntilGone(pid_t pid);
-
-// A process as /proc/<pid>/stat shows it.
-struct ProcessStat {
-  pid_t pid;
-  char state;  // 'Z' for one that has ended and is not yet waited for
-  pid_t parent, group, session;
-};
-// The processes there are now.
-std::vector<ProcessStat> Processes();
+// The processes of the system (tests/support/processes.h).
+using process_test::Processes;
+using process_test::ProcessStat;
+using process_test::WaitUntilGone;
 
 // The text of a file ("" when it cannot be read).
 std::string FileText(const std::filesystem::path &path);

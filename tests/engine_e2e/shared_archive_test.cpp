@@ -2,8 +2,10 @@
 // through the program: nothing found beside a file (a link or anything else at a lock file's
 // name, a planted mark) makes a run write or remove what it did not make; runs of two users
 // share fetched files; a fetch program ends with a run that is killed; a run ended by a
-// termination signal releases its fetched files as at its end; and a fetch that fails part way,
-// or whose run is killed while it writes, leaves no part of a file that a later run would use.
+// termination signal releases its fetched files as at its end; a fetch that fails part way,
+// or whose run is killed while it writes, leaves no part of a file that a later run would use;
+// and a killed run's mark (empty, or beside a copy restored by hand) is settled by the next run
+// without losing that copy.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
@@ -34,8 +36,6 @@ const uid_t kOtherUser = 65534;  // nobody
 JobFileDesc JobUntil(const std::string &stopText, long stopSeconds) {
   return Job("ABC", "2004005 03 00 00", 3 * 3600, stopText, stopSeconds, {JobSensorItem(0)});
 }
-
-JobFileDesc ShortJob() { return JobUntil("2004005 04 00 00", 4 * 3600); }
 
 // An installation with the source's files off line (in the fetch program's store) or on line.
 void WriteSource(Installation &installation, bool offline, int records = 3, long spacing = 60000) {
@@ -366,6 +366,91 @@ TEST(SharedArchive, AFileOlderThanAStaleFetchingMarkStays) {
     EXPECT_EQ(NamesIn(installation.Archive()), before);
     EXPECT_EQ(HeaderFetches(installation), older ? 0u : 1u);
   }
+}
+
+// An empty mark is what a run killed between making the mark and writing "fetching" in it leaves:
+// the next run settles it as such a run's mark, with the file off line, or beside a half file
+// that came after it (moved aside, then removed once the file is fetched anew). Either way the run
+// converts the whole product and leaves the archive as it was.
+TEST(SharedArchive, AnEmptyMarkIsADeadRunsMark) {
+  for (bool halfFile : {false, true}) {
+    SCOPED_TRACE(halfFile ? "beside a half file" : "the file off line");
+    Installation installation;
+    WriteSource(installation, true, 30);
+    const std::string product = ProductAlone(installation);
+    const fs::path header = installation.Archive() / "ABC20040050000H";
+    std::ofstream(installation.Archive() / ".ABC20040050000H.fetched");
+    if (halfFile) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const std::string whole = FileText(installation.Store() / header.filename());
+      std::ofstream(header) << whole.substr(0, whole.size() / 2);
+    }
+
+    const RunResult run = installation.Convert("empty.Z2P", ShortJob());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("cannot be marked"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("is moved to") != std::string::npos, halfFile) << run.err;
+    EXPECT_EQ(ProductIn(installation.Work()), product);
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+  }
+}
+
+// A copy restored by hand beside the "fetching" mark of a killed run is taken for that run's part
+// and fetched anew, but never lost: it is moved aside with the mark, and when the new fetch fails
+// both are put back as they were (the same files) and standard error says so. A fetch that then
+// succeeds replaces it, and the run says so.
+TEST(SharedArchive, ACopyRestoredBesideAStaleMarkSurvivesAFailedFetch) {
+  Installation installation;
+  // The header is the first file fetched: the descriptions are on line.
+  Source source = RegularSource(SourceOptions{}, 30, Msec(3, 0), 60000);
+  source.offlineFiles = {0};
+  installation.Write(source);
+  const std::string product = ProductAlone(installation);
+  const std::set<std::string> onLine = NamesIn(installation.Archive());
+  const fs::path header = installation.Archive() / "ABC20040050000H";
+  const fs::path mark = installation.Archive() / ".ABC20040050000H.fetched";
+  std::ofstream(mark) << "fetching\n";
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fs::copy_file(installation.Store() / header.filename(), header);
+  const std::string restored = FileText(header);
+  struct stat copy, marked;
+  ASSERT_EQ(stat(header.c_str(), &copy), 0);
+  ASSERT_EQ(stat(mark.c_str(), &marked), 0);
+  const std::set<std::string> before = NamesIn(installation.Archive());
+  const std::string aside = ".ABC20040050000H.aside.";
+
+  const RunResult failed =
+      installation.Convert("restored.Z2P", ShortJob(), {{"GULVANE_FAIL_SERVERS", "alpha"}});
+  EXPECT_EQ(failed.status, 255);
+  EXPECT_NE(failed.err.find(header.string() +
+                            " came after the mark of a fetch that never ended "
+                            "and may be cut short: it is moved to " +
+                            (installation.Archive() / aside).string()),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("Promote: the fetch of " + header.string() + " failed; " +
+                            (installation.Archive() / aside).string()),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find(" is put back in its place, with its mark\n"), std::string::npos)
+      << failed.err;
+  EXPECT_EQ(NamesIn(installation.Archive()), before);
+  EXPECT_EQ(FileText(header), restored);
+  EXPECT_EQ(FileText(mark), "fetching\n");
+  struct stat back, markBack;
+  ASSERT_EQ(stat(header.c_str(), &back), 0);
+  ASSERT_EQ(stat(mark.c_str(), &markBack), 0);
+  EXPECT_EQ(back.st_ino, copy.st_ino);
+  EXPECT_EQ(markBack.st_ino, marked.st_ino);
+
+  const RunResult fetched = installation.Convert("restored.Z2P", ShortJob());
+  EXPECT_EQ(fetched.status, 0) << fetched.out << fetched.err;
+  EXPECT_NE(fetched.err.find("Promote: " + header.string() + " is fetched anew; " +
+                             (installation.Archive() / aside).string()),
+            std::string::npos)
+      << fetched.err;
+  EXPECT_EQ(ProductIn(installation.Work()), product);
+  EXPECT_EQ(NamesIn(installation.Archive()), onLine);
 }
 
 }  // namespace

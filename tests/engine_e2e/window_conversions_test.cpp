@@ -84,29 +84,17 @@ TEST(WindowConversions, TheSecondInterruptedWhileFetchingReleasesItsFiles) {
       Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
   const std::set<std::string> archive = NamesIn(installation.Archive());
 
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  std::fflush(nullptr);
-  const pid_t conversions = fork();
+  int report = -1;
+  const pid_t conversions = installation.StartInChild(
+      [&](int reportEnd) { return TwoConversions(installation, reportEnd); }, &report);
   ASSERT_GE(conversions, 0);
-  if (conversions == 0) {
-    close(report[0]);
-    const fs::path out = installation.root() / "run.out", err = installation.root() / "run.err";
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-      _exit(kNoJob);
-    const int status = TwoConversions(installation, report[1]);
-    std::fflush(nullptr);
-    _exit(status);
-  }
-  close(report[1]);
-  const bool firstEnded = ByteCame(report[0]);
-  close(report[0]);
+  const bool firstEnded = ByteCame(report);
+  close(report);
   const pid_t fetch = firstEnded ? installation.WaitForPartialCopy(conversions) : 0;
   kill(conversions, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(conversions, &status, 0), conversions);
-  const std::string output =
-      FileText(installation.root() / "run.out") + FileText(installation.root() / "run.err");
+  const std::string output = installation.Output();
   ASSERT_TRUE(firstEnded) << "exit status " << WEXITSTATUS(status) << "\n" << output;
   ASSERT_NE(fetch, 0) << output;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << output;

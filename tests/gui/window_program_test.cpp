@@ -9,7 +9,12 @@
 // X windows carry no widget names: the buttons are found by their place in the window tree
 // that xwininfo lists (Time is the form's child 25 pixels from its left edge, File the menu
 // bar's child at 5,5, Help its rightmost sibling, Quit the last entry of the pulldown of seven,
-// HelpIndex... the last of the pulldown of two).
+// HelpIndex... the last of the pulldown of two; the selection field of "Open File" the lowest of
+// its form's two text fields). Menus are also driven by the keyboard, as Motif lets users do.
+//
+// Closed by the window manager in the middle of a conversion that fetches its files (at the
+// "Overwrite the file ...?" question, or during the fetch before it), the program ends with exit
+// status 0 and leaves the archive as it was.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -23,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -157,8 +163,7 @@ class WindowProgram : public ::testing::Test {
     // The pointer away from where the window shows: it would give the window the focus (there is
     // no window manager), and a button its focus frame in the screenshots.
     Shell("xdotool mousemove 1200 1000");
-    // A help server started by a test ends by itself when the test cannot end it.
-    program = installation.StartProgram({}, {{"ORMAKHELP_IDLE_SECONDS", "60"}});
+    program = installation.StartProgram({}, environment);
     ASSERT_GT(program, 0);
     mainWindow = WaitForWindow("--classname '^topLevelShell$'");
     ASSERT_NE(mainWindow, 0u) << installation.FinishProgram(Stop()).err;
@@ -219,6 +224,8 @@ class WindowProgram : public ::testing::Test {
   }
 
   e2e::Installation installation;
+  // A help server started by a test ends by itself when the test cannot end it.
+  e2e::RunEnvironment environment = {{"ORMAKHELP_IDLE_SECONDS", "60"}};
   pid_t program = -1;
   WindowId mainWindow = 0;
 };
@@ -295,6 +302,89 @@ TEST_F(WindowProgram, HelpIndexReachesTheHelpServerWithoutAnErrorDialog) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(".ormakhelp.", 0) == 0) kill(std::stoi(name.substr(11)), SIGTERM);
   }
+}
+
+// The window over an installation whose source's files are off line, with the job close.Z2P
+// and an older product of it in the work directory.
+class WindowConversion : public WindowProgram {
+ protected:
+  static constexpr const char *kTable = "ABC20040050300E_FLUS01.CSV";
+
+  void SetUp() override {
+    zolk::fixtures::Source source = zolk::fixtures::RegularSource(
+        zolk::fixtures::SourceOptions{}, 3, zolk::fixtures::Msec(3, 0), 60000);
+    source.offline = true;
+    installation.Write(source);
+    zolk::fixtures::WriteJobFile(installation.Work() / "close.Z2P", e2e::ShortJob());
+    std::ofstream(installation.Work() / kTable) << "kept";
+    archive = e2e::NamesIn(installation.Archive());
+    // Each fetch a little slow; and no leak check at the end of a process that ends in the
+    // middle of a conversion (it leaves the conversion's memory to the system).
+    environment["GULVANE_DELAY"] = "0.3";
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    WindowProgram::SetUp();
+  }
+
+  // Chooses the entry at place (from 0) of the pulldown of cascade with the keyboard.
+  void ChooseFromMenu(WindowId cascade, int place) {
+    Click(cascade);
+    std::string keys;
+    for (int i = 0; i < place; ++i) keys += " Down";
+    Shell("xdotool key" + keys + " Return");
+  }
+
+  // File > Open of path, typed into the selection field of "Open File".
+  bool OpenJob(const fs::path &path) {
+    ChooseFromMenu(ChildAt(5, 5), 1);
+    const WindowId dialog = WaitForWindow("--name '^Open File$'");
+    if (dialog == 0) return false;
+    std::vector<XWindow> fields;
+    Find(
+        Tree("-id " + Hex(dialog)), [](const XWindow &w) { return w.height == 31; }, &fields);
+    if (fields.size() != 2) return false;
+    const XWindow &selection = fields[0].y > fields[1].y ? fields[0] : fields[1];
+    Shell("xdotool mousemove --window " + Hex(selection.id) + " 20 10 click --repeat 3 1");
+    Shell("xdotool type " + path.string() + " && xdotool key Return");
+    return WaitUntil([&] {
+      return Property(mainWindow, "WM_NAME").find(path.filename().string()) != std::string::npos;
+    });
+  }
+
+  // Opens close.Z2P, chooses Action > Create PDS File (the Action cascade is File's right-hand
+  // neighbour) and closes the main window as a window manager does once the question shows, or
+  // during the first fetch; then sees the program end with exit status 0 and the archive and the
+  // older product as they were.
+  void CloseDuringConversion(bool atTheQuestion) {
+    ASSERT_TRUE(OpenJob(installation.Work() / "close.Z2P"));
+    const WindowId file = ChildAt(5, 5);
+    std::vector<XWindow> action;
+    Find(
+        Tree("-id " + Hex(mainWindow)),
+        [&](const XWindow &w) { return w.y == 5 && w.x > 5 && w.x < 100; }, &action);
+    ASSERT_EQ(action.size(), 1u) << "the Action cascade beside File " << Hex(file);
+    ChooseFromMenu(action[0].id, 0);
+    if (atTheQuestion) {
+      ASSERT_NE(WaitForWindow("--name '^Query\\?$'"), 0u) << installation.FinishProgram(Stop()).out;
+    } else {
+      ASSERT_NE(installation.WaitForPartialCopy(program), 0)
+          << installation.FinishProgram(Stop()).out;
+    }
+    window_test::SendWindowClose(mainWindow);
+    const e2e::RunResult run = Ended();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(e2e::NamesIn(installation.Archive()), archive);
+    EXPECT_EQ(e2e::FileText(installation.Work() / kTable), "kept");
+  }
+
+  std::set<std::string> archive;
+};
+
+TEST_F(WindowConversion, ClosedAtTheOverwriteQuestionItLeavesTheArchiveAsItWas) {
+  CloseDuringConversion(true);
+}
+
+TEST_F(WindowConversion, ClosedDuringAFetchItLeavesTheArchiveAsItWas) {
+  CloseDuringConversion(false);
 }
 
 }  // namespace

@@ -370,8 +370,9 @@ void PressKey(Widget text, const char *keysym, const char *action) {
   RunKeyAction(text, XStringToKeysym(keysym), action);
 }
 
-void SendWindowClose(Window window) {
-  Display *display = TheDisplay();
+void SendWindowClose(Window window) { SendWindowClose(TheDisplay(), window); }
+
+void SendWindowClose(Display *display, Window window) {
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;

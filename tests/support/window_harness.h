@@ -95,6 +95,9 @@ void CloseByWindowManager(Widget shell);
 // Asks the top-level window window of any client on the display to close the way a window
 // manager does (a WM_DELETE_WINDOW client message), and flushes.
 void SendWindowClose(Window window);
+// The same through display, a connection of the caller's own (a process that leaves the
+// harness's connection to another).
+void SendWindowClose(Display *display, Window window);
 
 // How AnswerNextQuestion answers.
 enum class Answer {

@@ -296,6 +296,22 @@ TEST_F(SharedFetching, OnlyAMarkNamingTheVeryFileOnLineByItsOwnerLeadsToItsRemov
          std::ofstream(Header(), std::ios::app) << "and a part";
        },
        true, true, true},
+      // A run killed between making its mark and writing "fetching" in it.
+      {"an empty mark made before the file came",
+       [&] {
+         fs::remove(Header());
+         usleep(20000);
+         harness::WriteFile(Mark(), "");
+         usleep(20000);
+         harness::WriteFile(Header(), "fetc");
+       },
+       true, true, true},
+      {"an empty mark beside the file on line",
+       [&] {
+         markFetching();
+         harness::WriteFile(Mark(), "");
+       },
+       false, false, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,6 +337,55 @@ TEST_F(SharedFetching, OnlyAMarkNamingTheVeryFileOnLineByItsOwnerLeadsToItsRemov
     EXPECT_FALSE(harness::Exists(Lock()));
     EXPECT_EQ(c.markGoes, !harness::Exists(Mark()));
     fs::remove(Root() + "/mark");
+  }
+}
+
+// A file that came after the mark of a fetch that never ended is moved aside with the mark under
+// names of this run's own: names already taken there (a link, a directory) are left as they are
+// and the next free ones used. The fetch failing, both are put back; the fetch succeeding, both
+// go.
+TEST_F(SharedFetching, WhatIsMovedAsideTakesNoNameThatIsThere) {
+  const std::string pid = std::to_string(getpid());
+  const std::string fileAside = Archive() + "/.ABC20040050100H.aside." + pid;
+  const std::string markAside = Mark() + ".aside." + pid;
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "the fetch fails" : "the fetch succeeds");
+    Reset();
+    harness::WriteFile(Mark(), "fetching\n");
+    usleep(20000);
+    harness::WriteFile(Header(), "restored\n");
+    harness::WriteFile(Root() + "/victim", "precious\n");
+    fs::create_symlink(Root() + "/victim", fileAside);
+    fs::create_directory(markAside);
+    const std::vector<std::string> before = Names(Archive());
+    if (fails) setenv("GULVANE_FAIL_SERVERS", "alpha", 1);
+    std::string errors;
+    EXPECT_EQ(fails ? 0 : 1, FetchHeader(&errors));
+    unsetenv("GULVANE_FAIL_SERVERS");
+    EXPECT_NE(errors.find("it is moved to " + fileAside + ".1 (its mark " + markAside + ".1)"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ("precious\n", harness::ReadFile(fileAside));
+    EXPECT_TRUE(fs::is_symlink(fileAside));
+    EXPECT_TRUE(fs::is_directory(markAside));
+    if (fails) {
+      EXPECT_NE(errors.find(fileAside + ".1 is put back in its place, with its mark"),
+                std::string::npos)
+          << errors;
+      EXPECT_EQ(Names(Archive()), before);
+      EXPECT_EQ("restored\n", harness::ReadFile(Header()));
+      EXPECT_EQ("fetching\n", harness::ReadFile(Mark()));
+    } else {
+      EXPECT_NE(errors.find(" is fetched anew; " + fileAside + ".1 (its mark " + markAside +
+                            ".1) is removed"),
+                std::string::npos)
+          << errors;
+      EXPECT_EQ(Names(Archive()),
+                (std::vector<std::string>{".ABC20040050100H.aside." + pid,
+                                          ".ABC20040050100H.fetched.aside." + pid}));
+    }
+    fs::remove(fileAside);
+    fs::remove(markAside);
   }
 }
 

@@ -1,5 +1,6 @@
 // The promotion library's small classes: time texts and order, the fetch server list, and
-// running a fetch program with an argument vector and ending it with its run.
+// running a fetch program with an argument vector and ending it, all of it, with its run, when
+// it ends itself, or when one of its supervising processes is killed; with /proc and without.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "catalogue/promote/time_obj.h"
 #include "catalogue/util/textutil.h"
 #include "tests/catalogue/promote/harness.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -293,21 +295,37 @@ TEST(Process, TheCommandEndsWithTheRunThatStartedIt) {
 
 bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Waits up to a minute for every process to be gone.
-bool AllGone(const std::vector<pid_t> &pids) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  for (pid_t pid : pids)
-    while (!Gone(pid)) {
-      if (std::chrono::steady_clock::now() >= limit) return false;
-      usleep(10000);
-    }
-  return true;
+// How Promote::Process answered, as the exit status of the run that called it (RunCommand).
+enum { kSupervisorLostExit = 60, kSignalledExit = 64 };
+
+// Runs command through Promote::Process in a child process standing for a run, in a mount
+// namespace of its own with an empty /proc when withoutProc, with its standard output the pipe
+// output: the run's process id. The run exits with the command's exit status, kSignalledExit plus
+// the signal that ended it, or kSupervisorLostExit.
+pid_t RunCommand(const std::string &command, bool withoutProc, int output = -1) {
+  std::fflush(nullptr);
+  const pid_t run = fork();
+  if (run != 0) return run;
+  if (withoutProc && process_test::EnterPrivateEmptyProc() != 0)
+    _exit(process_test::kNoPrivateProc);
+  if (output >= 0) dup2(output, STDOUT_FILENO);
+  const int status = Promote::Process(command.c_str(), "sh", static_cast<const char *>(nullptr));
+  std::fflush(nullptr);
+  if (status == Promote::kSupervisorLost) _exit(kSupervisorLostExit);
+  _exit(WIFSIGNALED(status) ? kSignalledExit + WTERMSIG(status) : WEXITSTATUS(status));
 }
+
+// A part of a fetch command that leaves processes behind it: one in the background, one in a
+// session of its own, and one that ignores SIGTERM; each writes its id as a line of pids.
+const char kLeftBehind[] =
+    "sleep 600 & echo $! >> pids; setsid sleep 600 & echo $! >> pids; "
+    "(trap '' TERM; exec sleep 600) & echo $! >> pids; ";
 
 // A fetch command still running when its run ends, killed or ended by a termination signal:
 // its processes get SIGTERM first, with time to clean up (a trap), a process that ignores
 // SIGTERM is killed after a grace, and a process left behind in a session of its own ends too.
-// Ended by a signal, the run returns only once all of them have ended.
+// Ended by a signal, the run returns only once all of them have ended. The same without /proc
+// (where the system allows a private one).
 TEST(Process, EndingItsRunGivesTheCommandTimeToCleanUpAndThenEndsAllOfIt) {
   struct Case {
     const char *what, *script;
@@ -318,36 +336,111 @@ TEST(Process, EndingItsRunGivesTheCommandTimeToCleanUpAndThenEndsAllOfIt) {
       {"ignores SIGTERM", "ignores.sh", 1, false},
       {"leaves a process in a session of its own", "escapes.sh", 2, true},
   };
-  for (int signal : {SIGTERM, SIGKILL})
-    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", run ended by signal " + std::to_string(signal));
+  for (bool withoutProc : {false, true})
+    for (int signal : {SIGTERM, SIGKILL})
+      for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", run ended by signal " + std::to_string(signal) +
+                     (withoutProc ? ", without /proc" : ""));
+        zolk::fixtures::ScratchDir dir;
+        harness::WriteEndableScripts(dir.path());
+        const pid_t run = RunCommand("sh " + ShellQuoted(dir / c.script), withoutProc);
+        ASSERT_GE(run, 0);
+        const std::vector<pid_t> pids = harness::WaitForPids(dir.path(), c.processes);
+        if (pids.size() != c.processes) {
+          kill(run, SIGKILL);
+          int status = 0;
+          waitpid(run, &status, 0);
+          if (WIFEXITED(status) && WEXITSTATUS(status) == process_test::kNoPrivateProc)
+            GTEST_SKIP() << "no mount namespace of its own can be made here: "
+                            "the run without /proc is not tried";
+          FAIL() << "the command did not start";
+        }
+
+        kill(run, signal);
+        int status = 0;
+        ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        if (signal != SIGKILL) {
+          for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its run";
+        }
+        EXPECT_TRUE(process_test::WaitUntilAllGone(pids)) << "the command did not end";
+        EXPECT_EQ(harness::Exists(dir / "cleaned"), c.cleans);
+      }
+}
+
+// A fetch command that ends by itself and leaves processes behind it: the run's Process returns
+// once they have ended too (given SIGTERM, and SIGKILL after the grace), so that none of them
+// outlives the fetch or holds the run's output (a reader of it sees its end). With /proc and
+// without.
+TEST(Process, NothingOfACommandOutlivesItsEnd) {
+  for (bool withoutProc : {false, true}) {
+    SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
+    zolk::fixtures::ScratchDir dir;
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t run = RunCommand("cd " + ShellQuoted(dir.path()) + "; " + kLeftBehind + "echo done",
+                                 withoutProc, output[1]);
+    close(output[1]);
+    bool ended = false;
+    const std::string text = process_test::ReadToEnd(output[0], &ended);
+    close(output[0]);
+    int status = 0;
+    ASSERT_TRUE(harness::WaitForChildEnd(run, &status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == process_test::kNoPrivateProc)
+      GTEST_SKIP() << "no mount namespace of its own can be made here: "
+                      "the run without /proc is not tried";
+    EXPECT_TRUE(ended) << "the run's output did not end";
+    EXPECT_EQ(text, "done\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<pid_t> pids = harness::WaitForPids(dir.path(), 3);
+    ASSERT_EQ(pids.size(), 3u);
+    for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its command";
+    process_test::WaitUntilAllGone(pids);
+  }
+}
+
+// The supervisor (the run's child) or the warden below it killed while the command runs: the
+// other one ends every process of the command. A killed warden leaves it to the supervisor,
+// which reports the command killed once all of it has ended; a killed supervisor leaves the run
+// without a report (the command may write on for its grace), and the warden ends it. With
+// /proc and without.
+TEST(Process, ACommandOutlivesNeitherOfItsSupervisors) {
+  for (bool withoutProc : {false, true})
+    for (bool supervisor : {true, false}) {
+      SCOPED_TRACE(std::string(supervisor ? "supervisor" : "warden") + " killed" +
+                   (withoutProc ? ", without /proc" : ""));
       zolk::fixtures::ScratchDir dir;
-      harness::WriteEndableScripts(dir.path());
-      const std::string command = "sh " + ShellQuoted(dir / c.script);
-      std::fflush(nullptr);
-      const pid_t run = fork();
-      ASSERT_GE(run, 0);
-      if (run == 0)
-        _exit(Promote::Process(command.c_str(), "sh", static_cast<const char *>(nullptr)));
-      const std::vector<pid_t> pids = harness::WaitForPids(dir.path(), c.processes);
-      if (pids.size() != c.processes) {
+      const pid_t run =
+          RunCommand("cd " + ShellQuoted(dir.path()) + "; echo $$ >> pids; " + kLeftBehind + "wait",
+                     withoutProc);
+      const std::vector<pid_t> pids = harness::WaitForPids(dir.path(), 4);
+      std::vector<pid_t> supervisors = process_test::ChildrenOf(run);
+      if (supervisors.size() == 1) {
+        const std::vector<pid_t> wardens = process_test::ChildrenOf(supervisors[0]);
+        supervisors.insert(supervisors.end(), wardens.begin(), wardens.end());
+      }
+      if (pids.size() != 4 || supervisors.size() != 2) {
         kill(run, SIGKILL);
-        waitpid(run, nullptr, 0);
-        FAIL() << "the command did not start";
+        int status = 0;
+        waitpid(run, &status, 0);
+        process_test::WaitUntilAllGone(pids);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == process_test::kNoPrivateProc)
+          GTEST_SKIP() << "no mount namespace of its own can be made here: "
+                          "the run without /proc is not tried";
+        FAIL() << "the command did not start under a supervisor and a warden";
       }
 
-      kill(run, signal);
+      kill(supervisors[supervisor ? 0 : 1], SIGKILL);
       int status = 0;
       ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
-      if (signal != SIGKILL) {
-        for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its run";
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      if (supervisor) {
+        EXPECT_EQ(WEXITSTATUS(status), kSupervisorLostExit);
+      } else {
+        EXPECT_EQ(WEXITSTATUS(status), kSignalledExit + SIGKILL);
+        for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its warden";
       }
-      if (!AllGone(pids)) {
-        ADD_FAILURE() << "the command did not end";
-        for (pid_t pid : pids) kill(pid, SIGKILL);
-      }
-      EXPECT_EQ(harness::Exists(dir / "cleaned"), c.cleans);
+      EXPECT_TRUE(process_test::WaitUntilAllGone(pids)) << "the command outlived its supervisor";
     }
 }
 

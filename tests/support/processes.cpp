@@ -1,0 +1,104 @@
+// The processes of the system as the tests watch them (see processes.h).
+#include "tests/support/processes.h"
+
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace process_test {
+
+namespace fs = std::filesystem;
+
+std::vector<ProcessStat> Processes() {
+  std::vector<ProcessStat> processes;
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (name) state parent group session ...": the name ends at the last ')'.
+    std::ifstream in(entry.path() / "stat");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string stat = text.str();
+    const size_t close = stat.rfind(')');
+    ProcessStat process = {static_cast<pid_t>(std::atoi(name.c_str())), 0, 0, 0, 0};
+    if (close != std::string::npos &&
+        std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &process.state, &process.parent,
+                    &process.group, &process.session) == 4)
+      processes.push_back(process);
+  }
+  return processes;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const ProcessStat &process : Processes())
+    if (process.parent == pid && process.state != 'Z') children.push_back(process.pid);
+  return children;
+}
+
+std::string ReadToEnd(int fd, bool *ended) {
+  std::string text;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  *ended = false;
+  while (std::chrono::steady_clock::now() < limit) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) != 1) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      *ended = n == 0;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+bool WaitUntilGone(pid_t pid) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (kill(pid, 0) == 0 || errno != ESRCH) {
+    if (std::chrono::steady_clock::now() >= limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool WaitUntilAllGone(const std::vector<pid_t> &pids) {
+  bool gone = true;
+  for (pid_t pid : pids)
+    if (!WaitUntilGone(pid)) {
+      kill(pid, SIGKILL);
+      gone = false;
+    }
+  return gone;
+}
+
+int EnterPrivateEmptyProc() {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=8k") != 0)
+    return errno;
+#if defined(__SANITIZE_ADDRESS__)
+  const char options[] =
+      "ASAN_OPTIONS=detect_leaks=0\0UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
+  if (mkdir("/proc/self", 0755) != 0) return errno;
+  std::ofstream("/proc/self/environ", std::ios::binary).write(options, sizeof options);
+#endif
+  return access("/proc/self/stat", F_OK) == 0 ? EEXIST : 0;
+}
+
+}  // namespace process_test

@@ -1,6 +1,7 @@
-# The conversion engine: the table's row writer against the floor of std::to_chars (and against
-# printf), the value formatters side by side, and the whole conversion through the program over
-# 1 and 7 days against the floor that writes the same table, on the end-to-end tests'
+# The conversion engine: the table's row writer against the plainest writer of the same bytes
+# with the program's own value formatter (and against printf), the value formatters side by
+# side, and the whole conversion through the program over 1 and 7 days against writers of the
+# same table with std::to_chars and with the program's own formatter, on the end-to-end tests'
 # installation.
 zolk_add_bench(row_writer_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/row_writer_bench.cpp
@@ -15,5 +16,5 @@ endif()
 if(TARGET zolk_e2e_support)
   zolk_add_bench(conversion_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/conversion_bench.cpp
-    LIBS zolk_e2e_support)
+    LIBS zolk_e2e_support zolk_engine)
 endif()

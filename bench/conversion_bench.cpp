@@ -1,26 +1,30 @@
 // The whole conversion in batch mode: a 16-sensor instrument of 32 sweep steps with the quality
 // column, a record every ten seconds (8,640 a day, one file pair a day), all 16 sensors converted
 // over 1 and 7 days by the program (a child process) on the end-to-end tests' installation.
-// Beside it the floor: the same table bytes made from the same values with std::to_chars and
-// written in large blocks (table_floor.h), checked byte for byte against the program's table in
-// a first run of each that is not timed. Both are then timed the same way: kRuns runs each,
-// taken in turns in an order that cancels (program, floor; floor, program; ...), each output
-// removed before the next run (so that neither pays for the other's pages), and the median of
-// each compared; the benchmark's time is the program's median. Counters: ratio (floor median
-// over program median: 1 is the floor's speed), program_ms and floor_ms (medians),
-// program_spread and floor_spread (slowest minus fastest run over the median), items_per_second
-// (values per second of the conversion) and peak_MiB (the program's peak resident memory, which
-// must not grow with the range).
+// Beside it two writers of the same table bytes from the same values, written in large blocks
+// (table_writers.h): one formats the values with std::to_chars, the other with the program's own
+// formatter, several times faster per value; the second is what the table costs at least with
+// the program's formatter, the distance to it what the rest of the conversion costs. Both tables
+// are checked byte for byte against the program's in a first run of each that is not timed. The
+// three are then timed the same way: kRuns rounds, each running all three in an order that
+// cancels a drift of the machine (program, std::to_chars, own format; own format, std::to_chars,
+// program; ...), each output removed before the next run (so that none pays for another's
+// pages), and the medians compared; the benchmark's time is the program's median. Counters:
+// program_ms, to_chars_ms and own_format_ms (medians), x_own_format and x_to_chars (the program's
+// median over the writer's: 1 is the writer's speed), the spreads of the three (slowest minus
+// fastest run over the median), items_per_second (values per second of the conversion) and
+// peak_MiB (the program's peak resident memory, which must not grow with the range).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/table_floor.h"
+#include "bench/table_writers.h"
 #include "tests/engine_e2e/conversion_installation.h"
 
 namespace {
@@ -59,12 +63,13 @@ std::vector<std::string> RowTexts(const KeboInstrumentDesc &kebo) {
   return texts;
 }
 
-// The floor: the table of the conversion of `days` days, written to path.
-void WriteFloorTable(const std::string &path, int days, const std::vector<std::string> &texts) {
+// The table of the conversion of `days` days written to path by the writer Table.
+template <typename Table>
+void WriteTable(const std::string &path, int days, const std::vector<std::string> &texts) {
   FILE *file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   {
-    benchsupport::FloorTable table(file);
+    Table table(file);
     float values[kSteps];
     for (int d = 0; d < days; ++d) {
       const int day = kDay + d;
@@ -123,6 +128,44 @@ class ProgramRuns {
   RunEnvironment environment_;
 };
 
+// Whether both writers write the program's table (at table), each in its turn at writerTable.
+// The tables are read only here, so that the timed runs (and the program's peak memory, whose
+// process starts as a copy of this one) do not carry them.
+bool WritersWriteTheTable(const std::filesystem::path &table, const std::string &writerTable,
+                          int days, const std::vector<std::string> &texts) {
+  const std::string programTable = FileText(table);
+  WriteTable<benchsupport::ToCharsTable>(writerTable, days, texts);
+  bool same = FileText(writerTable) == programTable;
+  WriteTable<benchsupport::OwnFormatTable>(writerTable, days, texts);
+  same = same && FileText(writerTable) == programTable;
+  std::filesystem::remove(writerTable);
+  return same;
+}
+
+// One of the contestants: its name, what makes its output (timed; false when the program's run
+// failed), what then removes that output and readies the next run (not timed), and its run
+// times.
+struct Contestant {
+  const char *name;
+  std::function<bool()> run;
+  std::function<void()> reset;
+  std::vector<double> seconds = {};
+};
+
+// kRuns rounds of every contestant, in order in even rounds and in reverse in odd ones.
+bool RunInRounds(std::vector<Contestant> &contestants) {
+  for (int round = 0; round < kRuns; ++round) {
+    for (size_t i = 0; i < contestants.size(); ++i) {
+      Contestant &c = contestants[round % 2 == 0 ? i : contestants.size() - 1 - i];
+      bool done = false;
+      c.seconds.push_back(Seconds([&] { done = c.run(); }));
+      c.reset();
+      if (!done) return false;
+    }
+  }
+  return true;
+}
+
 void BM_Conversion(benchmark::State &state) {
   const int days = static_cast<int>(state.range(0));
   Installation installation;
@@ -130,50 +173,62 @@ void BM_Conversion(benchmark::State &state) {
       [&] { installation.Write(DailySource(Instrument(), days, kSpacing)); });
   ProgramRuns program(installation, RangeJob(days));
   const std::vector<std::string> texts = RowTexts(Kebo("ABC", Instrument()));
-  const std::string floorTable = (installation.root() / "floor.CSV").string();
-  // One run of each, not timed: the floor's table must be the program's.
+  const std::string writerTable = (installation.root() / "writer.CSV").string();
+  // One run of each, not timed: the writers' tables must be the program's.
   program.Prepare();
   RunResult result = program.Run();
   if (result.status != 0) {
     state.SkipWithError((result.out + result.err).c_str());
     return;
   }
-  WriteFloorTable(floorTable, days, texts);
-  const bool same = FileText(floorTable) == FileText(program.Table());
+  const bool same = WritersWriteTheTable(program.Table(), writerTable, days, texts);
   program.Remove();
-  std::filesystem::remove(floorTable);
   if (!same) {
-    state.SkipWithError("the floor's table differs from the program's");
+    state.SkipWithError("a writer's table differs from the program's");
     return;
   }
   // The timed runs, each output removed before the next run, so that no run pays for the
   // pages of the one before.
-  std::vector<double> programSeconds, floorSeconds;
   double peak = 0;
+  const auto removeWriterTable = [&] { std::filesystem::remove(writerTable); };
+  std::vector<Contestant> contestants = {
+      {"program",
+       [&] {
+         result = program.Run();
+         peak = std::max(peak, result.peakMiB);
+         return result.status == 0;
+       },
+       [&] {
+         program.Remove();
+         program.Prepare();
+       }},
+      {"to_chars",
+       [&] {
+         WriteTable<benchsupport::ToCharsTable>(writerTable, days, texts);
+         return true;
+       },
+       removeWriterTable},
+      {"own_format",
+       [&] {
+         WriteTable<benchsupport::OwnFormatTable>(writerTable, days, texts);
+         return true;
+       },
+       removeWriterTable}};
+  program.Prepare();
   for (auto _ : state) {
-    benchsupport::InTurns(
-        kRuns,
-        [&] {
-          program.Prepare();
-          programSeconds.push_back(Seconds([&] { result = program.Run(); }));
-          program.Remove();
-          if (result.status != 0) state.SkipWithError((result.out + result.err).c_str());
-          peak = std::max(peak, result.peakMiB);
-        },
-        [&] {
-          floorSeconds.push_back(Seconds([&] { WriteFloorTable(floorTable, days, texts); }));
-          std::filesystem::remove(floorTable);
-        });
-    if (state.error_occurred()) return;
-    state.SetIterationTime(benchsupport::Median(programSeconds));
+    if (!RunInRounds(contestants)) {
+      state.SkipWithError((result.out + result.err).c_str());
+      return;
+    }
+    state.SetIterationTime(benchsupport::Median(contestants[0].seconds));
   }
-  const double own = benchsupport::Median(programSeconds),
-               floor = benchsupport::Median(floorSeconds);
-  state.counters["program_ms"] = own * 1e3;
-  state.counters["floor_ms"] = floor * 1e3;
-  state.counters["program_spread"] = Spread(programSeconds);
-  state.counters["floor_spread"] = Spread(floorSeconds);
-  state.counters["ratio"] = floor / own;
+  const double own = benchsupport::Median(contestants[0].seconds);
+  for (const Contestant &c : contestants) {
+    const double median = benchsupport::Median(c.seconds);
+    state.counters[std::string(c.name) + "_ms"] = median * 1e3;
+    state.counters[std::string(c.name) + "_spread"] = Spread(c.seconds);
+    if (&c != &contestants[0]) state.counters[std::string("x_") + c.name] = own / median;
+  }
   state.counters["peak_MiB"] = peak;
   state.SetItemsProcessed(state.iterations() * days * kRecordsPerDay * kSensors * kSteps);
 }

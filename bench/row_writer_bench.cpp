@@ -1,7 +1,8 @@
 // The table's hot path: batches of 64 SENSOR rows of 8 to 128 values (time fields, kind, name,
 // unit, "%13.6e" values, quality) written through the engine's row writer to /dev/null, one
-// flush a batch as the engine flushes once a pass. Beside it the floor (table_floor.h: the same
-// bytes with std::to_chars, checked equal to the writer's) and printf writing the same rows.
+// flush a batch as the engine flushes once a pass. Beside it the floor (table_writers.h: the same
+// bytes from the plainest writer with the program's own value formatter, checked equal to the
+// writer's) and printf writing the same rows.
 // Then the value formatters side by side: "%13.6e" of 4,096 floats into a buffer by the
 // program's own formatter, std::to_chars (the floor), {fmt}'s format_to when it is installed,
 // and snprintf, over three sets of values (spread over +-1e6, the small integers of the
@@ -19,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/table_floor.h"
+#include "bench/table_writers.h"
 #include "engine/row_writer.h"
 
 #ifdef ZOLK_BENCH_FMT
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kRows = 64;
 const char kText[] = "\"SENSOR\",1,\"Electron flux\",\"counts/s\",";
-const benchsupport::FloorTime kBegin = {2004, 5, 11250000}, kEnd = {2004, 5, 11251000};
+const benchsupport::TableTime kBegin = {2004, 5, 11250000}, kEnd = {2004, 5, 11251000};
 
 std::vector<float> RandomValues(int perRow) {
   std::mt19937 random(5);
@@ -62,7 +63,7 @@ void WriterBatch(FILE *file, const std::vector<float> &values, int perRow) {
 
 // One batch through the floor.
 void FloorBatch(FILE *file, const std::vector<float> &values, int perRow) {
-  benchsupport::FloorTable table(file);
+  benchsupport::OwnFormatTable table(file);
   for (int r = 0; r < kRows; ++r) {
     const float quality = static_cast<float>(r % 2);
     table.Row(kBegin, kEnd, kText, &values[static_cast<size_t>(r * perRow)], perRow, &quality);
@@ -139,7 +140,7 @@ std::vector<float> FormatValues(int set) {
 }
 
 char *OwnFormat(char *out, float value) { return Z2P_format_e13_6(out, value); }
-char *ToCharsFormat(char *out, float value) { return benchsupport::FloorValue(out, value); }
+char *ToCharsFormat(char *out, float value) { return benchsupport::ToCharsValue(out, value); }
 char *PrintfFormat(char *out, float value) {
   return out + std::snprintf(out, 16, "%13.6e", static_cast<double>(value));
 }

@@ -1,7 +1,8 @@
 // Writes the seed corpus of the ZOLK file fuzz target into the directory named by the last
 // argument: well-formed file pairs of every layout from the ZOLK writer, with the record
-// endings and header changes the reader knows, read under the layout's own description, under
-// that description written out in the input (text and binary).
+// endings and header changes the reader knows (data files of nothing but their end marker
+// among them), read under the layout's own description, under that description written out in
+// the input (text and binary).
 #include <fstream>
 #include <string>
 
@@ -86,7 +87,9 @@ int main(int argc, char **argv) {
       bool header_change;
     } variants[] = {{20, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET, false},
                     {12, zolk::fixtures::ZOLK_LOS_OFFSET, true},
-                    {3, 0, false}};
+                    {3, 0, false},
+                    {0, zolk::fixtures::ZOLK_LOS_OFFSET, false},
+                    {0, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET, false}};
     const auto description = zolkfuzz::DescriptionOf(which);
     const std::string descriptions[] = {
         "", zolk::fixtures::MubeText(zolk::fixtures::MubeDescriptionBlock(description)),

@@ -77,8 +77,11 @@ int read_cal_sets(EX_INFO *ex, const desc_reader &read) {
 }
 
 // The sensor count, sweep length, record layout and the data record buffer. A record length
-// comes from the description unchecked: one larger than the data file is refused before a
-// buffer of that size is allocated.
+// comes from the description unchecked: one larger than the playback data file is refused before
+// a buffer of that size is allocated, the file's size kept for the message. A file that holds a
+// terminating piece alone (the data lost, or continued in the next file, from its start) is no
+// such file: positioning meets the piece there, and the buffer holds only the record's fixed
+// words, all that is read of a piece.
 int read_record_layout(EX_INFO *ex, const desc_reader &read) {
   const struct {
     int field;
@@ -92,12 +95,25 @@ int read_record_layout(EX_INFO *ex, const desc_reader &read) {
     if (status != ZOLK_SUCCESS) return status;
   }
   ex->data_rec = nullptr;
-  if (ex->ptrs->data_len <= 0 || ir_record_beyond_data_file(ex, nullptr)) {
+  ex->data_buf_len = 0;
+  ex->refused_data_file_bytes = -1;
+  if (ex->ptrs->data_len <= 0) return ONCE_NO_DATA_RECORD;
+  int32_t buffer_bytes = ex->ptrs->data_len;
+  int64_t file_bytes = 0;
+  switch (ir_data_file_content(ex, &file_bytes)) {
+    case DATA_FILE_NOTHING:
+      ex->refused_data_file_bytes = file_bytes;
+      return ONCE_NO_DATA_RECORD;
+    case DATA_FILE_END_PIECE:
+      buffer_bytes = std::min(buffer_bytes, ir_first_set_offset(ex));
+      break;
+    case DATA_FILE_RECORDS:
+      break;
+  }
+  if (!ir_replace_array(ex->data_buf, static_cast<size_t>(buffer_bytes))) {
     return ONCE_NO_DATA_RECORD;
   }
-  if (!ir_replace_array(ex->data_buf, static_cast<size_t>(ex->ptrs->data_len))) {
-    return ONCE_NO_DATA_RECORD;
-  }
+  ex->data_buf_len = buffer_bytes;
   ex->data_rec = ex->data_buf;
   return ZOLK_SUCCESS;
 }

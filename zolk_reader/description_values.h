@@ -175,7 +175,8 @@ bool ir_mode_table(const EX_INFO *ex, int t);
 // changeable values (ir_read_zox_update). Drops the sensor combinations and mode records first,
 // since their sizes follow these values. Returns 1, 1200 (the description is not on line), a
 // catalogue code or a reader code. A record length (data_len) larger than the playback data file
-// that is open is refused with ONCE_NO_DATA_RECORD before anything is allocated for it.
+// that is open is refused with ONCE_NO_DATA_RECORD before anything is allocated for it, unless
+// the file holds a terminating piece alone (refused_data_file_bytes and data_buf_len say which).
 int ir_read_zox_once(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
                      int16_t eday, int32_t esec, int32_t ens);
 

@@ -139,16 +139,22 @@ inline bool ir_sensor_in_description(int32_t sensor) {
 // 1 when the source reads its real-time files.
 bool ir_real_time(const EX_INFO *ex);
 
-// Whether the record length of ex's description (data_len) is larger than the playback data file
-// ex has open, which then holds no record to position on, its size in *file_bytes (when not
-// null). A real-time data file grows while it is read and is not measured.
-bool ir_record_beyond_data_file(const EX_INFO *ex, int64_t *file_bytes);
+// What the data file ex has open holds, measured against one record of its description
+// (data_len): a whole record or more; less, but a terminating piece (first header offset -1 or
+// -2: the data lost, or continued in the next file, from the file's start); or less and no such
+// piece, nothing to read. For the last two *file_bytes is the file's size. A real-time data file
+// grows while it is read, and one that cannot be measured is left to its reads: both count as
+// holding records.
+enum data_file_content { DATA_FILE_RECORDS, DATA_FILE_END_PIECE, DATA_FILE_NOTHING };
+data_file_content ir_data_file_content(const EX_INFO *ex, int64_t *file_bytes);
 
 // Reads the header record at the header file's position. Answers 1, 9, 12, 0 (real time: not
 // complete yet) or a status.
 int ir_read_header();
 
-// Reads the next data record. Answers 1, 3, 6, 9, 12 or a status.
+// Reads the next data record. Answers 1, 3, 6, 9, 12 or a status. The record reads take at
+// most data_buf_len bytes: a buffer shorter than a record (a file of a terminating piece alone)
+// never holds a whole one, and what is read into it counts as a piece.
 int ir_new_data_record(char advancing);
 
 // Gets the header record of the current sensor set. Answers 1, 3, 6, 9, 12 or a status.

@@ -117,9 +117,11 @@ int position_mode_companion(ZOX_DATA *rec, const request_time &begin, const requ
 int ir_position_playback(ZOX_DATA *rec, const ir_instant &begin) {
   EX_INFO *ex = ginfo.cur_ex;
   const int64_t records = record_count(ex);
-  if (records <= 0) return POS_DATA_READ_ERROR;  // nothing to decode
+  if (records < 0) return POS_DATA_READ_ERROR;
 
-  // The file's last record is no candidate (the fine search reaches it), unless it is the only one.
+  // The file's last record is no candidate (the fine search reaches it), unless it is the only
+  // one. A file shorter than one record holds a terminating piece alone (the open refuses any
+  // other): reading its start meets the piece (-40, -41).
   int64_t low = 0, high = records >= 2 ? records - 2 : 0;
   int status = ZOLK_SUCCESS;
   while (low <= high) {

@@ -65,14 +65,19 @@ int accept_data_record(EX_INFO *ex) {
 
 bool ir_real_time(const EX_INFO *ex) { return ex->btime.sec < 0; }
 
-bool ir_record_beyond_data_file(const EX_INFO *ex, int64_t *file_bytes) {
+data_file_content ir_data_file_content(const EX_INFO *ex, int64_t *file_bytes) {
   struct stat file;
   if (ex->data_fd < 0 || ir_real_time(ex) || fstat(ex->data_fd, &file) != 0 ||
       !S_ISREG(file.st_mode) || ex->ptrs->data_len <= file.st_size) {
-    return false;
+    return DATA_FILE_RECORDS;
   }
-  if (file_bytes) *file_bytes = file.st_size;
-  return true;
+  *file_bytes = file.st_size;
+  uint8_t piece[kFirstOffsetAt + 4];
+  if (pread(ex->data_fd, piece, sizeof piece, 0) == ssize_t(sizeof piece)) {
+    const int32_t first = first_offset_of_piece(piece);
+    if (first == kLosOffset || first == kNextFileOffset) return DATA_FILE_END_PIECE;
+  }
+  return DATA_FILE_NOTHING;
 }
 
 int ir_read_header() {
@@ -118,7 +123,7 @@ int ir_new_data_record(char advancing) {
   PTR_REC *p = ex->ptrs;
   const int read_error =
       ex->header_format == HEADER_TENSOR ? TENSOR_DATA_READ_ERROR : DATA_READ_ERROR;
-  const ssize_t got = read_fully(ex->data_fd, ex->data_buf, size_t(p->data_len));
+  const ssize_t got = read_fully(ex->data_fd, ex->data_buf, size_t(ex->data_buf_len));
   if (got < 0) return read_error;
   if (got == p->data_len) {
     ex->new_data_rec = 0;
@@ -185,7 +190,7 @@ int ir_read_record_at(int64_t index) {
   PTR_REC *p = ex->ptrs;
   const bool real_time = ir_real_time(ex);
   if (lseek(ex->data_fd, off_t(index * p->data_len), SEEK_SET) < 0) return POS_DATA_READ_ERROR;
-  const ssize_t got = read_fully(ex->data_fd, ex->data_buf, size_t(p->data_len));
+  const ssize_t got = read_fully(ex->data_fd, ex->data_buf, size_t(ex->data_buf_len));
   if (got < 0) return POS_DATA_READ_ERROR;
   if (got == p->data_len) {
     return accept_data_record(ex) == ZOLK_SUCCESS ? int(ZOLK_SUCCESS) : int(POS_DATA_READ_ERROR);

@@ -8,7 +8,6 @@
 
 #include "desc/mube/mube_errors.h"
 #include "zolk_reader/description_values.h"
-#include "zolk_reader/files_internal.h"
 #include "zolk_reader/status_table.h"
 #include "zolk_reader/zolk.h"
 
@@ -36,13 +35,14 @@ void zolk_error_message_str(int code, char *buffer, size_t size) {
   // told in the description reader's words, which name the file and the line.
   if (mube_error_str(status, buffer, size)) return;
   const StatusText *entry = find_status_text(status);
-  int64_t file_bytes = 0;
-  if (status == ONCE_NO_DATA_RECORD && ginfo.cur_ex != nullptr &&
-      ir_record_beyond_data_file(ginfo.cur_ex, &file_bytes)) {
+  const EX_INFO *ex = ginfo.cur_ex;
+  // The refusal is told as it was found: a file that has grown since (a copy still being
+  // written) does not change what was refused.
+  if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_data_file_bytes >= 0) {
     std::snprintf(buffer, size,
                   "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF %" PRId32
                   " BYTES IS LARGER THAN THE DATA FILE %s OF %" PRId64 " BYTES.",
-                  ginfo.cur_ex->ptrs->data_len, ginfo.cur_ex->data_name, file_bytes);
+                  ex->ptrs->data_len, ex->data_name, ex->refused_data_file_bytes);
   } else if (entry == nullptr) {
     std::snprintf(buffer, size, "ERROR CODE %d NOT RECOGNIZED BY ZOLK READ ROUTINES.", status);
   } else if (entry->file == MessageFile::none) {

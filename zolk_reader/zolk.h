@@ -226,7 +226,7 @@ struct READ_TIMES {
 // the record and null when absent.
 struct EX_INFO {
   uint8_t *hdr_buf;          // the current header record
-  uint8_t *data_buf;         // the current data record, data_len bytes
+  uint8_t *data_buf;         // the current data record, data_buf_len bytes
   int16_t *cal_block;        // storage of cal_use and cal_count
   PTR_REC *ptrs;             // allocated with the record
   SENSOR_COMBO *combos;      // n_combos sensor combinations
@@ -260,6 +260,12 @@ struct EX_INFO {
   int32_t e_msec;          // end of the description's time span, ms of day
   int32_t fill;            // raw value that marks missing data (when fill_flag is 1)
   int32_t bit_off;         // bit position of the current sensor set in the packed data
+  // Bytes data_buf holds: data_len, or only the record's fixed words when the playback data
+  // file held nothing but a terminating piece at the open (no whole record to read there).
+  int32_t data_buf_len;
+  // The playback data file's size when the open refused the description's record length as
+  // larger than the file, kept for the refusal's message; -1 when the last open refused none.
+  int64_t refused_data_file_bytes;
 
   // Timing of the current header record, and the steps derived from it.
   ms_ns_time accum_time;

@@ -10,6 +10,7 @@
 // difference.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <csignal>
@@ -20,8 +21,9 @@
 #include <set>
 #include <sstream>
 
-#include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/traced_program.h"
 
 namespace e2e {
 namespace {
@@ -172,6 +174,29 @@ TEST(Passes, ALossOfSignalOnTheLastFileEndsThePasses) {
   EXPECT_EQ(BeginsOf(OnlyTable(installation), "SENSOR").size(), 5u);
 }
 
+// A span whose next file holds nothing but its end marker (the signal lost, or the data going
+// on in yet another file, from the file's start): the data end there, and the product holds
+// what came before it.
+TEST(Passes, ANextFileOfNothingButItsEndMarkerEndsTheData) {
+  for (int32_t marker : {ZOLK_LOS_OFFSET, ZOLK_NEXT_FILE_OFFSET}) {
+    SCOPED_TRACE(marker);
+    Installation installation;
+    SourceOptions options;
+    Source source = RegularSource(options, 3, Msec(3, 0), 60000);
+    source.files[0].end.msec = Msec(3, 2, 1);  // the end of its last sample
+    source.files.push_back(MarkerOnlyFile(options, Msec(3, 2, 1), Msec(24, 0) - 1, marker));
+    installation.Write(source);
+    const RunResult run = installation.Convert(
+        "marker.Z2P",
+        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "The file ABC20040050300E_FLUS01.CSV has been generated.\n");
+    EXPECT_EQ(BeginsOf(OnlyTable(installation), "SENSOR"),
+              (std::vector<std::string>{"2004-005T03:00:00.000", "2004-005T03:01:00.000",
+                                        "2004-005T03:02:00.000"}));
+  }
+}
+
 TEST(Passes, AFirstRecordAfterTheStopWritesNothing) {
   Installation installation;
   installation.Write(RegularSource(SourceOptions{}, 3, Msec(5, 0), 60000));
@@ -250,6 +275,85 @@ TEST(Failures, AFailedRunOverAnExistingProductLeavesItAsItWas) {
   EXPECT_EQ(NamesIn(installation.Work()),
             (std::set<std::string>{"old.Z2P", "ABC20040050300E_FLUS01.CSV",
                                    "ABC20040050300E_FLUS01.LBL"}));
+}
+
+// A job whose first file holds nothing but its end marker: positioning meets the marker, and the
+// job fails with its message, leaving no product.
+TEST(Failures, AFirstFileOfNothingButItsEndMarkerFailsWithTheMarkersMessage) {
+  const struct {
+    int32_t marker;
+    const char *text;
+  } cases[] = {{ZOLK_LOS_OFFSET,
+                "FILE_POS : An LOS indicator record was encountered while trying to find the "
+                "start time record."},
+               {ZOLK_NEXT_FILE_OFFSET,
+                "FILE_POS : A NEXT_FILE indicator record was encountered while trying to find the "
+                "start time record."}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.marker);
+    Installation installation;
+    SourceOptions options;
+    Source source = RegularSource(options, 0, 0, 1);
+    source.files = {MarkerOnlyFile(options, 0, Msec(24, 0) - 1, c.marker)};
+    installation.Write(source);
+    const RunResult run = installation.Convert(
+        "marker.Z2P",
+        Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string("marker.Z2P  ") + c.text + "\n\n");
+    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"marker.Z2P"});
+  }
+}
+
+// The file the traced program pid has open as descriptor fd ("" when none).
+fs::path OpenFile(pid_t pid, int fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+}
+
+// A data file shorter than one record, and no terminating piece: the conversion is refused when
+// the file is opened, with a message that tells the file as it was then, also when it grows
+// right after it was measured (a copy still being written).
+TEST(Failures, AShortDataFileIsRefusedAsItWasFound) {
+  Installation installation;
+  SourceOptions options;
+  Source source = RegularSource(options, 0, 0, 1);
+  source.files[0] = SpanFile(options, 0, Msec(24, 0) - 1);
+  source.files[0].files.AddHeader(Header(options));
+  source.files[0].files.AddDataBytes(std::string(20, '\x01'));
+  installation.Write(source);
+  WriteJobFile(
+      installation.Work() / "short.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  const fs::path data = installation.Archive() / ZolkArchiveName("ABC", kYear, kDay, 0, 'D');
+  const std::string refusal = "short.Z2P  IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " +
+                              std::to_string(Description(options).data_len) +
+                              " BYTES IS LARGER THAN THE DATA FILE " + data.string() +
+                              " OF 20 BYTES.\n\n";
+  const RunResult run = installation.RunProgram({"-FName", "short"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, refusal);
+
+  if (!CanTraceChildren()) GTEST_SKIP() << "this process may not trace its children";
+  const fs::path measured = fs::canonical(data);
+  const pid_t pid = StartProgram(installation.Work(), installation.root(), {"-FName", "short"},
+                                 installation.Environment(), "", TracedFromExec);
+  bool measuring = false;
+  const bool grown = FollowSystemCalls(pid, [&](const __ptrace_syscall_info &call) {
+    if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      const auto nr = call.entry.nr;
+      measuring = (nr == SYS_fstat || nr == SYS_newfstatat || nr == SYS_statx) &&
+                  OpenFile(pid, int(call.entry.args[0])) == measured;
+      return false;
+    }
+    if (call.op != PTRACE_SYSCALL_INFO_EXIT || !measuring) return false;
+    std::ofstream(data, std::ios::binary | std::ios::app) << std::string(10000, '\x01');
+    return true;
+  });
+  ASSERT_TRUE(grown);
+  const RunResult afterGrowing = installation.FinishProgram(pid);
+  EXPECT_EQ(afterGrowing.status, 255);
+  EXPECT_EQ(afterGrowing.out, refusal);
 }
 
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO

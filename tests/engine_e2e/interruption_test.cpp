@@ -8,12 +8,9 @@
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +23,7 @@
 
 #include "tests/engine_e2e/conversion_installation.h"
 #include "tests/engine_e2e/product.h"
+#include "tests/engine_e2e/traced_program.h"
 #include "tools/fixtures/config_writer.h"
 
 namespace e2e {
@@ -188,68 +186,21 @@ TEST_F(KilledRuns, ATerminationSignalLeavesTheOlderProductAndNoTemporaryFile) {
   }
 }
 
-// Whether this process may trace a child of its own.
-bool CanTraceChildren() {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The terminated text at address in the memory of the traced process pid (at most 4096 bytes).
-std::string TracedText(pid_t pid, uint64_t address) {
-  std::string text;
-  const size_t kPage = 4096;
-  while (text.size() < kPage) {
-    char piece[kPage];
-    const size_t length = kPage - (address + text.size()) % kPage;  // up to the page's end
-    iovec local = {piece, length};
-    iovec remote = {reinterpret_cast<void *>(address + text.size()), length};
-    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(length)) break;
-    const size_t end = std::string(piece, length).find('\0');
-    text.append(piece, end == std::string::npos ? length : end);
-    if (end != std::string::npos) break;
-  }
-  return text;
-}
-
-// Traces the program pid (stopped at its exec, asked for by TracedFromExec) from system call to
-// system call until the one that creates a file whose name holds part returns; sends it signal at
-// that instant, before it runs another instruction of its own, and lets it go on untraced. True
-// when the signal was sent; false when the program ended first.
+// Sends signal to the traced program pid (see FollowSystemCalls) as the system call that creates
+// a file whose name holds part returns, before it runs another instruction of its own. True when
+// the signal was sent; false when the program ended first.
 bool SignalAsAFileAppears(pid_t pid, const std::string &part, int signal) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   bool creating = false;
-  int passOn = 0;
-  while (ptrace(PTRACE_SYSCALL, pid, nullptr, passOn) == 0 && waitpid(pid, &status, 0) == pid &&
-         WIFSTOPPED(status)) {
-    passOn = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {  // a signal for the program, not a system call
-      passOn = WSTOPSIG(status);
-      continue;
-    }
-    __ptrace_syscall_info call = {};
-    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) continue;
+  return FollowSystemCalls(pid, [&](const __ptrace_syscall_info &call) {
     if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
       creating = call.entry.nr == SYS_openat && (call.entry.args[2] & O_CREAT) &&
                  TracedText(pid, call.entry.args[1]).find(part) != std::string::npos;
     } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && creating && call.exit.rval >= 0) {
       kill(pid, signal);
-      ptrace(PTRACE_DETACH, pid, nullptr, 0);
       return true;
     }
-  }
-  return false;
-}
-
-// In the child before the program replaces it: to be traced from its exec on, without core files.
-void TracedFromExec() {
-  const rlimit noCore = {0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
+    return false;
+  });
 }
 
 // Every termination signal at the instant a temporary file appears, the table's or the label's

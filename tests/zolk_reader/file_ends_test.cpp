@@ -114,6 +114,68 @@ TEST_F(FileEnds, TheNextFileOfASpanFollowsThroughTheCatalogue) {
   EXPECT_EQ(delivered, 6);
 }
 
+// A data file of nothing but its terminating piece (the signal lost, or the data continued in
+// the next file, from its start): it opens, whatever record length the description declares,
+// without a buffer of that length, and positioning meets the piece: -40 or -41.
+TEST_F(FileEnds, AFileOfNothingButItsEndMarkerIsPositionedOnTheMarker) {
+  const struct {
+    int32_t marker;
+    int32_t data_len;  // 0: the description's own
+    char mode;
+    int position;
+  } cases[] = {{zolk::fixtures::ZOLK_LOS_OFFSET, 0, 0, POS_LOS},
+               {zolk::fixtures::ZOLK_NEXT_FILE_OFFSET, 0, 0, POS_NEXT_FILE},
+               {zolk::fixtures::ZOLK_LOS_OFFSET, 826605568, 0, POS_LOS},
+               {zolk::fixtures::ZOLK_NEXT_FILE_OFFSET, 826605568, 1, POS_NEXT_FILE}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.marker) + " " + std::to_string(c.data_len));
+    auto description = description_;
+    if (c.data_len != 0) description.data_len = c.data_len;
+    auto file = SpanFile(description, 0, 6);
+    file.files.EndWithMarker(c.marker);
+    WriteSource({description}, {file});
+    ASSERT_EQ(Open(kBegin, kEnd, c.mode), ZOLK_SUCCESS);
+    EXPECT_EQ(ginfo.cur_ex->data_buf_len, ir_first_set_offset(ginfo.cur_ex));
+    EXPECT_EQ(Position(kBegin, kEnd), c.position);
+    EXPECT_EQ(ginfo.cur_ex->positioned, 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The next file of a span holds nothing but its end marker: reset onto it, the source is
+// positioned on the marker (-40 or -41), which ends the data of the span.
+TEST_F(FileEnds, ANextFileOfNothingButItsEndMarkerEndsTheData) {
+  for (int32_t marker : {zolk::fixtures::ZOLK_LOS_OFFSET, zolk::fixtures::ZOLK_NEXT_FILE_OFFSET}) {
+    SCOPED_TRACE(marker);
+    auto first = SpanFile(description_, -60, 6);
+    const int32_t header = first.files.AddHeader(Header(kYear, kDay));
+    for (int r = 0; r < 3; ++r)
+      first.files.AddRecord(MarkedRecord(r, uint32_t(Msec(1, 0, 2 * r)), header));
+    first.files.EndWithMarker(zolk::fixtures::ZOLK_NEXT_FILE_OFFSET);
+    auto second = SpanFile(description_, 6, 12);
+    second.files.EndWithMarker(marker);
+    WriteSource({description_}, {first, second});
+
+    ASSERT_EQ(Open(kBegin, kEnd), ZOLK_SUCCESS);
+    ASSERT_EQ(Position(kBegin, kEnd), ZOLK_SUCCESS);
+    int delivered = 0;
+    ASSERT_EQ(ReadToEnd(&delivered), ZOLK_NEXT_FILE);
+    EXPECT_EQ(delivered, 6);
+    When next = {0, 0, 0};
+    ASSERT_EQ(
+        next_file_start_time(Key(), "", version_, 0, &next.year, &next.day, &next.sec, &next.nsec),
+        ZOLK_SUCCESS);
+    ASSERT_EQ(Reset(next, kEnd), ZOLK_SUCCESS);
+    EXPECT_EQ(std::string(ginfo.cur_ex->data_name),
+              ArchiveFile(kYear, kDay, Msec(1, 0, 6), 'D').string());
+    EXPECT_EQ(Position(next, kEnd),
+              marker == zolk::fixtures::ZOLK_LOS_OFFSET ? POS_LOS : POS_NEXT_FILE);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(FileEnds, TheNumberOfSamplesChangesPartWay) {
   auto file = SpanFile(description_, 0, 8);
   const int32_t four = file.files.AddHeader(Header(kYear, kDay, 2, 4));

@@ -77,6 +77,7 @@ EX_INFO *Open(const Description &d, const std::string &header_path, const std::s
   ex->sen_time_off = copy_array(d.time_offsets);
   ex->spin_time_off = copy_array(d.spin_time_offsets);
   ex->data_buf = static_cast<uint8_t *>(std::calloc(size_t(d.data_len), 1));
+  ex->data_buf_len = d.data_len;
   ex->hdr_fd = open(header_path.c_str(), O_RDONLY);
   ex->data_fd = open(data_path.c_str(), O_RDONLY);
   if (ex->hdr_fd < 0 || ex->data_fd < 0) throw std::runtime_error("cannot open the files");

@@ -1,7 +1,7 @@
 // Files whose records contradict themselves or the description: a header record shorter than
 // its counts, sensor-set counts beyond the record, sensor sets beyond data_len, records cut
-// short, data files with too few records, and records longer than the data file. Each gives its
-// status, never a crash.
+// short, data files with too few records, and records longer than the data file, with the
+// message of their refusal. Each gives its status, never a crash.
 #include "tests/zolk_reader/source_test_support.h"
 #include "zolk_reader/description_values.h"
 
@@ -175,6 +175,51 @@ TEST_F(MalformedFiles, ARecordLongerThanTheDataFileIsRefused) {
     TearDown();
     SetUp();
   }
+}
+
+// A data file shorter than one record that holds no terminating piece is refused at the open,
+// whatever it holds instead (an empty one: DataFilesWithTooFewRecords); a piece whose first
+// header offset is -1 or -2 is an end marker (file_ends_test.cpp).
+TEST_F(MalformedFiles, AShortFileWithoutATerminatingPieceIsRefused) {
+  const std::string fixed_words(12, '\0');
+  const struct {
+    const char *what;
+    std::string data;
+  } cases[] = {{"shorter than a first header offset", std::string(14, '\xff')},
+               {"first header offset 0", fixed_words + std::string(4, '\0')},
+               {"first header offset -3", fixed_words + "\xff\xff\xff\xfd" + std::string(8, '\0')}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Layout{}, [&c](zolk::fixtures::ZolkFilePair &files) {
+      files.AddHeader(Header(kYear, kDay));
+      files.AddDataBytes(c.data);
+    });
+    EXPECT_EQ(OpenAndPosition(), ONCE_NO_DATA_RECORD);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The refusal's message tells the data file as the open found it: a file that has grown since
+// (a copy still being written) does not turn it into another text.
+TEST_F(MalformedFiles, ARefusalIsToldAsItWasFound) {
+  auto description = Description(Layout{}, kYear, kDay, 0, kYear, kDay + 1, 0);
+  description.data_len = 100;
+  auto file = EmptySpanFile(description, {kYear, kDay, Msec(1, 0)}, {kYear, kDay, Msec(2, 0)});
+  file.files.AddHeader(Header(kYear, kDay));
+  file.files.AddDataBytes(std::string(60, '\x01'));
+  WriteSource({description}, {file});
+  const std::filesystem::path data = ArchiveFile(kYear, kDay, Msec(1, 0), 'D');
+  const std::string refusal =
+      "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF 100 BYTES IS LARGER "
+      "THAN THE DATA FILE " +
+      data.string() + " OF 60 BYTES.";
+
+  ASSERT_EQ(Open(kBegin, kEnd), ONCE_NO_DATA_RECORD);
+  zolk::fixtures::WriteZolkBytes(data, std::string(300, '\x01'));
+  char message[ZOLK_PATH_LEN + 200];
+  zolk_error_message_str(ONCE_NO_DATA_RECORD, message, sizeof message);
+  EXPECT_EQ(std::string(message), refusal);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The floor of writing the PDS table, for the benchmarks of the row writer and of the whole
-// conversion: the bytes of a table row made the plainest fast way, the values with std::to_chars
-// and the numbers of the time fields digit by digit, into a buffer that goes to the file in large
-// blocks. It writes exactly the bytes the program writes for a row of values (none missing).
+// Writers of the PDS table that the benchmarks of the row writer and of the whole conversion
+// measure the program against: the bytes of a table row made the plainest fast way (the numbers
+// of the time fields digit by digit, the values by the formatter given) into a buffer that goes
+// to the file in large blocks. They write exactly the bytes the program writes for a row of values
+// (none missing). Two formatters make two writers: std::to_chars (ToCharsTable) and the program's
+// own exact formatter (OwnFormatTable), several times faster per value than std::to_chars; the
+// second writer is what the program's table costs at least with its own formatter.
 #pragma once
 
 #include <charconv>
@@ -10,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/float_format.h"
+
 namespace benchsupport {
 
 // A time of a row's time field: year, day of year and milliseconds of day.
-struct FloorTime {
+struct TableTime {
   int year;
   int day;
   long msec;
@@ -21,7 +26,7 @@ struct FloorTime {
 
 // "%13.6e" of a finite float with std::to_chars (its text is 12 or 13 characters, padded to 13)
 // at `at`, which holds 16 bytes; answers the end.
-inline char *FloorValue(char *at, float value) {
+inline char *ToCharsValue(char *at, float value) {
   char text[16];
   const char *end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6).ptr;
@@ -31,18 +36,21 @@ inline char *FloorValue(char *at, float value) {
   return at + length;
 }
 
-class FloorTable {
+// The table writer whose values FormatValue writes ("%13.6e" at its first argument, which holds
+// 16 bytes; it answers the end).
+template <char *(*FormatValue)(char *, float)>
+class TableWriter {
  public:
-  explicit FloorTable(FILE *file) : file_(file), buffer_(kBufferSize) {}
-  ~FloorTable() { Flush(); }
-  FloorTable(const FloorTable &) = delete;
-  FloorTable &operator=(const FloorTable &) = delete;
+  explicit TableWriter(FILE *file) : file_(file), buffer_(kBufferSize) {}
+  ~TableWriter() { Flush(); }
+  TableWriter(const TableWriter &) = delete;
+  TableWriter &operator=(const TableWriter &) = delete;
 
   // Appends one row: the time fields of begin and end, the text between them and the values
   // (the quoted kind, the kind's number, the quoted name and unit, each followed by a comma),
   // the n values as "%13.6e" separated by commas, then ",<quality as %13.6e>" when quality is
   // given, and CR LF.
-  void Row(FloorTime begin, FloorTime end, std::string_view text, const float *values, int n,
+  void Row(TableTime begin, TableTime end, std::string_view text, const float *values, int n,
            const float *quality) {
     if (used_ + kLongestFixedPart + text.size() + 14 * static_cast<size_t>(n) > buffer_.size())
       Flush();
@@ -53,11 +61,11 @@ class FloorTable {
     at += text.size();
     for (int i = 0; i < n; ++i) {
       if (i > 0) *at++ = ',';
-      at = FloorValue(at, values[i]);
+      at = FormatValue(at, values[i]);
     }
     if (quality) {
       *at++ = ',';
-      at = FloorValue(at, *quality);
+      at = FormatValue(at, *quality);
     }
     *at++ = '\r';
     *at++ = '\n';
@@ -80,7 +88,7 @@ class FloorTable {
   }
 
   // "yyyy-dddThh:mm:ss.mmm,"
-  static char *Time(char *at, FloorTime t) {
+  static char *Time(char *at, TableTime t) {
     at = Digits(at, t.year, 4);
     *at++ = '-';
     at = Digits(at, t.day, 3);
@@ -100,5 +108,8 @@ class FloorTable {
   std::vector<char> buffer_;
   size_t used_ = 0;
 };
+
+using ToCharsTable = TableWriter<ToCharsValue>;
+using OwnFormatTable = TableWriter<Z2P_format_e13_6>;
 
 }  // namespace benchsupport

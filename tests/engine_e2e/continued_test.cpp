@@ -153,7 +153,8 @@ TEST(ContinuedConversion, ATerminationSignalEndsTheSecondRunFirst) {
     const fs::path ended = installation.root() / "second.ended";
     const fs::path second = installation.root() / "bin" / "second-run";
     std::ofstream(second) << "#!/bin/sh\n"
-                          << "trap 'kill $!; echo TERM > \"" << ended.string() << "\"; exit 143' TERM\n"
+                          << "trap 'kill $!; echo TERM > \"" << ended.string()
+                          << "\"; exit 143' TERM\n"
                           << "sleep 600 &\n"
                           << "echo > \"" << started.string() << "\"\n"
                           << "wait\n";
@@ -167,9 +168,9 @@ TEST(ContinuedConversion, ATerminationSignalEndsTheSecondRunFirst) {
     for (int i = 0; i < 60000 && !waiting; ++i) {
       waiting = fs::exists(started);
       siginfo_t info = {};
-      if (!waiting && (waitid(P_PID, static_cast<id_t>(run), &info,
-                              WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                       info.si_pid != 0))
+      if (!waiting &&
+          (waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0))
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

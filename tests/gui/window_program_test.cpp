@@ -393,9 +393,9 @@ TEST_F(WindowConversion, ClosedDuringAFetchItLeavesTheArchiveAsItWas) {
 // window ends on SIGTERM sent from outside with the status the signal gives, 143.
 TEST(WindowAsPidOne, EndsOnSigtermWithItsStatus) {
   e2e::Installation installation;
-  const pid_t run = e2e::StartProgram(
-      installation.Work(), installation.root(), {}, installation.Environment(), "",
-      [] { process_test::BecomePidOneOfANewNamespace(true); });
+  const pid_t run =
+      e2e::StartProgram(installation.Work(), installation.root(), {}, installation.Environment(),
+                        "", [] { process_test::BecomePidOneOfANewNamespace(true); });
   ASSERT_GT(run, 0);
   auto ended = [run] {
     siginfo_t info{};

@@ -38,6 +38,9 @@ int main(int argc, char **argv) {
   // A product file that reaches the file-size limit fails its write, which the conversion
   // reports with its status, as for a full disk.
   TakeFileSizeLimitAsWriteError();
+  // Run as pid 1 (a container without an init process), a termination signal would otherwise
+  // be dropped, in either mode.
+  EndOnTerminationSignalsAsPidOne();
   CfgInit();
   dbInitialize();
   programPath = argv[0];

@@ -1,8 +1,10 @@
-// Termination signals: the set, the guard holding them back, and the one handler that runs the
-// installed cleanups and passes the signal on (see termination_signals.h).
+// Termination signals: the set, the guard holding them back, the one handler that runs the
+// installed cleanups and passes the signal on, and the action that ends pid 1 (see
+// termination_signals.h).
 #include "catalogue/util/termination_signals.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -22,6 +24,10 @@ void RunCleanups(int signal);
 
 bool IsOurs(const struct sigaction &action) {
   return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == RunCleanups;
+}
+
+bool IsDefault(const struct sigaction &action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
 
 // Gives signal (index i) the action the handler replaced, or the default one when it has none.
@@ -72,6 +78,17 @@ void TakeSignals() {
   }
 }
 
+// The action the termination signals take as pid 1 in place of their default one: ends the
+// process with the status the signal gives. In a child of pid 1 between fork and exec, which
+// the signal's default action ends, it gives the signal that action.
+void EndAsPidOne(int signal) {
+  if (getpid() == 1) _exit(128 + signal);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
 int IndexOf(void (*cleanup)()) {
   for (int n = 0; n < cleanupCount; ++n)
     if (cleanups[n] == cleanup) return n;
@@ -101,6 +118,25 @@ void TakeFileSizeLimitAsWriteError() {
   nothing.sa_sigaction = [](int, siginfo_t *, void *) {};
   nothing.sa_flags = SA_SIGINFO;
   sigaction(SIGXFSZ, &nothing, nullptr);
+}
+
+void EndOnTerminationSignalsAsPidOne() {
+  if (getpid() != 1) return;
+  const TerminationSignalsHeld held;
+  struct sigaction ending = {};
+  ending.sa_handler = EndAsPidOne;
+  ending.sa_mask = TerminationSignalSet();
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current;
+    if (kSignals[i] == SIGXFSZ || sigaction(kSignals[i], nullptr, &current) != 0) continue;
+    if (!IsOurs(current)) {
+      if (IsDefault(current)) sigaction(kSignals[i], &ending, nullptr);
+    } else if (!taken[i] || IsDefault(replaced[i])) {
+      // Taken by the cleanups: the signal takes the ending action after them.
+      replaced[i] = ending;
+      taken[i] = 1;
+    }
+  }
 }
 
 TerminationSignalsHeld::TerminationSignalsHeld() {

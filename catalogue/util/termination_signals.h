@@ -40,6 +40,17 @@ void RunTerminationCleanups();
 // to the programs the process starts.
 void TakeFileSizeLimitAsWriteError();
 
+// Makes the termination signals end the process when it is pid 1 of a pid namespace (a
+// container without an init process), where the system never takes a signal's default action
+// that would end it (whether the signal comes from outside or is raised by the process itself):
+// there, hang-up, interrupt, quit, terminate and broken pipe, unless they have an action other
+// than the default one, get a handler that ends the process with the status 128 + the signal's
+// number, after the installed cleanups have run. Elsewhere nothing changes, so that a parent sees
+// the process ended by the signal. A child of pid 1 that has not yet replaced itself with another
+// program takes the signal's default action. The file-size limit is left to
+// TakeFileSizeLimitAsWriteError.
+void EndOnTerminationSignalsAsPidOne();
+
 namespace termination_detail {
 
 // At most this many different cleanups are installed at once.

@@ -1,11 +1,18 @@
 // The continued conversion end to end: a change of the number of samples per record makes a
-// second product through a second run of the program, and the boundary rule names it apart.
+// second product through a second run of the program, and the boundary rule names it apart; a
+// termination signal to the first run ends the second one too.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/conversion_installation.h"
+#include "tests/support/processes.h"
 
 namespace e2e {
 namespace {
@@ -126,6 +133,66 @@ TEST(ContinuedConversion, AFailedSecondRunIsReportedAndFailsTheBatchRun) {
             (std::set<std::string>{"fail.Z2P", "ABC20040050307E_FLUS01.CSV",
                                    "ABC20040050307E_FLUS01.LBL"}));
   EXPECT_TRUE(AnswerFiles(installation).empty());
+}
+
+// SIGTERM to a run that waits for its second run (a stand-in that waits until it is ended, named
+// as the program by argv[0]): the second run is ended first, then the run, with the status the
+// signal gives it (143 as pid 1 of a pid namespace, where the system would otherwise end the
+// second run with SIGKILL), and neither leaves a product or a temporary file.
+TEST(ContinuedConversion, ATerminationSignalEndsTheSecondRunFirst) {
+  const struct {
+    const char *what;
+    bool pidOne;
+  } cases[] = {{"as an ordinary process", false}, {"as pid 1", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation installation;
+    installation.Write(ChangingSource(Msec(3, 9, 5)));
+    WriteJobFile(installation.Work() / "change.Z2P", ChangeJob());
+    const fs::path started = installation.root() / "second.started";
+    const fs::path ended = installation.root() / "second.ended";
+    const fs::path second = installation.root() / "bin" / "second-run";
+    std::ofstream(second) << "#!/bin/sh\n"
+                          << "trap 'kill $!; echo TERM > \"" << ended.string()
+                          << "\"; exit 143' TERM\n"
+                          << "sleep 600 &\n"
+                          << "echo > \"" << started.string() << "\"\n"
+                          << "wait\n";
+    fs::permissions(second, fs::perms(0755));
+    const pid_t run =
+        StartProgram(installation.Work(), installation.root(), {"-FName", "change"},
+                     installation.Environment(), second.string(), [pidOne = c.pidOne] {
+                       if (pidOne) process_test::BecomePidOneOfANewNamespace(true);
+                     });
+    bool waiting = false;
+    for (int i = 0; i < 60000 && !waiting; ++i) {
+      waiting = fs::exists(started);
+      siginfo_t info = {};
+      if (!waiting &&
+          (waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!waiting) {
+      const RunResult result = installation.FinishProgram(run);
+      if (result.status == process_test::kNoPidNamespace)
+        GTEST_SKIP() << "no pid namespace can be made here (it needs CAP_SYS_ADMIN)";
+      FAIL() << "no second run began: " << result.out << result.err;
+    }
+    const std::vector<pid_t> inside = process_test::ChildrenOf(run);
+    const pid_t program = c.pidOne && !inside.empty() ? inside[0] : run;
+    kill(program, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    if (c.pidOne) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    EXPECT_EQ(FileText(ended), "TERM\n") << "the second run was not asked to end";
+    EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"change.Z2P"});
+  }
 }
 
 }  // namespace

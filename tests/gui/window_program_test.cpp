@@ -14,7 +14,8 @@
 //
 // Closed by the window manager in the middle of a conversion that fetches its files (at the
 // "Overwrite the file ...?" question, or during the fetch before it), the program ends with exit
-// status 0 and leaves the archive as it was.
+// status 0 and leaves the archive as it was. As pid 1 of a pid namespace, SIGTERM ends it with
+// the status 143.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -37,6 +38,7 @@
 
 #include "tests/dialogs/file_menu_window.h"
 #include "tests/engine_e2e/conversion_installation.h"
+#include "tests/support/processes.h"
 #include "tests/support/window_harness.h"
 
 namespace {
@@ -385,6 +387,39 @@ TEST_F(WindowConversion, ClosedAtTheOverwriteQuestionItLeavesTheArchiveAsItWas) 
 
 TEST_F(WindowConversion, ClosedDuringAFetchItLeavesTheArchiveAsItWas) {
   CloseDuringConversion(false);
+}
+
+// Started as pid 1 of a pid namespace of its own (a container without an init process), the
+// window ends on SIGTERM sent from outside with the status the signal gives, 143.
+TEST(WindowAsPidOne, EndsOnSigtermWithItsStatus) {
+  e2e::Installation installation;
+  const pid_t run =
+      e2e::StartProgram(installation.Work(), installation.root(), {}, installation.Environment(),
+                        "", [] { process_test::BecomePidOneOfANewNamespace(true); });
+  ASSERT_GT(run, 0);
+  auto ended = [run] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == run;
+  };
+  const bool shown = WaitUntil([&] {
+    return ended() ||
+           !Shell("xdotool search --onlyvisible --classname '^topLevelShell$' 2>/dev/null").empty();
+  });
+  const std::vector<pid_t> inside = process_test::ChildrenOf(run);
+  if (!shown || ended() || inside.empty()) {
+    if (!ended()) kill(run, SIGKILL);
+    const e2e::RunResult result = installation.FinishProgram(run);
+    if (result.status == process_test::kNoPidNamespace)
+      GTEST_SKIP() << "no pid namespace can be made here (it needs CAP_SYS_ADMIN)";
+    FAIL() << "the window did not show: " << result.err;
+  }
+  kill(inside[0], SIGTERM);
+  if (!WaitUntil(ended)) {
+    kill(inside[0], SIGKILL);
+    ADD_FAILURE() << "SIGTERM did not end the window";
+  }
+  EXPECT_EQ(installation.FinishProgram(run).status, 128 + SIGTERM);
 }
 
 }  // namespace

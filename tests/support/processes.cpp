@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +100,26 @@ int EnterPrivateEmptyProc() {
   std::ofstream("/proc/self/environ", std::ios::binary).write(options, sizeof options);
 #endif
   return access("/proc/self/stat", F_OK) == 0 ? EEXIST : 0;
+}
+
+void BecomePidOneOfANewNamespace(bool ownProc) {
+  if (unshare(CLONE_NEWPID | (ownProc ? CLONE_NEWNS : 0)) != 0) _exit(kNoPidNamespace);
+  const pid_t program = fork();
+  if (program < 0) _exit(kNoPidNamespace);
+  if (program == 0) {
+    if (ownProc && (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0))
+      _exit(kNoPidNamespace);
+    return;
+  }
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0)
+    if (errno != EINTR) _exit(kNoPidNamespace);
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
 }  // namespace process_test

@@ -1,6 +1,7 @@
-// The processes of the system as the tests watch them: what /proc shows of each, and a process
+// The processes of the system as the tests watch them: what /proc shows of each, a process
 // without /proc (in a private mount namespace whose /proc is an empty file system, as a fetch
-// command's supervisor may meet in a container).
+// command's supervisor may meet in a container), and a program run as pid 1 of a pid namespace
+// (a container without an init process).
 #pragma once
 
 #include <sys/types.h>
@@ -41,5 +42,15 @@ int EnterPrivateEmptyProc();
 // The exit status a child process gives when EnterPrivateEmptyProc failed in it, so that its
 // parent skips the test.
 enum { kNoPrivateProc = 77 };
+
+// In a child about to replace itself with a program: makes the program pid 1 of a pid namespace
+// of its own, as `unshare --pid --fork` starts it; with ownProc also in a mount namespace of its
+// own whose /proc shows that pid namespace (`--mount-proc`), without it the /proc of the
+// namespace around stays. The calling process stays between its parent and the program, which
+// is its only child: it waits for the program and ends as the program ended (the same exit
+// status, or the signal that ended it raised again), never returning; only the program's
+// process returns. Exit status kNoPidNamespace when the system refuses (it needs CAP_SYS_ADMIN).
+void BecomePidOneOfANewNamespace(bool ownProc);
+enum { kNoPidNamespace = 78 };
 
 }  // namespace process_test

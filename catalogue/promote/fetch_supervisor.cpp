@@ -283,6 +283,9 @@ class ChildProbe {
     }
   }
 
+  // Has the next look begin anew.
+  void Restart() { begun_ = false; }
+
  private:
   struct Range {
     pid_t next, end;  // the ids from next to before end
@@ -432,6 +435,12 @@ class Ending {
   // Sends SIGKILL to each process there is: answers how many got it (without /proc, counting
   // the children that have ended and wait to be reaped); -1 as Terminate.
   int Kill(const timespec &until) {
+    if (!killing_) {
+      // A look from the start: a child sent SIGTERM early in the last one gets SIGKILL early.
+      killing_ = true;
+      probe_.Restart();
+      found_ = 0;
+    }
     if (proc_ >= 0) {
       Family family(proc_);
       family.TakeInAll();
@@ -495,7 +504,7 @@ class Ending {
 
   int proc_;
   ChildProbe probe_;
-  bool terminated_ = false;
+  bool terminated_ = false, killing_ = false;
   int found_ = 0;
   PidSet signalled_, refused_;
 };

@@ -1,9 +1,10 @@
 // Fetch commands where the system limits what a run sees of its processes or may do to them,
 // through the program: a run in a pid namespace of its own, with the /proc of the system around
 // it (which numbers the processes otherwise), with its own /proc, and with none while the process
-// ids wrap around; and a fetch command that leaves processes of another user (through a
-// setuid-root program), which the run may not end and names on standard error. Nothing of a
-// fetch command that the run may end outlives the run.
+// ids wrap around; a supervisor killed under a command that ignores SIGTERM; and a fetch command
+// that leaves processes of another user (through a setuid-root program), which the run may not
+// end and names on standard error. Nothing of a fetch command that the run may end outlives the
+// run.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sched.h>
@@ -190,6 +191,46 @@ TEST(FetchCommandsInAPidNamespace, NoneOutlivesItsRun) {
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(Count(result.err, kNotShown), c.proc == ProcThere::kItsOwn ? 0 : 1) << result.err;
     EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+  }
+}
+
+// The supervisor of a fetch command (the run's child) killed while the command runs, which
+// leaves behind it a process that ignores SIGTERM: the warden ends all of the command, and the
+// run returns only once it has, although nothing told it how the command ended. With /proc and
+// (where the system allows a private mount namespace) without.
+TEST(FetchCommands, AKilledSupervisorsCommandIsGoneWhenItsRunReturns) {
+  for (bool withoutProc : {false, true}) {
+    SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
+    WrappedFetch fetch;
+    const fs::path left = fetch.Pids() / "left";
+    fetch.Wrap("(trap '' TERM; exec sleep 47) & echo $! >> '" + left.string() +
+               "'\nsetsid sleep 47 & echo $! >> '" + left.string() + "'");
+    Installation &installation = fetch.installation;
+    const pid_t run = StartProgram(
+        installation.Work(), installation.root(), {"-FName", "slow"},
+        installation.Environment({{"GULVANE_DELAY", "600"}}), "", [withoutProc] {
+          if (withoutProc && process_test::EnterPrivateEmptyProc() != 0)
+            _exit(process_test::kNoPrivateProc);
+        });
+    const pid_t program = installation.WaitForPartialCopy(run);
+    if (program == 0) {
+      const RunResult result = installation.FinishProgram(run);
+      if (result.status == process_test::kNoPrivateProc)
+        GTEST_SKIP() << "no mount namespace of its own can be made here: "
+                        "the run without /proc is not tried";
+      FAIL() << "no fetch began: " << result.out << result.err;
+    }
+    std::vector<pid_t> command = fetch.Left("left");
+    command.push_back(program);
+    const std::vector<pid_t> supervisor = process_test::ChildrenOf(run);
+    ASSERT_EQ(supervisor.size(), 1u);
+
+    kill(supervisor[0], SIGKILL);
+    const RunResult result = installation.FinishProgram(run);
+    for (pid_t pid : command) EXPECT_NE(kill(pid, 0), 0) << pid << " outlived its run";
+    process_test::WaitUntilAllGone(command);
+    EXPECT_EQ(result.status, 255) << result.out << result.err;
+    EXPECT_NE(result.err.find("the supervisor of the fetch of"), std::string::npos) << result.err;
   }
 }
 

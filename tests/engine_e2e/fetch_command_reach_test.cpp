@@ -57,10 +57,10 @@ class WrappedFetch {
   fs::path Pids() const { return installation.root() / "pids"; }
 
   void Wrap(const std::string &first) const {
-    std::ofstream(Bin() / "Gulvane") << "#!/bin/sh\n"
-                                     << first << "\n"
-                                     << "exec '" << (Bin() / "Gulvane.standin").string()
-                                     << "' \"$@\"\n";
+    std::ofstream(Bin() / "Gulvane")
+        << "#!/bin/sh\n"
+        << first << "\n"
+        << "exec '" << (Bin() / "Gulvane.standin").string() << "' \"$@\"\n";
     fs::permissions(Bin() / "Gulvane", fs::perms(0755));
   }
 
@@ -79,8 +79,7 @@ class WrappedFetch {
 // How often text holds part.
 int Count(const std::string &text, const std::string &part) {
   int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -206,12 +205,12 @@ TEST(FetchCommands, AKilledSupervisorsCommandIsGoneWhenItsRunReturns) {
     fetch.Wrap("(trap '' TERM; exec sleep 47) & echo $! >> '" + left.string() +
                "'\nsetsid sleep 47 & echo $! >> '" + left.string() + "'");
     Installation &installation = fetch.installation;
-    const pid_t run = StartProgram(
-        installation.Work(), installation.root(), {"-FName", "slow"},
-        installation.Environment({{"GULVANE_DELAY", "600"}}), "", [withoutProc] {
-          if (withoutProc && process_test::EnterPrivateEmptyProc() != 0)
-            _exit(process_test::kNoPrivateProc);
-        });
+    const pid_t run =
+        StartProgram(installation.Work(), installation.root(), {"-FName", "slow"},
+                     installation.Environment({{"GULVANE_DELAY", "600"}}), "", [withoutProc] {
+                       if (withoutProc && process_test::EnterPrivateEmptyProc() != 0)
+                         _exit(process_test::kNoPrivateProc);
+                     });
     const pid_t program = installation.WaitForPartialCopy(run);
     if (program == 0) {
       const RunResult result = installation.FinishProgram(run);
@@ -263,8 +262,7 @@ RunResult RunAsOtherUser(const fs::path &program, const fs::path &work, const fs
 bool RunsAsRoot(const fs::path &asRoot) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-      _exit(1);
+    if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(1);
     execl(asRoot.c_str(), "setpriv", "--reuid=0", "--regid=0", "--clear-groups", "/bin/sh", "-c",
           "test \"$(id -u)\" = 0", static_cast<char *>(nullptr));
     _exit(1);

@@ -378,24 +378,24 @@ class Family {
  private:
   bool SignalMember(pid_t pid, int signal, PidSet &refused) const {
     const int handle = OpenHandle(pid);
-    bool sent = false;
+    int error = 0;
     if (handle < 0) {
-      sent = errno == ENOSYS && kill(pid, signal) == 0;
+      if (errno != ENOSYS || kill(pid, signal) != 0) error = errno;  // no handles: by its id
     } else {
       // The handle holds the process the id names now, which may have come since the look
       // through the processes: it is signalled only when it is one of them.
       char name[16];
       DirectoryName(pid, name);
-      if (!members_.Has(ParentOf(proc_, name))) {
-        close(handle);
-        return false;
-      }
-      sent = SignalThrough(handle, signal) == 0;
-      if (sent && signal == SIGTERM) SignalThrough(handle, SIGCONT);
+      if (!members_.Has(ParentOf(proc_, name)))
+        error = ESRCH;
+      else if (SignalThrough(handle, signal) != 0)
+        error = errno;
+      else if (signal == SIGTERM)
+        SignalThrough(handle, SIGCONT);
       close(handle);
     }
-    if (!sent && errno == EPERM && !refused.Has(pid)) refused.Add(pid);
-    return sent;
+    if (error == EPERM && !refused.Has(pid)) refused.Add(pid);
+    return error == 0;
   }
 
   int proc_;

@@ -100,8 +100,9 @@ int Promote::FetchFromServers(int index, Entry *entry, int source, SharedFile *f
     result = PromoteHDI(entry, server);
     std::string done = ListLine('-', getpid(), index, result == 1 ? 'C' : 'E', name, server);
     if (result == 0 && supervisorLost_) {
-      // The fetch program may write on for its grace: nothing is undone or tried again, and the
-      // mark that the fetch began stays for a later run to settle.
+      // How the fetch program ended is unknown, and where its warden was killed too it may
+      // write on: nothing is undone or tried again, and the mark that the fetch began stays for
+      // a later run to settle.
       std::fprintf(stderr,
                    "Promote: the supervisor of the fetch of %s was killed; what the fetch leaves "
                    "there is settled by a later run\n",

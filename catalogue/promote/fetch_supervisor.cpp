@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -31,9 +32,14 @@ const timespec kPause = {0, 20 * 1000 * 1000};
 const int kKillingSeconds = 10;
 // The most processes of one command a supervising process keeps track of.
 const int kMostProcesses = 1024;
-// The highest process id the system gives (its limit on 64-bit systems): looked up to where the
-// ids given since a supervising process was made have wrapped around.
+// The highest process id a system gives (its limit on 64-bit systems), where the system does not
+// tell its own.
 const pid_t kHighestPid = 4194304;
+// Without /proc: the longest one look for children among the process ids goes on before the
+// ending looks at what has ended and at its clock again; and how many ids are asked about
+// between two looks at the clock.
+const long kLookNanoseconds = 50 * 1000 * 1000;
+const int kIdsBetweenClockLooks = 1024;
 
 sigset_t SetOf(std::initializer_list<int> signals) {
   sigset_t set;
@@ -50,21 +56,23 @@ timespec SecondsFromNow(int seconds) {
   return t;
 }
 
+// The time nanoseconds from now, or deadline when that comes sooner.
+timespec SoonerOf(const timespec &deadline, long nanoseconds) {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  t.tv_nsec += nanoseconds;
+  t.tv_sec += t.tv_nsec / 1000000000;
+  t.tv_nsec %= 1000000000;
+  const bool later =
+      t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec > deadline.tv_nsec);
+  return later ? deadline : t;
+}
+
 bool Passed(const timespec &deadline) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec > deadline.tv_sec ||
          (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
-}
-
-// Reaps child once it has ended: true; false when it has not ended by deadline.
-bool ReapBy(pid_t child, const timespec &deadline) {
-  for (;;) {
-    const pid_t waited = waitpid(child, nullptr, WNOHANG);
-    if (waited == child || (waited < 0 && errno != EINTR)) return true;
-    if (Passed(deadline)) return false;
-    nanosleep(&kPause, nullptr);
-  }
 }
 
 // A handle on the process pid (pidfd), which names that process only, even once the system has
@@ -153,13 +161,19 @@ pid_t ParentOf(int proc, const char *name) {
   return static_cast<pid_t>(std::strtol(end + 4, nullptr, 10));
 }
 
-// /proc opened, when it shows this process; else -1.
+// /proc opened, when it is this process's own: its "self" names this process. (A /proc of another
+// pid namespace numbers the processes otherwise: none of this one's is found there by its id.)
+// Else -1.
 int OpenProc() {
   const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  char self[16];
+  if (proc < 0) return -1;
+  char self[16], named[16];
   DirectoryName(getpid(), self);
-  if (proc >= 0 && ParentOf(proc, self) > 0) return proc;
-  if (proc >= 0) close(proc);
+  const ssize_t length = readlinkat(proc, "self", named, sizeof named);
+  if (length > 0 && static_cast<size_t>(length) == std::strlen(self) &&
+      std::memcmp(named, self, static_cast<size_t>(length)) == 0)
+    return proc;
+  close(proc);
   return -1;
 }
 
@@ -190,28 +204,129 @@ pid_t NewestPid() {
   return newest;
 }
 
-// Calls found(pid, ended) for each child of this process (ended: not waited for yet) that was
-// made no later than the process id newest (NewestPid). Without /proc, each process id given in
-// between is asked about: a child is made after its parent, and a process handed to this
-// process as its subreaper was made below it, later still.
-template <typename Found>
-void ForEachChild(pid_t newest, Found found) {
-  const pid_t self = getpid();
-  if (newest < 0) return;
-  const auto ask = [&](pid_t from, pid_t to) {
-    for (pid_t pid = from; pid <= to; ++pid) {
-      siginfo_t info;
-      info.si_pid = 0;
-      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
-        found(pid, info.si_pid != 0);
-    }
-  };
-  if (newest > self) {
-    ask(self + 1, newest - 1);
-  } else {
-    ask(self + 1, kHighestPid);
-    ask(2, newest - 1);
+// A line for standard error, built in place.
+class Line {
+ public:
+  void Add(const char *text) {
+    while (*text && length_ < sizeof text_ - 1) text_[length_++] = *text++;
   }
+  void Add(pid_t pid) {
+    char digits[16];
+    DirectoryName(pid, digits);
+    Add(digits);
+  }
+  // Adds ", " before each part but the first.
+  void Separate() {
+    if (parts_++ > 0) Add(", ");
+  }
+  int parts() const { return parts_; }
+  void Say() {
+    text_[length_] = '\n';
+    while (write(STDERR_FILENO, text_, length_ + 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  char text_[2048];
+  size_t length_ = 0;
+  int parts_ = 0;
+};
+
+// The highest process id the system gives, as /proc/sys/kernel/pid_max tells (the limit of
+// every pid namespace, shown by a /proc of another one too); kHighestPid where it cannot be read.
+pid_t HighestPid() {
+  const int fd = open("/proc/sys/kernel/pid_max", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kHighestPid;
+  char text[16];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  text[n > 0 ? n : 0] = '\0';
+  const long highest = std::strtol(text, nullptr, 10) - 1;
+  return highest > 1 && highest < kHighestPid ? static_cast<pid_t>(highest) : kHighestPid;
+}
+
+// The children of this process, found without /proc by asking about each process id the system
+// gave since this process was made (a child is made after its parent, and a process handed to
+// this process as its subreaper was made below it, later still): from this process's id up to
+// the newest, round past the highest id when the ids have wrapped around. A process made after
+// the ids have gone round in full lies outside that range. The ids are asked about a part at a
+// time (Look), so that going through every id never keeps a supervising process from its clock;
+// after a wrap, the ids above this process's and those from the lowest up are asked about in
+// turn, so that the children made on either side of the wrap are found early.
+class ChildProbe {
+ public:
+  // Asks about the next ids, calling found(pid, ended) for each child (ended: not waited for
+  // yet), until it has been through them all (true: the next look begins anew) or until has
+  // passed (false).
+  template <typename Found>
+  bool Look(const timespec &until, Found found) {
+    if (!begun_) Begin();
+    for (;;) {
+      bool asked = false;
+      for (Range &range : ranges_) {
+        const pid_t end = range.end - range.next > kIdsBetweenClockLooks
+                              ? range.next + kIdsBetweenClockLooks
+                              : range.end;
+        for (; range.next < end; ++range.next) {
+          asked = true;
+          siginfo_t info;
+          info.si_pid = 0;
+          if (waitid(P_PID, static_cast<id_t>(range.next), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            found(range.next, info.si_pid != 0);
+        }
+      }
+      if (!asked) {
+        begun_ = false;
+        return true;
+      }
+      if (Passed(until)) return false;
+    }
+  }
+
+  // Has the next look begin anew.
+  void Restart() { begun_ = false; }
+
+ private:
+  struct Range {
+    pid_t next, end;  // the ids from next to before end
+  };
+
+  void Begin() {
+    const pid_t self = getpid();
+    pid_t newest = NewestPid();
+    if (newest <= 0) newest = self;  // the newest unknown: every id but this process's
+    if (newest > self) {
+      ranges_[0] = {self + 1, newest};
+      ranges_[1] = {0, 0};
+    } else {
+      ranges_[0] = {self + 1, HighestPid() + 1};
+      ranges_[1] = {2, newest};
+    }
+    begun_ = true;
+  }
+
+  bool begun_ = false;
+  Range ranges_[2] = {};
+};
+
+// Adds the name of the command of the process whose /proc directory is name, in brackets.
+void AddCommandName(int proc, const char *name, Line &line) {
+  char path[64];
+  const size_t length = std::strlen(name);
+  if (length + sizeof "/comm" > sizeof path) return;
+  std::memcpy(path, name, length);
+  std::memcpy(path + length, "/comm", sizeof "/comm");
+  const int fd = openat(proc, path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char text[64];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return;
+  text[n] = '\0';
+  if (text[n - 1] == '\n') text[n - 1] = '\0';
+  line.Add(" (");
+  line.Add(text);
+  line.Add(")");
 }
 
 // This process and every process below it that /proc shows (whose parent is one of them).
@@ -231,80 +346,168 @@ class Family {
     } while (found > 0);
   }
 
-  // Sends signal to each member but this process, when it is still one (its parent a member):
-  // answers how many got it.
-  int Signal(int signal) const {
+  // Sends signal to each member but this process, when it is still one (its parent a member),
+  // and SIGCONT after SIGTERM (a stopped one acts on it): answers how many got it. Those this
+  // process may not signal are added to refused.
+  int Signal(int signal, PidSet &refused) const {
     int sent = 0;
     for (int i = 1; i < members_.size(); ++i)
-      if (SignalMember(members_[i], signal)) ++sent;
+      if (SignalMember(members_[i], signal, refused)) ++sent;
     return sent;
   }
 
+  // How many members but this process are not in refused.
+  int CountOutside(const PidSet &refused) const {
+    int count = 0;
+    for (int i = 1; i < members_.size(); ++i)
+      if (!refused.Has(members_[i])) ++count;
+    return count;
+  }
+
+  // Adds each member but this process to line, with its command's name.
+  void Name(Line &line) const {
+    for (int i = 1; i < members_.size(); ++i) {
+      char name[16];
+      DirectoryName(members_[i], name);
+      line.Separate();
+      line.Add(name);
+      AddCommandName(proc_, name, line);
+    }
+  }
+
  private:
-  bool SignalMember(pid_t pid, int signal) const {
+  bool SignalMember(pid_t pid, int signal, PidSet &refused) const {
     const int handle = OpenHandle(pid);
-    if (handle < 0) return errno == ENOSYS && kill(pid, signal) == 0;
-    // The handle holds the process the id names now, which may have come since the look through
-    // the processes: it is signalled only when it is one of them.
-    char name[16];
-    DirectoryName(pid, name);
-    const bool sent = members_.Has(ParentOf(proc_, name)) && SignalThrough(handle, signal) == 0;
-    if (sent && signal == SIGTERM) SignalThrough(handle, SIGCONT);  // a stopped one acts on it
-    close(handle);
-    return sent;
+    int error = 0;
+    if (handle < 0) {
+      if (errno != ENOSYS || kill(pid, signal) != 0) error = errno;  // no handles: by its id
+    } else {
+      // The handle holds the process the id names now, which may have come since the look
+      // through the processes: it is signalled only when it is one of them.
+      char name[16];
+      DirectoryName(pid, name);
+      if (!members_.Has(ParentOf(proc_, name)))
+        error = ESRCH;
+      else if (SignalThrough(handle, signal) != 0)
+        error = errno;
+      else if (signal == SIGTERM)
+        SignalThrough(handle, SIGCONT);
+      close(handle);
+    }
+    if (error == EPERM && !refused.Has(pid)) refused.Add(pid);
+    return error == 0;
   }
 
   int proc_;
   PidSet members_;
 };
 
-// Sends SIGTERM (and SIGCONT) once to each process below this process that there is when it is
-// made, not to what they start later to clean up: with /proc (open as proc) to all of them at
-// once; without (proc -1), to each child of this process as it comes (a process whose parent
-// has ended becomes one). A child is signalled by its id, which stays its own until it is reaped.
-class Termination {
+// Ends what lies below this process, one look at a time (see EndAllBelow): with /proc (open as
+// proc) every process there, found through each one's parent; without (proc -1), the children
+// of this process (ChildProbe), which the processes below a process that ended become. A child
+// is signalled by its id, which stays its own until it is reaped. Notes the processes this
+// process may not signal (another user's).
+class Ending {
  public:
-  explicit Termination(int proc) : proc_(proc), newest_(proc >= 0 ? 0 : NewestPid()) {}
+  explicit Ending(int proc) : proc_(proc) {}
 
-  // Signals those not signalled yet.
-  void SignalNewcomers() {
+  // Sends SIGTERM (and SIGCONT) once to each process: with /proc to all there are at the first
+  // look, not to what they start later to clean up; without, to each child as it comes. Answers
+  // how many that may be signalled are still there; -1 when the look (without /proc) stopped at
+  // until part way.
+  int Terminate(const timespec &until) {
     if (proc_ >= 0) {
-      if (signalled_.size() > 0) return;
-      signalled_.Add(getpid());
       Family family(proc_);
       family.TakeInAll();
-      family.Signal(SIGTERM);
-      return;
+      if (!terminated_) family.Signal(SIGTERM, refused_);
+      terminated_ = true;
+      return family.CountOutside(refused_);
     }
-    ForEachChild(newest_, [&](pid_t pid, bool ended) {
-      if (ended || signalled_.Has(pid)) return;
-      kill(pid, SIGTERM);
+    return Probe(until, [&](pid_t pid) {
+      if (signalled_.Has(pid)) return true;
+      if (!Send(pid, SIGTERM)) return false;
       kill(pid, SIGCONT);
       signalled_.Add(pid);
+      return true;
     });
   }
 
- private:
-  int proc_;
-  pid_t newest_;
-  PidSet signalled_;
-};
-
-// Sends SIGKILL to every process below this process there is (with /proc open as proc) or to
-// each of its children (proc -1): answers how many got it, counting the children that have
-// ended and wait to be reaped.
-int KillAllBelow(int proc) {
-  if (proc >= 0) {
-    Family family(proc);
-    family.TakeInAll();
-    return family.Signal(SIGKILL);
+  // Sends SIGKILL to each process there is: answers how many got it (without /proc, counting
+  // the children that have ended and wait to be reaped); -1 as Terminate.
+  int Kill(const timespec &until) {
+    if (!killing_) {
+      // A look from the start: a child sent SIGTERM early in the last one gets SIGKILL early.
+      killing_ = true;
+      probe_.Restart();
+      found_ = 0;
+    }
+    if (proc_ >= 0) {
+      Family family(proc_);
+      family.TakeInAll();
+      return family.Signal(SIGKILL, refused_);
+    }
+    return Probe(until, [&](pid_t pid) { return Send(pid, SIGKILL); });
   }
-  int sent = 0;
-  ForEachChild(NewestPid(), [&](pid_t pid, bool ended) {
-    if (ended || kill(pid, SIGKILL) == 0) ++sent;
-  });
-  return sent;
-}
+
+  // Says on standard error which processes are left below this process (it has children still):
+  // those /proc shows, with their commands' names; without /proc the children it may not
+  // signal; or that what is left could not be found.
+  void SayWhatIsLeft() const {
+    Line line;
+    line.Add("Promote: processes of the fetch command could not be ended: ");
+    if (proc_ >= 0) {
+      Family family(proc_);
+      family.TakeInAll();
+      family.Name(line);
+    } else {
+      for (int i = 0; i < refused_.size(); ++i)
+        if (IsLivingChild(refused_[i])) {
+          line.Separate();
+          line.Add(refused_[i]);
+        }
+    }
+    if (line.parts() == 0) {
+      line = Line();
+      line.Add("Promote: processes of the fetch command are left that could not be found");
+    }
+    line.Say();
+  }
+
+ private:
+  // Sends signal to the child pid: false when it may not (noted) or has ended.
+  bool Send(pid_t pid, int signal) {
+    if (kill(pid, signal) == 0) return true;
+    if (errno == EPERM && !refused_.Has(pid)) refused_.Add(pid);
+    return false;
+  }
+
+  static bool IsLivingChild(pid_t pid) {
+    siginfo_t info;
+    info.si_pid = 0;
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
+  // Goes on with the look through the process ids until until, calling act(pid) for each child
+  // that has not ended: once the look is through, answers how many children it found that have
+  // ended or that act answered true for; -1 before.
+  template <typename Act>
+  int Probe(const timespec &until, Act act) {
+    const bool through = probe_.Look(until, [&](pid_t pid, bool ended) {
+      if (ended || act(pid)) ++found_;
+    });
+    if (!through) return -1;
+    const int found = found_;
+    found_ = 0;
+    return found;
+  }
+
+  int proc_;
+  ChildProbe probe_;
+  bool terminated_ = false, killing_ = false;
+  int found_ = 0;
+  PidSet signalled_, refused_;
+};
 
 // The child whose end decides how a supervising process ends (the shell for the warden, the
 // warden for the supervisor), and how it ended.
@@ -329,24 +532,33 @@ struct Watched {
 };
 
 // Ends everything below this process. With grace: SIGTERM to each process there is (without
-// /proc each generation of children in turn), until none is left or the grace has passed (what
-// they start meanwhile to clean up is left to run). Then SIGKILL until none is left (or none of
-// those left may be signalled, or they have not ended after kKillingSeconds).
-void EndAllBelow(Watched &watched, bool withGrace) {
+// /proc each generation of children in turn), until none that may be signalled is left or the
+// grace has passed (what they start meanwhile to clean up is left to run). Then SIGKILL until
+// none is left, none of those left may be signalled, or kKillingSeconds have passed. What is
+// left then is said on standard error, unless heir (the process that goes on ending it) is
+// still this process's parent. Without /proc, the ids are asked about a part at a time, so that
+// the grace and the bound hold however many there are.
+void EndAllBelow(Watched &watched, bool withGrace, pid_t heir) {
   if (!watched.ReapChildren()) return;
   const int proc = OpenProc();
+  Ending ending(proc);
   const sigset_t childEnded = SetOf({SIGCHLD});
+  // A pause after a look through all processes, none after a look that stopped part way.
+  const auto pauseAfter = [&](int found) {
+    if (found >= 0) sigtimedwait(&childEnded, nullptr, &kPause);
+  };
+  int found;
   if (withGrace) {
-    Termination termination(proc);
     const timespec deadline = SecondsFromNow(kFetchGraceSeconds);
-    do {
-      termination.SignalNewcomers();
-      sigtimedwait(&childEnded, nullptr, &kPause);
-    } while (watched.ReapChildren() && !Passed(deadline));
+    while (watched.ReapChildren() && !Passed(deadline) &&
+           (found = ending.Terminate(SoonerOf(deadline, kLookNanoseconds))) != 0)
+      pauseAfter(found);
   }
   const timespec deadline = SecondsFromNow(kKillingSeconds);
-  while (watched.ReapChildren() && !Passed(deadline) && KillAllBelow(proc) > 0)
-    sigtimedwait(&childEnded, nullptr, &kPause);
+  while (watched.ReapChildren() && !Passed(deadline) &&
+         (found = ending.Kill(SoonerOf(deadline, kLookNanoseconds))) != 0)
+    pauseAfter(found);
+  if (watched.ReapChildren() && getppid() != heir) ending.SayWhatIsLeft();
   if (proc >= 0) close(proc);
 }
 
@@ -385,12 +597,15 @@ bool AskedBeforeEnd(Watched &child) {
 }
 
 // The warden: runs line through the shell and ends all of the command once the shell has ended,
-// or when asked to; then ends as the shell ended.
-[[noreturn]] void Ward(pid_t supervisor, const char *line, const sigset_t &commandMask) {
+// or when asked to; then ends as the shell ended. It holds report (unused) until then, so that
+// the run sees its end once nothing of the command is left.
+[[noreturn]] void Ward(pid_t supervisor, const char *line, const sigset_t &commandMask,
+                       int report) {
   if (!WatchFrom(supervisor)) _exit(kCannotRun);
   Watched shell;
   shell.pid = fork();
   if (shell.pid == 0) {
+    close(report);
     sigprocmask(SIG_SETMASK, &commandMask, nullptr);
     execl(kShell, "sh", "-c", line, static_cast<char *>(nullptr));
     std::fprintf(stderr, "Promote::Process: cannot run %s: ", kShell);
@@ -399,8 +614,33 @@ bool AskedBeforeEnd(Watched &child) {
   }
   if (shell.pid < 0) _exit(kCannotRun);
   AskedBeforeEnd(shell);
-  EndAllBelow(shell, true);
+  EndAllBelow(shell, true, supervisor);
   ExitAs(shell);
+}
+
+// Reads report until its end (true) or until deadline, when there is one (false). *reported
+// tells whether a whole status came, kept in *status.
+bool ReadReportBy(int report, const timespec *deadline, int *status, bool *reported) {
+  size_t got = 0;
+  for (;;) {
+    if (deadline) {
+      timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long left =
+          (deadline->tv_sec - now.tv_sec) * 1000 + (deadline->tv_nsec - now.tv_nsec) / 1000000;
+      if (left <= 0) return false;
+      pollfd ready = {report, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
+    }
+    char buffer[64];
+    const ssize_t n = read(report, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && got < sizeof *status; ++i, ++got)
+      reinterpret_cast<char *>(status)[got] = buffer[i];
+  }
+  *reported = got == sizeof *status;
+  return true;
 }
 
 void Report(int report, int status) {
@@ -421,10 +661,7 @@ void SuperviseFetch(pid_t run, const char *line, const sigset_t &commandMask, in
   const pid_t self = getpid();
   Watched warden;
   warden.pid = fork();
-  if (warden.pid == 0) {
-    close(report);
-    Ward(self, line, commandMask);
-  }
+  if (warden.pid == 0) Ward(self, line, commandMask, report);
   if (warden.pid < 0) {
     Report(report, W_EXITCODE(kCannotRun, 0));
     _exit(0);
@@ -439,16 +676,36 @@ void SuperviseFetch(pid_t run, const char *line, const sigset_t &commandMask, in
       sigtimedwait(&childEnded, nullptr, &kPause);
   }
   // What is left once the warden has ended: all of the command, when the warden was killed.
-  EndAllBelow(warden, !asked);
+  EndAllBelow(warden, !asked, -1);
   Report(report, warden.ended ? warden.status : W_EXITCODE(0, SIGKILL));
   _exit(0);
 }
 
-void EndFetchSupervisor(pid_t supervisor) {
+bool ProcShowsThisProcess() {
+  const int proc = OpenProc();
+  if (proc < 0) return false;
+  close(proc);
+  return true;
+}
+
+bool ReadFetchReport(int report, int *status) {
+  bool reported = false;
+  ReadReportBy(report, nullptr, status, &reported);
+  return reported;
+}
+
+void EndFetchSupervisor(pid_t supervisor, int report) {
   kill(supervisor, SIGTERM);
   kill(supervisor, SIGCONT);  // a stopped supervisor acts on it at once
-  if (ReapBy(supervisor, SecondsFromNow(kFetchGraceSeconds + kSupervisorMarginSeconds))) return;
-  kill(supervisor, SIGKILL);
+  int status;
+  bool reported;
+  timespec deadline = SecondsFromNow(kFetchGraceSeconds + kSupervisorMarginSeconds);
+  if (!ReadReportBy(report, &deadline, &status, &reported)) {
+    // The warden, told by the system, ends the command within the grace and the bound.
+    kill(supervisor, SIGKILL);
+    deadline = SecondsFromNow(kFetchGraceSeconds + kKillingSeconds + kWardenMarginSeconds);
+    ReadReportBy(report, &deadline, &status, &reported);
+  }
   while (waitpid(supervisor, nullptr, 0) < 0 && errno == EINTR) {
   }
 }

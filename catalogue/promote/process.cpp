@@ -18,26 +18,36 @@
 
 namespace {
 
-// Waits for the supervisor to end and answers the command's wait status as it reported it on
-// report (closed then); Promote::kSupervisorLost when it ended without reporting (it was killed);
-// -1 when the termination handler ended it. The handler lets go of it before it is reaped, so
-// that it never signals a process id that may have passed to another process.
+// Waits until the supervisor and the warden have ended (the end of report, closed then) and
+// answers the command's wait status as the supervisor reported it; Promote::kSupervisorLost when
+// it ended without reporting (it was killed; the warden has ended the command); -1 when the
+// termination handler ended it. The handler lets go of it before it is reaped, so that it never
+// signals a process id that may have passed to another process.
 int WaitForSupervisor(pid_t supervisor, int report) {
+  int status = 0;
+  const bool reported = ReadFetchReport(report, &status);
   siginfo_t ended;
   int waited;
   while ((waited = waitid(P_PID, supervisor, &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
   }
   {
     const TerminationSignalsHeld held;
-    PromoteWatchFetch(0);
-  }
-  int status = 0;
-  ssize_t length;
-  while ((length = read(report, &status, sizeof status)) < 0 && errno == EINTR) {
+    PromoteWatchFetch(0, -1);
   }
   close(report);
   if (waited < 0 || waitpid(supervisor, nullptr, 0) != supervisor) return -1;
-  return length == static_cast<ssize_t>(sizeof status) ? status : Promote::kSupervisorLost;
+  return reported ? status : Promote::kSupervisorLost;
+}
+
+// Says once in the run when /proc does not show its processes: what its fetch commands leave
+// behind is then searched for among the process ids, and may be ended late or not at all.
+void TellWhereProcessesAreNotShown() {
+  static bool told = false;
+  if (told || ProcShowsThisProcess()) return;
+  told = true;
+  std::fprintf(stderr,
+               "Promote: /proc does not show this run's processes: what a fetch command leaves "
+               "behind is searched for by process id, and may be ended late or not at all\n");
 }
 
 }  // namespace
@@ -50,6 +60,7 @@ int Promote::Process(const char *cmd, ...) {
     while (const char *arg = va_arg(args, const char *)) line += " " + ShellQuoted(arg);
   va_end(args);
 
+  TellWhereProcessesAreNotShown();
   std::fflush(nullptr);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -68,7 +79,7 @@ int Promote::Process(const char *cmd, ...) {
       close(report[0]);
       SuperviseFetch(run, line.c_str(), commandMask, report[1]);
     }
-    if (supervisor > 0) PromoteWatchFetch(supervisor);
+    if (supervisor > 0) PromoteWatchFetch(supervisor, report[0]);
   }
   close(report[1]);
   if (supervisor < 0) {

@@ -13,11 +13,12 @@ namespace {
 int watches = 0;
 volatile pid_t owner = 0;            // the process that installed the handler
 volatile pid_t fetchSupervisor = 0;  // the supervisor of the running fetch command
+volatile int fetchReport = -1;       // and the reading end of its report
 
 void EndFetchAndUses() {
   if (getpid() != owner) return;
   if (fetchSupervisor > 0) {
-    EndFetchSupervisor(fetchSupervisor);
+    EndFetchSupervisor(fetchSupervisor, fetchReport);
     fetchSupervisor = 0;
   }
   SharedFile::EndAllUses();
@@ -40,4 +41,7 @@ PromoteTerminationWatch::~PromoteTerminationWatch() {
   if (--watches == 0) Handler::Uninstall();
 }
 
-void PromoteWatchFetch(pid_t supervisor) { fetchSupervisor = supervisor; }
+void PromoteWatchFetch(pid_t supervisor, int report) {
+  fetchSupervisor = supervisor;
+  fetchReport = report;
+}

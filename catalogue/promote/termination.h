@@ -17,7 +17,8 @@ class PromoteTerminationWatch {
   PromoteTerminationWatch &operator=(const PromoteTerminationWatch &) = delete;
 };
 
-// The supervisor of the fetch command now running (0: none), which the handler has end the
-// command. Set with the termination signals held (TerminationSignalsHeld), and cleared before
-// the supervisor is reaped.
-void PromoteWatchFetch(pid_t supervisor);
+// The supervisor of the fetch command now running (0: none) and the reading end of its report
+// (-1), through which the handler has the command ended and waits until it is gone. Set with the
+// termination signals held (TerminationSignalsHeld), and cleared before the supervisor is
+// reaped.
+void PromoteWatchFetch(pid_t supervisor, int report);

@@ -112,8 +112,7 @@ TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
 enum class Ended { RunBySigterm, RunKilled, SupervisorKilled, WardenKilled };
 
 // Each of them ended while the fetch program writes its copy: every process of the fetch command
-// is gone within the grace (at once when the run, or the supervisor it reports to, waited for
-// them); the archive holds at most what a killed run leaves (an empty lock file and the mark that
+// is gone within the grace (when the run returns, unless the run itself was killed); the archive holds at most what a killed run leaves (an empty lock file and the mark that
 // the fetch began), never the file or a part of it; and the next run converts and leaves the
 // archive empty.
 TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
@@ -164,7 +163,7 @@ TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
       int status = 0;
       ASSERT_EQ(waitpid(run, &status, 0), run);
       const std::string err = FileText(installation.root() / "run.err");
-      if (c.ended == Ended::RunBySigterm || c.ended == Ended::WardenKilled) {
+      if (c.ended != Ended::RunKilled) {
         for (pid_t pid : command) EXPECT_NE(kill(pid, 0), 0) << pid << " outlived its run";
       }
       EXPECT_TRUE(process_test::WaitUntilAllGone(command)) << "the fetch command outlived";

@@ -152,7 +152,7 @@ TEST(PidOne, SigtermEndsARunWaitingForACatalogueLock) {
 // writes its copy ends the run, and nothing of the fetch is left in the archive; the next run
 // converts and leaves the archive empty.
 TEST(PidOne, SigtermEndsARunDuringAFetch) {
-  for (const Start &start : {kAsPidOne[0]}) {
+  for (const Start &start : kAsPidOne) {
     SCOPED_TRACE(start.what);
     Installation installation;
     Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);

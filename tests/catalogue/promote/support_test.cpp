@@ -400,10 +400,10 @@ TEST(Process, NothingOfACommandOutlivesItsEnd) {
 }
 
 // The supervisor (the run's child) or the warden below it killed while the command runs: the
-// other one ends every process of the command. A killed warden leaves it to the supervisor,
-// which reports the command killed once all of it has ended; a killed supervisor leaves the run
-// without a report (the command may write on for its grace), and the warden ends it. With
-// /proc and without.
+// other one ends every process of the command, and the run returns only once all of it has
+// ended. A killed warden leaves it to the supervisor, which reports the command killed; a killed
+// supervisor leaves the run without a report, and the warden ends the command. With /proc and
+// without.
 TEST(Process, ACommandOutlivesNeitherOfItsSupervisors) {
   for (bool withoutProc : {false, true})
     for (bool supervisor : {true, false}) {
@@ -438,8 +438,8 @@ TEST(Process, ACommandOutlivesNeitherOfItsSupervisors) {
         EXPECT_EQ(WEXITSTATUS(status), kSupervisorLostExit);
       } else {
         EXPECT_EQ(WEXITSTATUS(status), kSignalledExit + SIGKILL);
-        for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its warden";
       }
+      for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived the run";
       EXPECT_TRUE(process_test::WaitUntilAllGone(pids)) << "the command outlived its supervisor";
     }
 }

@@ -48,6 +48,8 @@ void choose_type_from_environment() {
 }  // namespace
 
 void dbInitialize() {
+  // A lock-wait setting written wrong was taken as the default without a word: it ends the
+  // program here, before a window opens or a batch run converts.
   const std::string problem = CatalogueLockWaitSettingProblem();
   if (!problem.empty()) {
     std::fprintf(stderr, "dbInitialize: %s\n", problem.c_str());

@@ -4,10 +4,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "catalogue/db/db.h"
+#include "catalogue/db/lock_wait.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
 
 int ZOLKtoPDSdata::processErrorCode(int code, int freeMemory) {
+  // A step whose catalogue statement gave up a lock that another process holds failed because
+  // of that lock: it is named as the failure, not what the step made of the failed look-up
+  // (such as a KEBO answer for a source whose names could not be read).
+  if (code != Z2P_QVT_RATE_WARNING && CatalogueLockGivenUp()) code = DB_LOCK_GIVEN_UP;
   return processError(
       std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str()), freeMemory);
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "blocks/zolk_time.h"
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/util/termination_signals.h"
 #include "dialogs/file_button_print.h"
 #include "dialogs/zolk_source_dlg.h"
@@ -255,6 +256,10 @@ void ZOLKtoPDS_form::GeneratePDS(Widget, XtPointer, XtPointer) {
   }
   SetWatchCursor(form);
   job_->setInteractive(true);
+  // Each conversion of a window session may wait the whole bound for catalogue locks, as a
+  // batch run does: with one bound for the session, once it was spent every later wait would
+  // fail at once and without a word.
+  CatalogueLockWaitReset();
   {
     ScopedWindowReport report(XtParent(form));
     try {

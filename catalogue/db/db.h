@@ -19,6 +19,7 @@ enum {
   DB_OPEN_FAILED = -1010,       // the catalogue query failed or its files did not open
   DB_FIELD_FAILED = -1011,      // a begin-time field of the found entry was unreadable
   DB_PATH_TOO_LONG = -1012,     // the file's path does not fit DB_PATH_SIZE
+  DB_LOCK_GIVEN_UP = -1013,     // a statement gave up a lock that another process holds
   DB_NO_PATH = -1170            // no RealTimePath or DatabasePath item for the source
 };
 
@@ -33,7 +34,8 @@ typedef void *DbResult;
 // Chooses the back end from ORMAK_DB_TYPE ("Vexor", "MySQL", "SQLite", any case; another value
 // prints "Unknown database type defined in ormak.cfg!" and a blank line on standard error and
 // keeps the current one) and opens it. An SQL catalogue that cannot be opened, or that this
-// program has no back end for, ends the process with exit status -1.
+// program has no back end for, ends the process with exit status -1; so does a lock-wait setting
+// with a problem (catalogue/db/lock_wait.h), said on standard error, whatever the back end.
 void dbInitialize();
 // The same choice, then opens without ending the process: 1 opened, 0 failed.
 int dbInitializeMsg();

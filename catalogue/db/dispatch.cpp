@@ -2,9 +2,11 @@
 // the current back end's column in the dispatch table.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 #include "catalogue/db/backend.h"
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/db/mysql.h"
 #include "catalogue/db/sqlite.h"
 #include "catalogue/util/environment.h"
@@ -46,6 +48,13 @@ void choose_type_from_environment() {
 }  // namespace
 
 void dbInitialize() {
+  // A lock-wait setting written wrong was taken as the default without a word: it ends the
+  // program here, before a window opens or a batch run converts.
+  const std::string problem = CatalogueLockWaitSettingProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "dbInitialize: %s\n", problem.c_str());
+    std::exit(-1);
+  }
   choose_type_from_environment();
   if (column().initialize) {
     column().initialize();
@@ -104,16 +113,26 @@ int dbConnect(const char *host, const char *user, const char *password, const ch
   return column().connect ? column().connect(host, user, password, database, port) : 0;
 }
 
-DbResult dbQuery(const char *sql) { return column().query ? column().query(sql) : nullptr; }
+// Every statement, and every step of a prepared one, begins by forgetting whether the one
+// before gave up a lock (catalogue/db/lock_wait.h), so that the mark names the last one's.
+DbResult dbQuery(const char *sql) {
+  CatalogueStatementBegins();
+  return column().query ? column().query(sql) : nullptr;
+}
 
 DbResult dbQueryStore(const char *sql) {
+  CatalogueStatementBegins();
   return column().queryStore ? column().queryStore(sql) : nullptr;
 }
 
-int dbQueryExec(const char *sql) { return column().queryExec ? column().queryExec(sql) : 0; }
+int dbQueryExec(const char *sql) {
+  CatalogueStatementBegins();
+  return column().queryExec ? column().queryExec(sql) : 0;
+}
 int dbBadQuery() { return column().badQuery ? column().badQuery() : 0; }
 
 int dbQueryExecBound(const char *sql, const char *const *values, int count) {
+  CatalogueStatementBegins();
   if (count < 0 || (count > 0 && !values)) return 0;
   switch (currentType) {
     case DB_SQLITE:
@@ -130,10 +149,14 @@ void dbFreeResult(DbResult result) {
 }
 
 char **dbFetchRow(DbResult result) {
+  CatalogueStatementBegins();
   return result && column().fetchRow ? column().fetchRow(result) : nullptr;
 }
 
-int dbNumRows(DbResult result) { return result && column().numRows ? column().numRows(result) : 0; }
+int dbNumRows(DbResult result) {
+  CatalogueStatementBegins();
+  return result && column().numRows ? column().numRows(result) : 0;
+}
 
 int dbNumFields(DbResult result) {
   return result && column().numFields ? column().numFields(result) : 0;

@@ -1,27 +1,59 @@
-// The bound of a run's waits for catalogue locks (see lock_wait.h).
+// The bound of a conversion's waits for catalogue locks (see lock_wait.h).
 #include "catalogue/db/lock_wait.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 #include "catalogue/util/environment.h"
 
 namespace {
 
+const char kSetting[] = "ORMAK_CATALOGUE_LOCK_WAIT";
 const int kDefaultBoundSeconds = 300;
 
 double waited = 0;
 bool reportedSpent = false;
+bool statementGaveUp = false;
+std::string givenUpLock;
+
+// The seconds of text: only digits, with no sign, blank, point, exponent or base prefix, and
+// at most kMostCatalogueLockWaitSeconds. False for anything else.
+bool WholeSeconds(const char *text, int *seconds) {
+  long value = 0;
+  for (const char *c = text; *c; ++c) {
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+    value = value * 10 + (*c - '0');
+    if (value > kMostCatalogueLockWaitSeconds) return false;
+  }
+  *seconds = static_cast<int>(value);
+  return *text != '\0';
+}
+
+// text as a message may show it: non-printing characters become '?'.
+std::string Printable(const char *text) {
+  std::string shown(text);
+  for (char &c : shown)
+    if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+  return shown;
+}
 
 }  // namespace
 
+std::string CatalogueLockWaitSettingProblem() {
+  const char *text = GetEnv(kSetting);
+  int seconds = 0;
+  if (!text || !*text || WholeSeconds(text, &seconds)) return "";
+  return std::string(kSetting) + " is \"" + Printable(text) +
+         "\": it takes a whole number of seconds from 0 to " +
+         std::to_string(kMostCatalogueLockWaitSeconds) +
+         " (unset: " + std::to_string(kDefaultBoundSeconds) + ")";
+}
+
 int CatalogueLockWaitBound() {
-  const char *text = GetEnv("ORMAK_CATALOGUE_LOCK_WAIT");
-  if (!text || !*text) return kDefaultBoundSeconds;
-  char *end = nullptr;
-  const long seconds = std::strtol(text, &end, 10);
-  if (*end != '\0' || seconds < 0 || seconds > 86400 * 365) return kDefaultBoundSeconds;
-  return static_cast<int>(seconds);
+  const char *text = GetEnv(kSetting);
+  int seconds = kDefaultBoundSeconds;
+  if (text && WholeSeconds(text, &seconds)) return seconds;
+  return kDefaultBoundSeconds;
 }
 
 double CatalogueLockWaitLeft() {
@@ -39,6 +71,8 @@ void CatalogueLockWaited(double seconds) {
 }
 
 void CatalogueLockWaitGivesUp(const std::string &what) {
+  statementGaveUp = true;
+  givenUpLock = what;
   if (reportedSpent) return;
   reportedSpent = true;
   std::fprintf(stderr,
@@ -47,7 +81,20 @@ void CatalogueLockWaitGivesUp(const std::string &what) {
                what.c_str(), CatalogueLockWaitBound());
 }
 
+void CatalogueStatementBegins() { statementGaveUp = false; }
+
+bool CatalogueLockGivenUp() { return statementGaveUp; }
+
+const char *CatalogueLockGivenUpText() {
+  static std::string text;
+  text = "ERROR - " + givenUpLock + " is held by another process, and the " +
+         std::to_string(CatalogueLockWaitBound()) +
+         " s a conversion may wait for catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!";
+  return text.c_str();
+}
+
 void CatalogueLockWaitReset() {
   waited = 0;
   reportedSpent = false;
+  statementGaveUp = false;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/db/lock_wait.h"
 #include "desc/desc_parse.h"
 
 namespace {
@@ -71,6 +72,9 @@ bool SearchKebo(DataKey key, const char *vinst, std::string *looked_for) {
   // file in the first place.
   char names[5][kKeboLevelNameSize] = {};
   if (!sources.key_to_strings(key, names[0], names[1], names[2], names[3], names[4])) {
+    // A look-up that gave up the catalogue's lock says nothing of the key: the conversion
+    // names the lock as its failure.
+    if (CatalogueLockGivenUp()) return false;
     std::printf("ERROR - can not use this data key!\n");
     std::fflush(stdout);
     return false;

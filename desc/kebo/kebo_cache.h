@@ -46,8 +46,9 @@ int TimeCheck(const char *path, int slot);
 // The path of key's KEBO file, tried in order: <home>/QVT/<vinst>.kebo.v2;
 // <home>/QVT/<project>/<mission>/<experiment>/<instrument>/<virtual>.kebo.v2; and
 // <KeboPath>/<vinst>.kebo.v2, promoted when off line. Null when none (with the messages
-// "ERROR - can not use this data key!" or "<path> : Is off-line, and can't be promoted." on
-// standard output). The text is overwritten by the next call.
+// "ERROR - can not use this data key!" (not when the look-up gave up the catalogue's lock) or
+// "<path> : Is off-line, and can't be promoted." on standard output). The text is overwritten
+// by the next call.
 const char *FindKebo(DataKey key, const char *vinst);
 
 // The KeboPath directory of key's hierarchy node, or null.

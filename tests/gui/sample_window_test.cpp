@@ -4,10 +4,12 @@
 // and one changed, PDS File Attributes, Save As, Create PDS File) reads back as saved and
 // converts to the products of the batch run of the saved job, and Help > HelpIndex... reaches
 // the help server, which shows the sample's help page; over the dBase catalogue, the default,
-// and over the SQLite catalogue.
+// and over the SQLite catalogue, where each conversion of a session waits for a held lock within
+// the whole bound and names the lock it gave up.
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -297,6 +299,48 @@ TEST_P(SampleWindow, HelpIndexShowsTheSamplesHelpPage) {
   kill(viewer, SIGTERM);
   waitpid(viewer, nullptr, 0);
   help_reset_for_tests();
+}
+
+// Another program holds the SQLite catalogue's exclusive lock through two conversions of a
+// sample job in one window session: each waits for the lock within the whole bound, says so
+// when it begins and when it gives up, and shows the lock as its failure; with the lock let go,
+// the next conversion makes its product.
+TEST_P(SampleWindow, EachConversionWaitsTheWholeBoundForAHeldLockAndNamesIt) {
+  if (GetParam().type != DB_SQLITE) GTEST_SKIP() << "the dBase catalogue's files take no lock";
+  Press("openButton2");
+  Choose("Open File", (Work() / "ions.Z2P").string());
+  ASSERT_EQ(guitest::TakeErrors(), Strings{}) << job->fileProblem();
+  const fs::path file = Home() / "data" / "zolk.db3";
+  const std::string lock = "the lock of the SQLite catalogue " + file.string();
+  ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "1");
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int conversion = 1; conversion <= 2; ++conversion) {
+    SCOPED_TRACE("conversion " + std::to_string(conversion));
+    testing::internal::CaptureStderr();
+    PressButton("*do_Button");
+    const std::string message = TakeMessage("Error Encountered");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "ions.Z2P  DB_ERROR: ERROR - " + lock +
+                           " is held by another process, and the 1 s a conversion may wait for "
+                           "catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n");
+    EXPECT_NE(err.find("Catalogue: waiting for " + lock +
+                       ", which another process holds (1 s at most)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Catalogue: " + lock +
+                       " is still held, and the run has waited 1 s for catalogue locks "
+                       "(ORMAK_CATALOGUE_LOCK_WAIT): giving up\n"),
+              std::string::npos)
+        << err;
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  PressButton("*do_Button");
+  const std::string status = TakeMessage("Status");
+  EXPECT_EQ(status.rfind("The file ", 0), 0u) << status;
+  EXPECT_NE(status.find(".CSV has been generated."), std::string::npos) << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SampleWindow, ::testing::ValuesIn(kBackEnds),

@@ -1,7 +1,8 @@
 // Waits for the SQLite catalogue file's lock that another connection holds (BEGIN EXCLUSIVE,
 // as any program may hold it): said on standard error when they begin, a lock let go ends the
-// wait and the statement answers; a lock still held when the run's bound of waits
-// (ORMAK_CATALOGUE_LOCK_WAIT) is spent fails the statement, and every later wait fails at once.
+// wait and the statement answers; a lock still held when the bound of waits
+// (ORMAK_CATALOGUE_LOCK_WAIT) is spent fails the statement and marks it as having given up the
+// lock, and every later wait fails at once until a new bound begins. And the bound's setting.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -111,6 +112,65 @@ TEST_F(SqliteLockWait, ALockHeldBeyondTheBoundFailsThisAndEveryLaterWaitAtOnce) 
   EXPECT_EQ(err, "");
   held.Release();
   EXPECT_TRUE(Answers(&err));
+}
+
+// The statement that gave up is marked, with the lock named in the catalogue's text of the
+// failure, until the next statement begins; a new bound (a conversion the window starts) waits
+// the whole bound again and says its giving up again.
+TEST_F(SqliteLockWait, AGivenUpLockMarksItsStatementAndANewBoundWaitsAndSaysItAgain) {
+  zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "1");
+  HeldLock held(File());
+  std::string err;
+  for (int bounds = 0; bounds < 2; ++bounds) {
+    SCOPED_TRACE(bounds == 0 ? "first bound" : "second bound");
+    if (bounds > 0) CatalogueLockWaitReset();
+    EXPECT_FALSE(CatalogueLockGivenUp());
+    EXPECT_FALSE(Answers(&err));
+    EXPECT_EQ(Occurrences(err, Waiting() + " (1 s at most)\n"), 1u) << err;
+    EXPECT_EQ(Occurrences(err, GivingUp()), 1u) << err;
+    EXPECT_TRUE(CatalogueLockGivenUp());
+    EXPECT_FALSE(Answers(&err));
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(CatalogueLockGivenUp());
+    EXPECT_EQ(std::string(db_msgs(DB_LOCK_GIVEN_UP)),
+              "ERROR - the lock of the SQLite catalogue " + File() +
+                  " is held by another process, and the 1 s a conversion may wait for catalogue "
+                  "locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!");
+  }
+  held.Release();
+  EXPECT_TRUE(Answers(&err));
+  EXPECT_FALSE(CatalogueLockGivenUp());
+}
+
+// The bound setting: whole seconds from 0 to 86400; unset, empty or anything else, 300, and
+// anything else has a problem that names the setting, its value and what it takes.
+TEST(CatalogueLockWaitSetting, TakesWholeSecondsFromNoneToADay) {
+  const struct Case {
+    const char *value;  // null: unset
+    int bound;
+    bool problem;
+  } cases[] = {
+      {nullptr, 300, false},
+      {"", 300, false},
+      {"0", 0, false},
+      {"007", 7, false},
+      {"86400", 86400, false},
+      {"86401", 300, true},
+      {"1.5", 300, true},
+      {" 2 ", 300, true},
+      {"-5", 300, true},
+      {"0x10", 300, true},
+      {"99999999999999999999", 300, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    zolk::fixtures::ScopedEnv setting("ORMAK_CATALOGUE_LOCK_WAIT", c.value);
+    EXPECT_EQ(CatalogueLockWaitBound(), c.bound);
+    EXPECT_EQ(CatalogueLockWaitSettingProblem(),
+              c.problem ? std::string("ORMAK_CATALOGUE_LOCK_WAIT is \"") + c.value +
+                              "\": it takes a whole number of seconds from 0 to 86400 (unset: 300)"
+                        : "");
+  }
 }
 
 }  // namespace

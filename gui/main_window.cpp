@@ -258,7 +258,8 @@ void ZOLKtoPDS_form::GeneratePDS(Widget, XtPointer, XtPointer) {
   job_->setInteractive(true);
   // Each conversion of a window session may wait the whole bound for catalogue locks, as a
   // batch run does: with one bound for the session, once it was spent every later wait would
-  // fail at once and without a word.
+  // fail at once and without a word. The bound is given back after the conversion too, so that
+  // the dialogs' look-ups until the next one are not left what it spent.
   CatalogueLockWaitReset();
   {
     ScopedWindowReport report(XtParent(form));
@@ -269,6 +270,7 @@ void ZOLKtoPDS_form::GeneratePDS(Widget, XtPointer, XtPointer) {
       PostDialog(form, XmDIALOG_ERROR, error->getErrorString(), "Error Encountered");
     }
   }
+  CatalogueLockWaitReset();
   ResetCursor(form);
 }
 

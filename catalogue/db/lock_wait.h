@@ -36,6 +36,7 @@ void CatalogueStatementBegins();
 bool CatalogueLockGivenUp();
 // The text of the last statement's failure to get its lock: the lock, and the bound spent.
 const char *CatalogueLockGivenUpText();
-// The window starts a conversion: the time waited, the report of the bound spent and the mark of
-// a lock given up are forgotten, so that the conversion has the whole bound.
+// The window starts or ends a conversion: the time waited, the report of the bound spent and the
+// mark of a lock given up are forgotten, so that the conversion (or the dialogs' look-ups after
+// it) has the whole bound.
 void CatalogueLockWaitReset();

@@ -356,6 +356,27 @@ TEST(Failures, AShortDataFileIsRefusedAsItWasFound) {
   EXPECT_EQ(afterGrowing.out, refusal);
 }
 
+// A description whose record length cannot hold a record's fixed words: the conversion is refused
+// with a message that says so, and nothing is written.
+TEST(Failures, ARecordLengthShorterThanItsFixedWordsIsRefusedAndSaysSo) {
+  Installation installation;
+  Source source = RegularSource(SourceOptions{}, 2, Msec(3, 0), 60000);
+  MubeDescription &description = source.descriptions.at(0);
+  const int32_t fixedBytes =
+      16 + 4 * description.max_nss + (description.nano_defined.value_or(0) ? 4 : 0);
+  description.data_len = fixedBytes - 4;
+  installation.Write(source);
+  const RunResult run = installation.Convert(
+      "layout.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "layout.Z2P  IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " +
+                         std::to_string(fixedBytes - 4) + " BYTES IS SHORTER THAN THE " +
+                         std::to_string(fixedBytes) +
+                         " BYTES OF THE RECORD'S FIXED WORDS.\n\n");
+  EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"layout.Z2P"});
+}
+
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
 // sensor whose MUBE sensor the description lacks: a clear error, nothing written.
 TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {

@@ -98,7 +98,11 @@ int read_record_layout(EX_INFO *ex, const desc_reader &read) {
   ex->data_rec = nullptr;
   ex->data_buf_len = 0;
   ex->refused_data_file_bytes = -1;
-  if (ir_record_shorter_than_fixed_words(ex)) return ONCE_NO_DATA_RECORD;
+  ex->refused_fixed_words_bytes = -1;
+  if (ir_record_shorter_than_fixed_words(ex)) {
+    ex->refused_fixed_words_bytes = ir_first_set_offset(ex);
+    return ONCE_NO_DATA_RECORD;
+  }
   int32_t buffer_bytes = ex->ptrs->data_len;
   int64_t file_bytes = 0;
   switch (ir_data_file_content(ex, &file_bytes)) {

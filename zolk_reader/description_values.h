@@ -178,7 +178,7 @@ bool ir_mode_table(const EX_INFO *ex, int t);
 // catalogue code or a reader code. A record length (data_len) shorter than the record's fixed
 // words is refused with ONCE_NO_DATA_RECORD, and so is one larger than the playback data file
 // that is open, before anything is allocated for it, unless the file holds a terminating piece
-// alone (refused_data_file_bytes and data_buf_len say which).
+// alone (refused_fixed_words_bytes, refused_data_file_bytes and data_buf_len say which).
 int ir_read_zox_once(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
                      int16_t eday, int32_t esec, int32_t ens);
 

@@ -9,7 +9,6 @@
 
 #include "desc/mube/mube_errors.h"
 #include "zolk_reader/description_values.h"
-#include "zolk_reader/files_internal.h"
 #include "zolk_reader/status_table.h"
 #include "zolk_reader/zolk.h"
 
@@ -40,12 +39,11 @@ void zolk_error_message_str(int code, char *buffer, size_t size) {
   const EX_INFO *ex = ginfo.cur_ex;
   // A record length refused as too short for the record's fixed words is told as such, not as
   // the lack of memory the code's table text names.
-  if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->ptrs != nullptr &&
-      ir_record_shorter_than_fixed_words(ex)) {
+  if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_fixed_words_bytes >= 0) {
     std::snprintf(buffer, size,
                   "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF %" PRId32
                   " BYTES IS SHORTER THAN THE %" PRId32 " BYTES OF THE RECORD'S FIXED WORDS.",
-                  ex->ptrs->data_len, ir_first_set_offset(ex));
+                  ex->ptrs->data_len, ex->refused_fixed_words_bytes);
   } else if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_data_file_bytes >= 0) {
     // The refusal is told as it was found: a file that has grown since (a copy still being
     // written) does not change what was refused.

@@ -209,11 +209,10 @@ TEST_F(MalformedFiles, ARecordLengthShorterThanItsFixedWordsIsRefusedAndSaysSo) 
       EXPECT_EQ(ginfo.cur_ex->data_buf, nullptr);
       char message[200];
       zolk_error_message_str(c.open, message, sizeof message);
-      EXPECT_EQ(std::string(message), "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " +
-                                          std::to_string(c.data_len) +
-                                          " BYTES IS SHORTER THAN THE " +
-                                          std::to_string(c.fixed_bytes) +
-                                          " BYTES OF THE RECORD'S FIXED WORDS.");
+      EXPECT_EQ(std::string(message),
+                "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " + std::to_string(c.data_len) +
+                    " BYTES IS SHORTER THAN THE " + std::to_string(c.fixed_bytes) +
+                    " BYTES OF THE RECORD'S FIXED WORDS.");
     }
     TearDown();
     SetUp();

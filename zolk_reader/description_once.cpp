@@ -77,7 +77,8 @@ int read_cal_sets(EX_INFO *ex, const desc_reader &read) {
 }
 
 // The sensor count, sweep length, record layout and the data record buffer. A record length
-// comes from the description unchecked: one larger than the playback data file is refused before
+// comes from the description unchecked: one shorter than the record's fixed words is refused
+// (no record of it can be read), and one larger than the playback data file is refused before
 // a buffer of that size is allocated, the file's size kept for the message. A file that holds a
 // terminating piece alone (the data lost, or continued in the next file, from its start) is no
 // such file: positioning meets the piece there, and the buffer holds only the record's fixed
@@ -97,7 +98,11 @@ int read_record_layout(EX_INFO *ex, const desc_reader &read) {
   ex->data_rec = nullptr;
   ex->data_buf_len = 0;
   ex->refused_data_file_bytes = -1;
-  if (ex->ptrs->data_len <= 0) return ONCE_NO_DATA_RECORD;
+  ex->refused_fixed_words_bytes = -1;
+  if (ir_record_shorter_than_fixed_words(ex)) {
+    ex->refused_fixed_words_bytes = ir_first_set_offset(ex);
+    return ONCE_NO_DATA_RECORD;
+  }
   int32_t buffer_bytes = ex->ptrs->data_len;
   int64_t file_bytes = 0;
   switch (ir_data_file_content(ex, &file_bytes)) {

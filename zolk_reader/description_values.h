@@ -18,7 +18,8 @@ enum description_status_code : int {
   ONCE_NO_CAL_BLOCK = -17,     // calibration use and count values
   CONSTANTS_NO_MEMORY = -63,   // the constant blocks, or no sensors
   CONSTANTS_NO_SCRATCH = -64,  // the scale values of the constants
-  ONCE_NO_DATA_RECORD = -88,   // data_len 0, beyond the data file, or the data record buffer
+  ONCE_NO_DATA_RECORD = -88,   // data_len short of the fixed words or beyond the data file, or
+                               // the data record buffer
   ONCE_NO_D_TYPE = -89,        // sen_d_type, or no sensors
   ONCE_NO_TBL_VAR = -90,
   ONCE_NO_CAL_TARGET = -91,
@@ -174,9 +175,10 @@ bool ir_mode_table(const EX_INFO *ex, int t);
 // (replacing those of an earlier read), checks a tensor-format description, then reads the
 // changeable values (ir_read_zox_update). Drops the sensor combinations and mode records first,
 // since their sizes follow these values. Returns 1, 1200 (the description is not on line), a
-// catalogue code or a reader code. A record length (data_len) larger than the playback data file
-// that is open is refused with ONCE_NO_DATA_RECORD before anything is allocated for it, unless
-// the file holds a terminating piece alone (refused_data_file_bytes and data_buf_len say which).
+// catalogue code or a reader code. A record length (data_len) shorter than the record's fixed
+// words is refused with ONCE_NO_DATA_RECORD, and so is one larger than the playback data file
+// that is open, before anything is allocated for it, unless the file holds a terminating piece
+// alone (refused_fixed_words_bytes, refused_data_file_bytes and data_buf_len say which).
 int ir_read_zox_once(int16_t byear, int16_t bday, int32_t bsec, int32_t bns, int16_t eyear,
                      int16_t eday, int32_t esec, int32_t ens);
 

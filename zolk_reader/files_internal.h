@@ -101,6 +101,12 @@ inline int32_t ir_first_set_offset(const EX_INFO *ex) {
   return 16 + 4 * max_nss + (ex->nano_defined ? 4 : 0);
 }
 
+// True when the description's data record length cannot hold the fixed words that every data
+// record begins with (all before the first sensor set): no record of it can be read.
+inline bool ir_record_shorter_than_fixed_words(const EX_INFO *ex) {
+  return ex->ptrs->data_len < ir_first_set_offset(ex);
+}
+
 // Sets the views of the header record (header set) and of the data record (data set).
 void ir_assign_pointers(char header, char data, ZOX_DATA *rec);
 

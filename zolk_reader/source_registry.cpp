@@ -82,6 +82,7 @@ void ir_init_experiment_info(EX_INFO *ex) {
   ex->hdr_fd = -1;
   ex->data_fd = -1;
   ex->refused_data_file_bytes = -1;
+  ex->refused_fixed_words_bytes = -1;
   ex->mode_version = 32767;
   ex->first_open = 1;
   ex->max_tdw_len = DESCRIPTION_UNREAD;

@@ -1,7 +1,8 @@
 // The message of a reader status code: its text from the table, with the current source's
 // file name where the text names one, the description reader's text for a description that did
-// not parse, the refusal of a record length larger than its data file, or the fallback line for
-// a code without a text; and which codes say that a file could not be opened or read.
+// not parse, the refusal of a record length shorter than the record's fixed words or larger than
+// its data file, or the fallback line for a code without a text; and which codes say that a file
+// could not be opened or read.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -36,9 +37,16 @@ void zolk_error_message_str(int code, char *buffer, size_t size) {
   if (mube_error_str(status, buffer, size)) return;
   const StatusText *entry = find_status_text(status);
   const EX_INFO *ex = ginfo.cur_ex;
-  // The refusal is told as it was found: a file that has grown since (a copy still being
-  // written) does not change what was refused.
-  if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_data_file_bytes >= 0) {
+  // A record length refused as too short for the record's fixed words is told as such, not as
+  // the lack of memory the code's table text names.
+  if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_fixed_words_bytes >= 0) {
+    std::snprintf(buffer, size,
+                  "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF %" PRId32
+                  " BYTES IS SHORTER THAN THE %" PRId32 " BYTES OF THE RECORD'S FIXED WORDS.",
+                  ex->ptrs->data_len, ex->refused_fixed_words_bytes);
+  } else if (status == ONCE_NO_DATA_RECORD && ex != nullptr && ex->refused_data_file_bytes >= 0) {
+    // The refusal is told as it was found: a file that has grown since (a copy still being
+    // written) does not change what was refused.
     std::snprintf(buffer, size,
                   "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF %" PRId32
                   " BYTES IS LARGER THAN THE DATA FILE %s OF %" PRId64 " BYTES.",

@@ -266,6 +266,9 @@ struct EX_INFO {
   // The playback data file's size when the open refused the description's record length as
   // larger than the file, kept for the refusal's message; -1 when the last open refused none.
   int64_t refused_data_file_bytes;
+  // The bytes of the record's fixed words when the open refused the description's record length
+  // as shorter than they are, kept for the refusal's message; -1 when the last open refused none.
+  int32_t refused_fixed_words_bytes;
 
   // Timing of the current header record, and the steps derived from it.
   ms_ns_time accum_time;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -356,6 +357,26 @@ TEST(Failures, AShortDataFileIsRefusedAsItWasFound) {
   EXPECT_EQ(afterGrowing.out, refusal);
 }
 
+// A description whose record length cannot hold a record's fixed words: the conversion is refused
+// with a message that says so, and nothing is written.
+TEST(Failures, ARecordLengthShorterThanItsFixedWordsIsRefusedAndSaysSo) {
+  Installation installation;
+  Source source = RegularSource(SourceOptions{}, 2, Msec(3, 0), 60000);
+  MubeDescription &description = source.descriptions.at(0);
+  const int32_t fixedBytes =
+      16 + 4 * description.max_nss + (description.nano_defined.value_or(0) ? 4 : 0);
+  description.data_len = fixedBytes - 4;
+  installation.Write(source);
+  const RunResult run = installation.Convert(
+      "layout.Z2P",
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "layout.Z2P  IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " +
+                         std::to_string(fixedBytes - 4) + " BYTES IS SHORTER THAN THE " +
+                         std::to_string(fixedBytes) + " BYTES OF THE RECORD'S FIXED WORDS.\n\n");
+  EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"layout.Z2P"});
+}
+
 // A job whose data unit row lies outside its sensor's unit list, or whose item names a KEBO
 // sensor whose MUBE sensor the description lacks: a clear error, nothing written.
 TEST(Failures, UnitRowsAndMubeSensorsAreCheckedBeforeUse) {
@@ -439,6 +460,71 @@ TEST(Failures, AProductFileThatCannotBeWrittenSaysWhyAndLeavesNoProduct) {
       EXPECT_EQ(run.out, c.message);
       EXPECT_EQ(NamesIn(installation.Work()), std::set<std::string>{"full.Z2P"});
     }
+}
+
+// The text of every file under dir, by path.
+std::map<fs::path, std::string> FilesUnder(const fs::path &dir) {
+  std::map<fs::path, std::string> files;
+  for (const auto &entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files[entry.path()] = FileText(entry.path());
+  return files;
+}
+
+// Fetch programs at their run's file-size limit (`ulimit -f`, the limit's signal at its default
+// action): the data fetch program's copy of a file larger than the limit, and the catalogue
+// fetch program's catalogue grown past it, fail as on a full disk instead of being ended by the
+// signal; each removes its private copy and fails, and the run fails with its message and
+// status, leaving the archive and the catalogue as they were. Without the limit the same job
+// converts.
+TEST(Failures, AFetchPastTheFileSizeLimitFailsAndLeavesNoCopy) {
+  const JobFileDesc job =
+      Job("ABC", "2004005 03 00 00", 3 * 3600, "2004005 04 00 00", 4 * 3600, {JobSensorItem(0)});
+  {
+    SCOPED_TRACE("data fetch program");
+    Installation installation;
+    Source source = RegularSource(SourceOptions{}, 120, Msec(3, 0), 30000);
+    source.offline = true;
+    installation.Write(source);
+    const rlim_t limit = 2048;
+    ASSERT_GT(fs::file_size(installation.Store() / ZolkArchiveName("ABC", kYear, kDay, 0, 'D')),
+              limit);
+    WriteJobFile(installation.Work() / "limit.Z2P", job);
+    RunResult run;
+    {
+      const FileSizeLimit limited(limit, false);
+      run = installation.RunProgram({"-FName", "limit"});
+    }
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.out.find("Error encountered in the promotion of data"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(std::string(": ") + std::strerror(EFBIG)), std::string::npos) << run.err;
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+    const RunResult next = installation.RunProgram({"-FName", "limit"});
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+  }
+  {
+    SCOPED_TRACE("catalogue fetch program");
+    Installation installation;
+    installation.Write(RegularSource(SourceOptions{}, 3, Msec(5, 0), 60000));
+    const std::map<fs::path, std::string> catalogue = FilesUnder(installation.root() / "db");
+    rlim_t limit = 0;  // the data catalogue as it is: one more row passes the limit
+    for (const auto &file : catalogue)
+      if (file.first.string().find(".HD.DBF") != std::string::npos) limit = file.second.size();
+    ASSERT_GT(limit, 0u);
+    WriteJobFile(
+        installation.Work() / "limit.Z2P",
+        Job("ABC", "2004100 03 00 00", 3 * 3600, "2004100 04 00 00", 4 * 3600, {JobSensorItem(0)}));
+    RunResult run;
+    {
+      const FileSizeLimit limited(limit, false);
+      run = installation.RunProgram({"-FName", "limit"});
+    }
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "limit.Z2P  Database code : No data found in database.\n\n");
+    EXPECT_NE(run.err.find("Ostrel: cannot write the catalogue"), std::string::npos) << run.err;
+    EXPECT_EQ(FilesUnder(installation.root() / "db"), catalogue);
+  }
 }
 
 TEST(Failures, ARunOverAnExistingProductOverwritesItWithoutAsking) {

@@ -177,6 +177,48 @@ TEST_F(MalformedFiles, ARecordLongerThanTheDataFileIsRefused) {
   }
 }
 
+// A description whose record length cannot hold the fixed words every data record begins with
+// (time, spin period, spin start, a header offset per sensor set, the set count, and the
+// nanoseconds where described) is refused at the open with a message that says so, before the
+// data file is looked at or anything allocated; a record of the fixed words alone is taken.
+TEST_F(MalformedFiles, ARecordLengthShorterThanItsFixedWordsIsRefusedAndSaysSo) {
+  const struct {
+    int16_t max_nss;
+    int8_t nano_defined;
+    int32_t data_len;
+    int open;
+    int32_t fixed_bytes;
+  } cases[] = {{2, 0, 23, ONCE_NO_DATA_RECORD, 24}, {2, 1, 27, ONCE_NO_DATA_RECORD, 28},
+               {1, 0, 12, ONCE_NO_DATA_RECORD, 20}, {2, 0, 0, ONCE_NO_DATA_RECORD, 24},
+               {2, 0, -8, ONCE_NO_DATA_RECORD, 24}, {2, 1, 28, ZOLK_SUCCESS, 28}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.max_nss) + " sets, nanoseconds " +
+                 std::to_string(c.nano_defined) + ", data_len " + std::to_string(c.data_len));
+    Layout layout;
+    layout.max_nss = c.max_nss;
+    layout.nano_defined = c.nano_defined;
+    auto description = Description(layout, kYear, kDay, 0, kYear, kDay + 1, 0);
+    auto file = EmptySpanFile(description, {kYear, kDay, Msec(1, 0)}, {kYear, kDay, Msec(2, 0)});
+    const int32_t header = file.files.AddHeader(Header(kYear, kDay));
+    file.files.AddRecord(MarkedRecord(0, uint32_t(Msec(1, 0)), header, c.max_nss));
+    description.data_len = c.data_len;
+    WriteSource({description}, {file});
+
+    ASSERT_EQ(Open(kBegin, kEnd), c.open);
+    if (c.open == ONCE_NO_DATA_RECORD) {
+      EXPECT_EQ(ginfo.cur_ex->data_buf, nullptr);
+      char message[200];
+      zolk_error_message_str(c.open, message, sizeof message);
+      EXPECT_EQ(std::string(message),
+                "IR_READ_ZOX_ONCE: THE DATA RECORD LENGTH OF " + std::to_string(c.data_len) +
+                    " BYTES IS SHORTER THAN THE " + std::to_string(c.fixed_bytes) +
+                    " BYTES OF THE RECORD'S FIXED WORDS.");
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // A data file shorter than one record that holds no terminating piece is refused at the open,
 // whatever it holds instead (an empty one: DataFilesWithTooFewRecords); a piece whose first
 // header offset is -1 or -2 is an end marker (file_ends_test.cpp).

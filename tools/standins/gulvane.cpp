@@ -9,18 +9,18 @@
 // The file is written under a name private to this process and then renamed into place, so
 // that runs fetching the same file at once never write through one name and a reader never
 // sees half a file. GULVANE_DELAY (seconds, a fraction allowed) makes each fetch that long, the
-// wait between writing the private copy and renaming it, as a slow archive would. Ended by
-// SIGTERM, SIGINT or SIGHUP, it removes its private copy first, as a careful fetch program does.
+// wait between writing the private copy and renaming it, as a slow archive would. It removes its
+// private copy however it ends, as a careful fetch program does: ended by SIGTERM, SIGINT, SIGHUP
+// or SIGQUIT, or failing (exit 1) when a write fails, past the file-size limit too.
 // With GULVANE_ASK set it first asks for that text on the terminal (/dev/tty), as a copy over ssh
 // asks for a password, and fails (exit 1) on another answer or without a terminal.
 // Two switches make it a careless fetch program that writes straight under the file's name:
 // GULVANE_STRAIGHT (any value) writes the first half, waits GULVANE_DELAY and writes the rest;
 // from a server listed in GULVANE_HALF_FAIL_SERVERS it writes the first half and fails (exit 1).
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +30,7 @@
 #include <string>
 
 #include "catalogue/config/config_hierarchy.h"
+#include "tools/standins/private_copies.h"
 #include "tools/standins/standin_log.h"
 
 namespace fs = std::filesystem;
@@ -75,25 +76,6 @@ void DelayAsAsked() {
     usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
 }
 
-// The private copy being written ("" while there is none), removed when a signal ends the fetch.
-char partialCopy[PATH_MAX];
-
-void RemovePartialCopy(int signal) {
-  if (partialCopy[0]) unlink(partialCopy);
-  struct sigaction byDefault = {};
-  byDefault.sa_handler = SIG_DFL;
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
-}
-
-void RemovePartialCopyOnEnd(const fs::path &partial) {
-  std::snprintf(partialCopy, sizeof partialCopy, "%s", partial.c_str());
-  struct sigaction action = {};
-  action.sa_handler = RemovePartialCopy;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
 // Asks for expected on the terminal: true when the answer is expected.
 bool AnsweredOnTerminal(const char *expected) {
   FILE *terminal = std::fopen("/dev/tty", "r+");
@@ -107,30 +89,24 @@ bool AnsweredOnTerminal(const char *expected) {
   return read && std::strcmp(answer, expected) == 0;
 }
 
-int Place(const fs::path &target) {
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  const fs::path partial = PartialName(target);
-  RemovePartialCopyOnEnd(partial);
-  if (const char *store = std::getenv("GULVANE_STORE")) {
-    fs::path source = fs::path(store) / target.filename();
-    if (!fs::exists(source)) {
-      std::fprintf(stderr, "Gulvane: %s is not in the store\n", source.c_str());
-      return kExitNotInStore;
-    }
-    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, error);
-  } else if (FILE *f = std::fopen(partial.c_str(), "w")) {
-    std::fprintf(f, "fetched by Gulvane: %s\n", target.filename().c_str());
-    std::fclose(f);
+// The text of the file fetched as target: the store's file of its name when GULVANE_STORE is
+// set (false, said on standard error, when the store lacks it), else a small text.
+bool FileText(const fs::path &target, std::string *text) {
+  const char *store = std::getenv("GULVANE_STORE");
+  if (!store) {
+    *text = "fetched by Gulvane: " + target.filename().string() + "\n";
+    return true;
   }
-  DelayAsAsked();
-  if (!error) fs::rename(partial, target, error);
-  if (error) {
-    fs::remove(partial, error);
-    std::fprintf(stderr, "Gulvane: cannot write %s\n", target.c_str());
-    return kExitFailed;
+  const fs::path source = fs::path(store) / target.filename();
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "Gulvane: %s is not in the store\n", source.c_str());
+    return false;
   }
-  return 0;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  *text = bytes.str();
+  return true;
 }
 
 // Writes bytes [from, to) of text to fd: true when all were written.
@@ -143,20 +119,40 @@ bool WriteRange(int fd, const std::string &text, size_t from, size_t to) {
   return true;
 }
 
+// Writes text as the file path: no error when all of it was written.
+std::error_code WriteText(const fs::path &path, const std::string &text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::error_code(errno, std::generic_category());
+  const bool written = WriteRange(fd, text, 0, text.size());
+  const int writeError = errno;
+  close(fd);
+  return written ? std::error_code() : std::error_code(writeError, std::generic_category());
+}
+
+int Place(const fs::path &target) {
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  const fs::path partial = PartialName(target);
+  AddPrivateCopy(partial.string());
+  std::string text;
+  if (!FileText(target, &text)) return kExitNotInStore;
+  error = WriteText(partial, text);
+  if (!error) DelayAsAsked();
+  if (!error) fs::rename(partial, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    std::fprintf(stderr, "Gulvane: cannot write %s: %s\n", target.c_str(), error.message().c_str());
+    return kExitFailed;
+  }
+  return 0;
+}
+
 // Writes the file straight under its name, from the store (or a small text without one): the
 // first half, then, unless it stops halfway (and fails), the GULVANE_DELAY wait and the rest.
 int PlaceStraight(const fs::path &target, bool stopHalfway) {
-  std::string text = "fetched by Gulvane: " + target.filename().string() + "\n";
-  if (const char *store = std::getenv("GULVANE_STORE")) {
-    std::ifstream source(fs::path(store) / target.filename(), std::ios::binary);
-    if (!source) {
-      std::fprintf(stderr, "Gulvane: %s is not in the store\n", target.filename().c_str());
-      return kExitNotInStore;
-    }
-    std::ostringstream bytes;
-    bytes << source.rdbuf();
-    text = bytes.str();
-  }
+  std::string text;
+  if (!FileText(target, &text)) return kExitNotInStore;
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -173,6 +169,7 @@ int PlaceStraight(const fs::path &target, bool stopHalfway) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  GuardPrivateCopies();
   LogInvocation(argc, argv);
   if (argc != kArgs) {
     std::fprintf(stderr, "Gulvane: expected %d arguments, got %d\n", kArgs - 1, argc - 1);

@@ -8,11 +8,15 @@
 // the fetch server's store holds, it adds only that catalogue's rows of the virtual instrument
 // that overlap begin to end (none, and still success, when there are none). Rows an SQL
 // catalogue holds already (same key and begin) stay as they are, as when a span is fetched
-// again that overlaps one fetched before.
+// again that overlaps one fetched before. A dBase catalogue pair is written under names private
+// to the process and renamed into place file by file, and the private copies are removed however
+// it ends (a termination signal, or a write that fails, past the file-size limit too: exit 1), so
+// the catalogue never holds a file written in part.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,6 +29,7 @@
 #include "catalogue/util/timecmp.h"
 #include "tools/fixtures/dbf_writer.h"
 #include "tools/fixtures/test_installation_writer.h"
+#include "tools/standins/private_copies.h"
 #include "tools/standins/standin_log.h"
 
 namespace {
@@ -116,6 +121,31 @@ std::vector<zolk::fixtures::CatalogueEntry> StoreRows(const std::string &stem, D
   return found;
 }
 
+// Writes the dBase catalogue pair of stem with rows under names private to this process, then
+// renames each file into place; what is left of the private copies is removed when it fails.
+int WriteCatalogue(const std::string &stem,
+                   const std::vector<zolk::fixtures::CatalogueEntry> &rows) {
+  const std::filesystem::path path(stem);
+  const std::string privateStem = (path.parent_path() / ("." + path.filename().string() + "." +
+                                                         std::to_string(getpid()) + ".part"))
+                                      .string();
+  const char *const files[] = {".HD.DBF", ".HD.NDX", ".I.DBF", ".I.NDX"};
+  for (const char *file : files) AddPrivateCopy(privateStem + file);
+  std::error_code error;
+  try {
+    zolk::fixtures::WriteCataloguePair(privateStem, rows);
+    for (const char *file : files)
+      if (!error) std::filesystem::rename(privateStem + file, stem + file, error);
+  } catch (const std::exception &e) {
+    error = std::make_error_code(std::errc::io_error);
+    std::fprintf(stderr, "Ostrel: %s\n", e.what());
+  }
+  if (!error) return 0;
+  for (const char *file : files) std::filesystem::remove(privateStem + file, error);
+  std::fprintf(stderr, "Ostrel: cannot write the catalogue %s\n", stem.c_str());
+  return kExitFailed;
+}
+
 int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &added) {
   const char *stem = dbFilename(key);
   if (!stem) {
@@ -128,13 +158,7 @@ int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &a
   rows.insert(rows.end(), added.begin(), added.end());
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(stem).parent_path(), ignored);
-  try {
-    zolk::fixtures::WriteCataloguePair(stem, rows);
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "Ostrel: %s\n", e.what());
-    return kExitFailed;
-  }
-  return 0;
+  return WriteCatalogue(stem, rows);
 }
 
 int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
@@ -160,6 +184,7 @@ int AddSqlRows(const std::vector<zolk::fixtures::CatalogueEntry> &added) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  GuardPrivateCopies();
   LogInvocation(argc, argv);
   CatalogueTime begin, end;
   if (argc != kArgs || !ParseTime(argv[2], &begin) || !ParseTime(argv[3], &end)) {

@@ -237,7 +237,7 @@ class Promote {
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
   bool spanAsked_ = false;  // the current source's catalogue data were fetched for the span
   bool rowsFound_ = false;  // a listing query found rows of the current source in the span
-  std::string incompleteListing_;
+  std::string incompleteListing_;  // IncompleteListing
   bool keepFetched_ = false;
   bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses

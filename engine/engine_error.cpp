@@ -132,6 +132,13 @@ std::unique_ptr<ZOLKtoPDSerror> ZOLKtoPDSerror::WriteFailure(int16_t code, const
   return failure;
 }
 
+std::unique_ptr<ZOLKtoPDSerror> ZOLKtoPDSerror::WithText(int16_t code, const char *jobPath,
+                                                         const std::string &text) {
+  auto error = std::make_unique<ZOLKtoPDSerror>(code, jobPath);
+  error->SetMessage(jobPath, text);
+  return error;
+}
+
 void ZOLKtoPDSerror::SetMessage(const char *jobPath, const std::string &text) {
   const char *path = jobPath ? jobPath : "";
   const char *slash = std::strrchr(path, '/');

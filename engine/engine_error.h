@@ -61,6 +61,10 @@ class ZOLKtoPDSerror {
   // writing PDS compliant CSV format file: No space left on device.", two newlines. Other codes
   // get their usual message.
   static std::unique_ptr<ZOLKtoPDSerror> WriteFailure(int16_t code, const char *jobPath, int error);
+  // The error of code whose message tells text in place of the code's text: the job file's base
+  // name, two blanks, text, two newlines.
+  static std::unique_ptr<ZOLKtoPDSerror> WithText(int16_t code, const char *jobPath,
+                                                  const std::string &text);
 
   int16_t getErrorCode() const { return errorCode_; }
   void setErrorCode(int16_t code) { errorCode_ = code; }

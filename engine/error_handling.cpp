@@ -23,6 +23,10 @@ void ZOLKtoPDSdata::processWriteError(int code, int error) {
                1);
 }
 
+void ZOLKtoPDSdata::processErrorText(int code, const std::string &text) {
+  processError(ZOLKtoPDSerror::WithText(static_cast<int16_t>(code), fileName_.c_str(), text), 1);
+}
+
 int ZOLKtoPDSdata::processError(std::unique_ptr<ZOLKtoPDSerror> error, int freeMemory) {
   if (error->getErrorStatus() == 0) return 0;
 

@@ -87,6 +87,9 @@ class ZOLKtoPDSdata : public Document {
   // table) or -477 (the label), with freeMemory set: the message says that writing failed and,
   // with an error (an errno value) other than 0, why (ZOLKtoPDSerror::WriteFailure).
   void processWriteError(int code, int error);
+  // The same end, with freeMemory set, for a failure of code that a message of its own, text,
+  // says better than the code's usual text (ZOLKtoPDSerror::WithText).
+  void processErrorText(int code, const std::string &text);
   // Frees every row array on the reader's records (walking only the rows each holds), with
   // their value buffers and unit conversions, then the reader's records (free_experiment_info).
   void free_process_memory();

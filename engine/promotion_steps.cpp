@@ -45,8 +45,15 @@ int Z2P_check_zolk_data_online(ZOLKtoPDSdata *job, DataKey key, int mode) {
   promote->SetBTime(begin.year, begin.day, Milliseconds(begin));
   promote->SetETime(end.year, end.day, Milliseconds(end));
   const int listed = promote->BuildDBList(kWantedFiles, FILE_OFFLINE, kMostCatalogueRows);
-  if (listed < 0)
-    job->processErrorCode(mode == 1 ? Z2P_PITCH_PROMOTION_FAILED : Z2P_PROMOTE_LIST_FAILED, 1);
+  if (listed < 0) {
+    const int failure = mode == 1 ? Z2P_PITCH_PROMOTION_FAILED : Z2P_PROMOTE_LIST_FAILED;
+    // Rows of the source that the catalogue cannot vouch for fail the job, saying why: the
+    // code's text would blame the promotion list.
+    if (!promote->IncompleteListing().empty())
+      job->processErrorText(failure,
+                            "Z2P_check_zolk_data_online(): " + promote->IncompleteListing());
+    job->processErrorCode(failure, 1);
+  }
   if (listed == 0) return 1;
   const int fetched = promote->PromoteList();
   if (fetched == 0)

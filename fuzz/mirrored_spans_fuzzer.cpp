@@ -3,8 +3,9 @@
 // bytes: a year (2003, 2004 or 2005), a day of year picked from the days around month and year
 // ends (day 366 only in the leap year 2004), and a millisecond of day picked from those around
 // a second's and a day's ends or spread over the day. The parts the mirror would ask for must
-// hold every millisecond of the job that no recorded span covers, and each of them one at
-// least: spans that meet at consecutive milliseconds leave nothing to ask between them.
+// hold every millisecond of the job that no recorded span covers, and none that one covers: spans
+// that meet at consecutive milliseconds leave nothing to ask between them, and a part next to a
+// record stops a millisecond short of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const CatalogueSpan &part : UncoveredSpans(recorded, job)) {
     const Interval interval = {Ordinal(part.begin), Ordinal(part.end)};
     if (interval.last < interval.first) std::abort();  // a part ends before it begins
-    if (!asked.empty() && interval.first < asked.back().last) std::abort();  // out of order
+    if (!asked.empty() && interval.first <= asked.back().last) std::abort();  // out of order
     asked.push_back(interval);
   }
   const std::vector<Interval> uncovered = ModelUncovered(recorded, job);
@@ -102,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       at = holding->last + 1;
     }
   }
-  // Every part asked for holds an uncovered millisecond.
+  // Every millisecond asked for is uncovered: each part lies within one uncovered interval.
   for (const Interval &a : asked) {
-    bool holds = false;
-    for (const Interval &u : uncovered) holds = holds || (u.first <= a.last && a.first <= u.last);
-    if (!holds) std::abort();
+    bool within = false;
+    for (const Interval &u : uncovered) within = within || (u.first <= a.first && a.last <= u.last);
+    if (!within) std::abort();
   }
   return 0;
 }

@@ -2,7 +2,9 @@
 // on hd_entries or m_entries, in time order. A source's catalogue data are fetched for the span
 // (its remote catalogue copied, else the catalogue fetch program run) once per listing: when a
 // table holds none of its rows there, and, for a source whose rows the catalogue mirror has
-// copied, when parts of the span have no record of a remote's answer.
+// copied, when parts of the span have no record of a remote's answer (or the record cannot be
+// read). When nobody answers, a table without rows lists none; rows of a source whose span was
+// left partly unasked fail the listing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,42 +41,57 @@ void Promote::AddSource(const char *project, const char *mission, const char *ex
 
 int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
   int count = 0;
-  bool unchecked = false;
+  incompleteListing_.clear();
   for (size_t i = 0; i < keys_.size() && count < limit; ++i) {
     currentSource_ = static_cast<int>(i);
-    spanAsked_ = spanUnchecked_ = false;
-    if (AskUnrecordedParts_SQL(flags))
-      count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
-    unchecked = unchecked || spanUnchecked_;
+    spanAsked_ = rowsFound_ = false;
+    const std::string unasked = AskUnrecordedParts_SQL(flags);
+    count += ListKinds_SQL(flags, which, limit, QueryEntriesCallback);
+    // Without rows of the source in the span, the listing is the catalogue's answer (no
+    // entries: the job finds no data). The rows it has would be taken for all there are, and the
+    // job would convert part of its span with exit status 0.
+    if (!unasked.empty() && rowsFound_ && incompleteListing_.empty()) {
+      const std::string begin = begin_.GetTimeStr(TIME_TEXT);
+      const std::string end = end_.GetTimeStr(TIME_TEXT);
+      incompleteListing_ = std::string("The catalogue holds rows of ") + dbVirtualName(keys_[i]) +
+                           " from " + begin + " to " + end +
+                           ", but cannot say whether they are all there are: " + unasked +
+                           ", and neither a remote catalogue nor the catalogue fetch program "
+                           "answered for it now.";
+    }
   }
-  spanAsked_ = spanUnchecked_ = false;
-  return unchecked ? -1 : count;
+  spanAsked_ = rowsFound_ = false;
+  return incompleteListing_.empty() ? count : -1;
 }
 
 // The space between one row's end and the next row's begin says nothing of rows missing (a row
 // ends where its file's data end, so rows never meet): what a remote answered for is known only
 // from the mirror's record. The record only adds asks: a source whose rows the mirror has copied
 // gets the parts of the span no record covers asked for (whatever is recorded, a table without
-// rows in the span is asked for by MakeList_SQL).
-bool Promote::AskUnrecordedParts_SQL(int flags) {
+// rows in the span is asked for by MakeList_SQL). A record that cannot be read says nothing of
+// what was asked: the whole span is asked.
+std::string Promote::AskUnrecordedParts_SQL(int flags) {
   if (autoMeta_ != ORMAK_TRUE ||
       !(flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA)))
-    return true;
+    return "";
   const DataKey key = keys_[static_cast<size_t>(currentSource_)];
   const MirrorRecord record = ReadMirrorRecord(key);
   if (record.readable && (!record.mirrored || UncoveredSpans(record.spans, JobSpan()).empty()))
-    return true;
+    return "";
+  const std::string unasked =
+      record.readable
+          ? "parts of the span were never asked of a remote catalogue"
+          : std::string("its record of the spans asked of a remote catalogue cannot be read (") +
+                dbErrorMsg() + ")";
   spanAsked_ = true;
-  if (PromoteMetaForSource(key, currentSource_) == 1) return true;
+  if (PromoteMetaForSource(key, currentSource_) == 1) return "";
   ReportUncheckedSpan(key);
-  return false;
+  return unasked;
 }
 
 // A span that had to be asked for and that no remote catalogue nor the catalogue fetch program
-// answered for fails the listing: the rows listed would not be all there are, and the job
-// would convert part of its span (or say there are no data) with exit status 0.
+// answered for is said to be unchecked, whatever becomes of the listing.
 void Promote::ReportUncheckedSpan(DataKey key) {
-  spanUnchecked_ = true;
   const std::string begin = begin_.GetTimeStr(TIME_TEXT);
   const std::string end = end_.GetTimeStr(TIME_TEXT);
   SetLastError(std::string("Promote: the catalogue rows of ") + dbVirtualName(key) + " from " +
@@ -149,6 +166,7 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
     }
     bool hadRows = dbNumRows(result) != 0;
     dbFreeResult(result);
+    rowsFound_ = rowsFound_ || hadRows;
     if (hadRows) return count;
     if (retried) {
       continueListing_ = false;
@@ -196,7 +214,7 @@ int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
     return -1;
   }
   currentSource_ = 0;
-  spanAsked_ = spanUnchecked_ = false;
+  spanAsked_ = false;
   return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
 }
 

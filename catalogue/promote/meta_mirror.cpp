@@ -140,7 +140,7 @@ bool NothingToAsk(DataKey key, const CatalogueSpan &job) {
   }
 }
 
-// Makes the record's table when it is missing: true when the table is there. A login that may
+// Makes the record's table when it is missing: false when it is missing still. A login that may
 // not make it mirrors as if there were no record (the rows of the whole span asked, nothing
 // recorded), said once a run.
 bool RecordTableThere() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
@@ -25,17 +26,48 @@ CatalogueTimeNumber Number(const SpanTime &t) {
   return catalogue_time_number(t.year, t.day, t.msec);
 }
 
-// The time number of the millisecond after the one numbered t: the next of its day, or after a
-// day's last millisecond (86399999) the first of the next day, the next year's first day after
-// a year's last. Between the two there is no catalogue time a row could begin or end at.
-CatalogueTimeNumber NextMillisecond(CatalogueTimeNumber t) {
-  const CatalogueTimeNumber kDayFactor = 144000000, kLastOfDay = 86399999;
-  CatalogueTimeNumber day = t / kDayFactor, msec = t % kDayFactor;
-  if (msec < 0) {
-    msec += kDayFactor;
-    --day;
-  }
-  return msec < kLastOfDay ? t + 1 : (day + 1) * kDayFactor;
+const long kLastOfDay = 86399999;  // a day's last millisecond
+
+// The days of year (the Gregorian calendar, as catalogue time numbers count them).
+long DaysInYear(long year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365;
+}
+
+// The millisecond after t: the next of its day, or after a day's last the first of the next day,
+// the next year's first day after a year's last. Between the two there is no catalogue time a
+// row could begin or end at.
+SpanTime After(const SpanTime &t) {
+  if (t.msec < kLastOfDay) return {t.year, t.day, t.msec + 1};
+  const long days = DaysInYear(t.year);
+  if (t.day < days) return {t.year, t.day + 1, 0};
+  return {t.year + 1, t.day - days + 1, 0};
+}
+
+// The millisecond before t, the other way round.
+SpanTime Before(const SpanTime &t) {
+  if (t.msec > 0) return {t.year, t.day, std::min(t.msec - 1, kLastOfDay)};
+  if (t.day > 1) return {t.year, t.day - 1, kLastOfDay};
+  return {t.year - 1, DaysInYear(t.year - 1) + t.day - 1, kLastOfDay};
+}
+
+// MySQL's error number for a table that does not exist (ER_NO_SUCH_TABLE).
+const int kMySqlNoSuchTable = 1146;
+
+// Whether the statement on mirrored_spans that has just failed failed because the table is
+// missing. MySQL says so by the failure's number (a login that may not see the table gets
+// another one); SQLite by its schema, which is asked. Anything else, the schema's answer failing
+// too, is not a missing table: the table's lock not given in time, a lost connection, a login
+// that may not read it, a table of other columns.
+bool FailedForMissingTable() {
+  if (dbIsMySQL()) return dbBadQuery() == kMySqlNoSuchTable;
+  DbResult result = dbQueryStore(
+      "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND "
+      "name='mirrored_spans' COLLATE NOCASE");
+  if (!result) return false;
+  char **row = dbFetchRow(result);
+  const bool missing = row && row[0] && std::string(row[0]) == "0";
+  dbFreeResult(result);
+  return missing;
 }
 
 // The whole decimal number text into *value; false for anything else (or null).
@@ -79,21 +111,17 @@ std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &reco
     return Number(a.begin) < Number(b.begin);
   });
   std::vector<CatalogueSpan> uncovered;
-  // Everything before reached is covered; reached itself is covered once a span holds it, and
-  // then the first time that may be uncovered is the millisecond after it: spans that meet at
-  // consecutive milliseconds leave nothing between them.
-  SpanTime reached = span.begin;
-  bool reachedCovered = false;
-  const auto firstUncovered = [&] {
-    return reachedCovered ? NextMillisecond(Number(reached)) : Number(reached);
-  };
+  // Everything before from is covered, and a recorded span covers its ends: a part asked
+  // begins after the end of the span before it and ends before the begin of the span after it,
+  // so it holds no recorded millisecond, and spans that meet at consecutive milliseconds leave
+  // nothing between them.
+  SpanTime from = span.begin;
   for (const CatalogueSpan &r : covering) {
-    if (Number(r.end) < Number(reached)) continue;  // within what is covered already
-    if (Number(r.begin) > firstUncovered()) uncovered.push_back({reached, r.begin});
-    reached = r.end;
-    reachedCovered = true;
+    if (Number(r.end) < Number(from)) continue;  // within what is covered already
+    if (Number(r.begin) > Number(from)) uncovered.push_back({from, Before(r.begin)});
+    from = After(r.end);
   }
-  if (firstUncovered() <= Number(end)) uncovered.push_back({reached, end});
+  if (Number(from) <= Number(end)) uncovered.push_back({from, end});
   return uncovered;
 }
 
@@ -115,9 +143,12 @@ MirrorRecord ReadMirrorRecord(DataKey key) {
       std::to_string(key);
   DbResult result = dbQueryStore(sql.c_str());
   if (!result) {
-    // A catalogue that never held a mirror's rows has no table; one that has it must answer.
-    record.readable = !MirroredSpansTableExists();
-    if (!record.readable) SQL_dbSetError(("mirrored_spans: " + std::string(dbErrorMsg())).c_str());
+    // A catalogue that never held a mirror's rows has no table. Any other failure leaves the
+    // record unknown: taken for none, a mirrored source would count as the catalogue's own and
+    // the parts of its span that no remote answered for would go unasked.
+    const std::string failure = dbErrorMsg();
+    record.readable = FailedForMissingTable();
+    if (!record.readable) SQL_dbSetError(("mirrored_spans: " + failure).c_str());
     return record;
   }
   while (char **row = dbFetchRow(result)) {
@@ -129,14 +160,11 @@ MirrorRecord ReadMirrorRecord(DataKey key) {
   return record;
 }
 
-bool MirroredSpansTableExists() {
-  return dbQueryExec("SELECT 1 FROM mirrored_spans WHERE 1=0") == 1;
-}
-
 // The table is looked for first: a login that may not create tables (MySQL checks the right
 // before it looks whether the table exists) gets no statement it must be refused.
 bool MakeMirroredSpansTable() {
-  return MirroredSpansTableExists() || dbQueryExec(kCreateTable) == 1;
+  if (dbQueryExec("SELECT 1 FROM mirrored_spans WHERE 1=0") == 1) return true;
+  return !FailedForMissingTable() || dbQueryExec(kCreateTable) == 1;
 }
 
 bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows,

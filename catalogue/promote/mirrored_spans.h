@@ -39,10 +39,11 @@ struct CatalogueSpan {
 bool RowSpan(char **row, CatalogueSpan *span);
 
 // The parts of span that no recorded span covers, in time order, each closed: it begins where
-// span begins or where a recorded span ends, and ends where one begins or where span ends; each
-// holds a millisecond no recorded span covers (a millisecond of a day, 0 to 86399999). An end
-// before its begin stands for the begin alone (between_times then finds the rows that hold the
-// begin); recorded spans that end before they begin cover nothing.
+// span begins or at the millisecond after a recorded span's end, and ends at the millisecond
+// before a recorded span's begin or where span ends (a millisecond of a day is 0 to 86399999,
+// and the one after a day's last is the next day's first). So each holds only milliseconds no
+// recorded span covers. An end before its begin stands for the begin alone (between_times then
+// finds the rows that hold the begin); recorded spans that end before they begin cover nothing.
 std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &recorded,
                                           const CatalogueSpan &span);
 
@@ -51,17 +52,20 @@ std::string OverlapCondition(const CatalogueSpan &span);
 
 // What the local catalogue records of one source.
 struct MirrorRecord {
-  bool readable = true;   // false: the table is there but could not be read (dbErrorMsg)
+  bool readable = true;   // false: the record could not be read, nor the table found missing
+                          // (dbErrorMsg)
   bool mirrored = false;  // the source has a record: the mirror has copied rows of it
   std::vector<CatalogueSpan> spans;
 };
 
-// The record of key; a catalogue without the table has recorded nothing.
+// The record of key. Only a catalogue without the table has recorded nothing: any other
+// failure to read it (a lock not given in time, a lost connection, a login that may not read
+// it, other columns) leaves it unreadable.
 MirrorRecord ReadMirrorRecord(DataKey key);
-// Whether the local catalogue has the table (and lets it be read).
-bool MirroredSpansTableExists();
 // Makes the table when it is missing, with no statement when it is there: true, or false with
-// the failure recorded (dbErrorMsg). Runs outside a transaction (a MySQL catalogue commits any
+// the failure recorded (dbErrorMsg) when it is missing and could not be made. A table that is
+// there but cannot be read, or one not known to be missing, is left as it is (true): reading
+// and writing the record then fail. Runs outside a transaction (a MySQL catalogue commits any
 // open one at a table statement).
 bool MakeMirroredSpansTable();
 // Records that server answered for span of key, its answer adding copiedRows rows: true, or

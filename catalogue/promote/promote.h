@@ -67,11 +67,16 @@ class Promote {
   // Appends to the list the files of every source whose kind is in flags (LIST_*) and whose
   // status is which (FILE_ANY: any); answers how many were listed, or -1 without a source.
   // Sources after the first are not started once limit entries are listed. With an SQL
-  // catalogue (rows listed in time order), -1 too when a source's rows in the span had to be
-  // asked for (a table without rows of it there, or parts of a mirrored source's span without
-  // a record) and neither a remote catalogue nor the catalogue fetch program answered (the
-  // reason on standard error): the rows listed would not be all there are.
+  // catalogue (rows listed in time order), a source's rows in the span that had to be asked for
+  // and that neither a remote catalogue nor the catalogue fetch program answered for are said on
+  // standard error to be unchecked. A table without rows of the source there then lists none,
+  // as the catalogue says; but when the catalogue has rows of a source whose span has parts the
+  // mirror's record does not cover (or whose record cannot be read), the answer is -1, and
+  // IncompleteListing says why: the rows listed would not be all there are.
   int BuildDBList(int flags, FileStatusType which, int limit);
+  // Why the last BuildDBList answered -1 for a source whose rows it could not list whole, in
+  // plain words naming the source and the span; empty when it did not.
+  const std::string &IncompleteListing() const { return incompleteListing_; }
   // Lists the entries of the first source that overlap entries of the other sources (SQL
   // catalogues only); -1 with fewer than two sources.
   int BuildDBListOverlap(int flags, FileStatusType which, int limit);
@@ -175,12 +180,13 @@ class Promote {
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
   // For a source whose rows the mirror has copied, asks for the parts of the span that no record
-  // of a remote's answer covers (the catalogue fetch program runs when no remote answers):
-  // true, or false after reporting a span nobody could check; nothing for the tables flags do
-  // not list from, or with auto meta off.
-  bool AskUnrecordedParts_SQL(int flags);
+  // of a remote's answer covers (the catalogue fetch program runs when no remote answers), and
+  // for the whole span when the record cannot be read: "", or, after reporting a span nobody
+  // could check, why it had to be asked; nothing ("") for the tables flags do not list from, or
+  // with auto meta off.
+  std::string AskUnrecordedParts_SQL(int flags);
   // Reports on standard error (and as the last error) that the current source's rows in the span
-  // cannot be checked, which fails the listing.
+  // cannot be checked.
   void ReportUncheckedSpan(DataKey key);
   // The job's span.
   CatalogueSpan JobSpan() const;
@@ -229,8 +235,9 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
-  bool spanAsked_ = false;      // the current source's catalogue data were fetched for the span
-  bool spanUnchecked_ = false;  // ... and nobody answered: the listing fails
+  bool spanAsked_ = false;  // the current source's catalogue data were fetched for the span
+  bool rowsFound_ = false;  // a listing query found rows of the current source in the span
+  std::string incompleteListing_;  // IncompleteListing
   bool keepFetched_ = false;
   bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses

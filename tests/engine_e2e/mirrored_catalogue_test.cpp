@@ -6,13 +6,15 @@
 // stored after the last one's, and the local tables with or without keys), alone or eight at
 // once while the mirror's inserts are slowed down; a remote that is down when the rest of the day
 // must be asked for leaves the job to the catalogue fetch program, and ends it with an error
-// when that fails too. The record of the spans asked only adds asks: a span without data is
-// asked again and gets the rows the remote gains, and deleting one, some or all of ELEC's
-// records as the README says has the next job hold every row of its span; records that meet at
-// consecutive milliseconds leave nothing to ask. A login without the right to create the record
-// table mirrors all the same; a run waiting for a catalogue lock says so and gives up at the
-// bound; a read-only catalogue with a failing catalogue fetch program says its span cannot be
-// checked. (This test holds zolk_mariadb_local and zolk_mariadb_remote.)
+// saying why when that fails too. The record of the spans asked only adds asks: a span without
+// data is asked again and gets the rows the remote gains, and deleting one, some or all of
+// ELEC's records as the README says has the next job hold every row of its span; records that
+// meet at consecutive milliseconds leave nothing to ask; a record that cannot be read is never
+// taken for none. A login without the right to create the record table mirrors all the same; a
+// run waiting for a catalogue lock says so and gives up at the bound; a span without rows that
+// nothing can fill (a read-only catalogue, a remote down, a failing catalogue fetch program)
+// finds no data, over every back end, and says its span cannot be checked. (This test holds
+// zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -53,6 +55,11 @@ const long kHour = 3600000;
 const char kCannotBeChecked[] =
     "Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to 2004/007 23:59:59 cannot be "
     "checked";
+const char kNoDataFound[] = "Database code : No data found in database.";
+// The job's message when the catalogue has rows of ELEC's day that it cannot vouch for.
+const char kRowsNotWhole[] =
+    "elec.Z2P  Z2P_check_zolk_data_online(): The catalogue holds rows of ELEC from 2004/007 "
+    "00:00:00 to 2004/007 23:59:59, but cannot say whether they are all there are: ";
 
 size_t Occurrences(const std::string &text, const std::string &part) {
   size_t n = 0;
@@ -313,9 +320,16 @@ TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgram
   UseRemote("127.0.0.2");
   const fs::path failed = RunDir("fetch-fails", "", "");
   RunResult run = Run(failed, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
-  EXPECT_NE(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
   EXPECT_EQ(Occurrences(run.out, kConnectFailure), 1u) << run.out;  // one line per connection
   EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find(std::string(kRowsNotWhole) +
+                         "parts of the span were never asked of a remote catalogue, and neither "
+                         "a remote catalogue nor the catalogue fetch program answered for it "
+                         "now.\n\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("promote_t"), std::string::npos) << run.out;
   EXPECT_EQ(Products(failed).size(), 0u);
   EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
 
@@ -335,8 +349,8 @@ TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgram
 
 // The record never hides a span without local rows: a span the remote answered with no rows is
 // asked again by the next job over it, which gets the rows the remote has gained meanwhile; and
-// when neither the remote nor the catalogue fetch program answers, the job says its span cannot
-// be checked (never "No data found").
+// when neither the remote nor the catalogue fetch program answers, the job finds no data, and
+// standard error says that its span cannot be checked.
 TEST_P(MirroredCatalogue, ASpanWithoutDataIsAskedAgainAndGetsTheRowsTheRemoteGains) {
   const std::map<std::string, std::string> afternoon =
       DBaseProducts(BackEnd() + "-afternoon-dBase", kAfternoonStart, kDayStop);
@@ -367,8 +381,8 @@ TEST_P(MirroredCatalogue, ASpanWithoutDataIsAskedAgainAndGetsTheRowsTheRemoteGai
   UseRemote("127.0.0.2");
   dir = RunDir(BackEnd() + "-day-10-down", dayTen[0], dayTen[1]);
   run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
-  EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.out.find("No data found"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.out.find(kNoDataFound), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/010 00:00:00 to 2004/010 "
                          "01:00:00 cannot be checked"),
             std::string::npos)
@@ -527,18 +541,94 @@ TEST_P(MirroredCatalogue, ALeastPrivilegeLoginMirrorsWithOrWithoutTheRecordTable
 
 // A read-only SQLite catalogue (the file immutable, which holds for the superuser too) lacking
 // ELEC's rows: the mirror can write nothing there, the catalogue fetch program fails, and the job
-// ends saying that its span cannot be checked, with no product.
+// finds no data, standard error saying that its span cannot be checked; no product.
 TEST_P(MirroredCatalogue, AReadOnlyCatalogueWithAFailingFetchProgramCannotCheckItsSpan) {
   if (IsMySQL()) GTEST_SKIP() << "the MySQL catalogue is never read-only";
   ScopedImmutable immutable(SqliteCatalogueFile(Home() / "data").string());
   if (!immutable.on()) GTEST_SKIP() << "the catalogue file cannot be made immutable";
   const fs::path dir = RunDir("read-only", "", "");
   const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.1"}});
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.err.find("is read-only: no rows can be mirrored into it"), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find(kNoDataFound), std::string::npos) << run.out;
   EXPECT_EQ(Products(dir).size(), 0u);
+}
+
+// A span where the catalogue has no rows of ELEC (day 9), the remote down and the catalogue
+// fetch program failing: the job finds no data, over the dBase catalogue as over the SQL
+// catalogue, and an SQL catalogue says on standard error that the span cannot be checked.
+TEST_P(MirroredCatalogue, ASpanWithoutRowsThatNothingCanFillFindsNoData) {
+  ASSERT_EQ(WriteLocal(sample_->catalogue()), "");
+  UseRemote("127.0.0.2");
+  for (const std::string &backEnd : {std::string(""), BackEnd()}) {
+    SCOPED_TRACE(backEnd.empty() ? "dBase" : backEnd);
+    const fs::path dir = RunDir("day-9-" + (backEnd.empty() ? "dBase" : backEnd),
+                                "2004009 00 00 00 0", "2004009 23 59 59 86399");
+    const RunResult run = Run(dir, backEnd, {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("elec.Z2P  ") + kNoDataFound + "\n\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("promote_t"), std::string::npos) << run.out;
+    if (!backEnd.empty()) {
+      EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/009 00:00:00 to "
+                             "2004/009 23:59:59 cannot be checked"),
+                std::string::npos)
+          << run.err;
+    }
+    EXPECT_EQ(Products(dir).size(), 0u);
+  }
+}
+
+// Only a missing record table means that nothing is recorded. After the evening was mirrored,
+// ELEC's record cannot be read (a table of other columns in its place; on MySQL, a login that
+// may write the record but not read it): the whole day must be asked, no remote can be asked
+// without the record, the catalogue fetch program fails, and the job fails saying why, never
+// converting the evening alone.
+TEST_P(MirroredCatalogue, ARecordThatCannotBeReadNeverLetsAJobEndShort) {
+  const std::string account = "'zolk_unread'@'localhost'";
+  struct Case {
+    const char *what;
+    std::vector<std::string> sql;  // run by the administrator after the evening's job
+    RunEnvironment login;
+  };
+  std::vector<Case> cases = {
+      {"a table of other columns",
+       {"DROP TABLE mirrored_spans", "CREATE TABLE mirrored_spans (data_key BIGINT, note TEXT)",
+        "INSERT INTO mirrored_spans VALUES (" + std::to_string(elecKey_) + ", 'other columns')"},
+       {}}};
+  if (IsMySQL()) {
+    Case denied = {"a login that may not read it",
+                   {"CREATE OR REPLACE USER " + account + " IDENTIFIED BY 'unread-pw'",
+                    "GRANT SELECT ON mysql.func TO " + account,
+                    "GRANT INSERT, UPDATE, DELETE ON zolk.mirrored_spans TO " + account},
+                   {{"ORMAK_MYSQL_USER", "zolk_unread"}, {"ORMAK_MYSQL_PASSWORD", "unread-pw"}}};
+    for (const char *table : {"hierarchy", "hd_entries", "m_entries"})
+      denied.sql.push_back(std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON zolk.") + table +
+                           " TO " + account);
+    cases.push_back(denied);
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteLocal(withoutElec_), "");
+    ConvertTheEvening(std::string("unread-evening-") + c.what);
+    for (const std::string &sql : c.sql) LocalValue(sql);
+    RunEnvironment env = c.login;
+    env["OSTREL_FAIL_SERVERS"] = "127.0.0.1";
+    const fs::path dir = RunDir(std::string("unread-day-") + c.what, "", "");
+    const RunResult run = Run(dir, BackEnd(), env);
+    if (!c.login.empty()) LocalValue("DROP USER " + account);
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string(kRowsNotWhole) +
+                           "its record of the spans asked of a remote catalogue cannot be read "
+                           "(mirrored_spans: "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+    EXPECT_EQ(Products(dir).size(), 0u);
+    EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, MirroredCatalogue, ::testing::Values("MySQL", "SQLite"),

@@ -4,11 +4,14 @@
 // or has no rows of the source (the meta fetch program runs instead); the record of the spans
 // asked (it only adds asks: what no recorded span covers is asked for a mirrored source, and a
 // table without rows in the span is asked for whatever is recorded; a source the mirror never
-// copied is the local catalogue's own; a span nobody can check fails the listing); a record
-// table the login may not make; a mirror's rows seen by other runs all at once, and none of
+// copied is the local catalogue's own; a span nobody can check lists nothing where there are no
+// rows, and fails the listing where there are; only a missing record table means no record); a
+// record table the login may not make; a mirror's rows seen by other runs all at once, and none of
 // them after a failure; a wait for another run's mirror, bounded; a read-only local catalogue;
 // texts with quotes and long texts; and the mirror's own operations.
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -190,7 +193,9 @@ void AddRow(MirrorDatabase &mirror, long msec) {
 }
 
 // The parts of a job's span that a mirror asks for, by the spans recorded as asked: what no
-// recorded span covers, ends included (times in milliseconds of 2004 day 5 unless given).
+// recorded span covers, each part closed and holding no recorded millisecond, so that a part
+// next to a record begins or ends a millisecond away from it (times in milliseconds of 2004 day 5
+// unless given).
 TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
   auto at = [](long msec, long day = 5, long year = 2004) { return SpanTime{year, day, msec}; };
   auto span = [&](long from, long to) { return CatalogueSpan{at(from), at(to)}; };
@@ -203,16 +208,16 @@ TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
       {"nothing recorded", {}, span(10, 20), {span(10, 20)}},
       {"the same span", {span(10, 20)}, span(10, 20), {}},
       {"a wider span", {span(0, 30)}, span(10, 20), {}},
-      {"one ending at the job's begin", {span(0, 10)}, span(10, 20), {span(10, 20)}},
-      {"one beginning at the job's end", {span(20, 30)}, span(10, 20), {span(10, 20)}},
+      {"one ending at the job's begin", {span(0, 10)}, span(10, 20), {span(11, 20)}},
+      {"one beginning at the job's end", {span(20, 30)}, span(10, 20), {span(10, 19)}},
       {"one outside", {span(30, 40)}, span(10, 20), {span(10, 20)}},
-      {"a gap inside", {span(0, 12), span(18, 30)}, span(10, 20), {span(12, 18)}},
+      {"a gap inside", {span(0, 12), span(18, 30)}, span(10, 20), {span(13, 17)}},
       {"spans meeting end to begin", {span(10, 15), span(0, 10), span(15, 20)}, span(0, 20), {}},
       {"gaps at both ends and between",
        {span(12, 14), span(16, 18)},
        span(10, 20),
-       {span(10, 12), span(14, 16), span(18, 20)}},
-      {"one inside another", {span(5, 12), span(0, 15)}, span(0, 20), {span(15, 20)}},
+       {span(10, 11), span(15, 15), span(19, 20)}},
+      {"one inside another", {span(5, 12), span(0, 15)}, span(0, 20), {span(16, 20)}},
       {"an instant at a span's end", {span(0, 10)}, span(10, 10), {}},
       {"an instant with nothing recorded", {}, span(10, 10), {span(10, 10)}},
       {"a job ending before its begin", {}, span(20, 10), {span(20, 20)}},
@@ -221,7 +226,7 @@ TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
       {"across midnight",
        {{at(0), at(0, 6)}},
        {at(82800000), at(3600000, 6)},
-       {{at(0, 6), at(3600000, 6)}}},
+       {{at(1, 6), at(3600000, 6)}}},
       {"across the year's end",
        {{at(0, 365, 2003), at(0, 1)}},
        {at(43200000, 365, 2003), at(0, 1)},
@@ -247,19 +252,38 @@ TEST(MirroredSpans, WhatIsAskedIsWhatNoRecordedSpanCovers) {
       {"a leap year's last day between",
        {{at(0, 365), at(86399999, 365)}, {at(0, 1, 2005), at(0, 2, 2005)}},
        {at(0, 365), at(0, 2, 2005)},
-       {{at(86399999, 365), at(0, 1, 2005)}}},
+       {{at(0, 366), at(86399999, 366)}}},
+      // A part next to a record stops a millisecond short of it: the part before the afternoon
+      // ends at 11:59:59.999, and parts meeting records at midnight and at year ends end on the
+      // day's last millisecond or begin on the next day's first.
+      {"a part before a record",
+       {span(43200000, 86399000)},
+       span(21600000, 86399000),
+       {span(21600000, 43199999)}},
+      {"a part after a record ending at a year's last millisecond",
+       {{at(0, 365, 2003), at(86399999, 365, 2003)}},
+       {at(43200000, 365, 2003), at(3600000, 1)},
+       {{at(0, 1), at(3600000, 1)}}},
+      {"a part before a record beginning at a year's first millisecond",
+       {{at(0, 1, 2005), at(3600000, 1, 2005)}},
+       {at(43200000, 366), at(3600000, 1, 2005)},
+       {{at(43200000, 366), at(86399999, 366)}}},
+      {"a part before a record beginning at midnight",
+       {{at(0, 60), at(3600000, 60)}},
+       {at(43200000, 59), at(3600000, 60)},
+       {{at(43200000, 59), at(86399999, 59)}}},
       {"one millisecond between",
        {span(0, 998), span(1000, 2000)},
        span(0, 2000),
-       {span(998, 1000)}},
+       {span(999, 999)}},
       {"the job's end a millisecond after a span",
        {span(0, 999)},
        span(0, 1000),
-       {span(999, 1000)}},
+       {span(1000, 1000)}},
       {"the job's begin a millisecond before a span",
        {span(1000, 2000)},
        span(999, 2000),
-       {span(999, 1000)}},
+       {span(999, 999)}},
   };
   for (const Case &c : cases) {
     std::vector<std::vector<long>> asked, expected;
@@ -290,8 +314,10 @@ class MirrorTest : public testing::Test {
   // The base names of the entries a fresh job for key lists for flags (over day 5 from
   // begin to end, in milliseconds of day; by default the job's span).
   // BuildDBList's answer goes to *answer.
+  // IncompleteListing's text goes to *incomplete.
   static std::vector<std::string> Listed(DataKey key, int flags, Printed *printed = nullptr,
-                                         long begin = -1, long end = -1, int *answer = nullptr) {
+                                         long begin = -1, long end = -1, int *answer = nullptr,
+                                         std::string *incomplete = nullptr) {
     auto job = Job({key});
     if (begin >= 0) job->SetBTime(2004, 5, begin);
     if (end >= 0) job->SetETime(2004, 5, end);
@@ -299,6 +325,7 @@ class MirrorTest : public testing::Test {
     Printed p = Capture([&] { count = job->BuildDBList(flags, FILE_OFFLINE, 1000); });
     if (printed) *printed = p;
     if (answer) *answer = count;
+    if (incomplete) *incomplete = job->IncompleteListing();
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
       names.push_back(
@@ -402,8 +429,9 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   }
   EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
   EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
-  EXPECT_EQ((Table{Span(Msec(0, 30), Msec(1, 50), 1), Span(Msec(1, 50), Msec(1, 55), 2),
-                   Span(Msec(1, 55), Msec(3, 30), 1)}),
+  // The parts around the first span end and begin a millisecond away from it.
+  EXPECT_EQ((Table{Span(Msec(0, 30), Msec(1, 50) - 1, 1), Span(Msec(1, 50), Msec(1, 55), 2),
+                   Span(Msec(1, 55) + 1, Msec(3, 30), 1)}),
             Recorded(ma));
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 
@@ -459,8 +487,9 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
     if (fetchFails) setenv("OSTREL_FAIL_SERVERS", "127.0.0.2", 1);
     Printed printed;
     int answer = 0;
+    std::string incomplete;
     const std::vector<std::string> listed =
-        Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer);
+        Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer, &incomplete);
     EXPECT_EQ((std::vector<Args>{ostrel}), harness::ReadCalls(CallLog()));
     EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
     const std::string unchecked =
@@ -469,11 +498,18 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
     if (fetchFails) {
       EXPECT_EQ(-1, answer);
       EXPECT_NE(std::string::npos, printed.err.find(unchecked)) << printed.err;
+      EXPECT_EQ(
+          "The catalogue holds rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00, but cannot "
+          "say whether they are all there are: parts of the span were never asked of a remote "
+          "catalogue, and neither a remote catalogue nor the catalogue fetch program answered "
+          "for it now.",
+          incomplete);
     } else {  // the fetch program's row over the job's span
       EXPECT_EQ((std::vector<std::string>{"MD20040050100H", "MD20040050100D", "MD20040050140H",
                                           "MD20040050140D"}),
                 listed);
       EXPECT_EQ(std::string::npos, printed.err.find("cannot be checked")) << printed.err;
+      EXPECT_EQ("", incomplete);
     }
     EXPECT_EQ(1u, Recorded(md).size()) << "a span nobody answered for is not recorded";
   }
@@ -522,6 +558,47 @@ TEST_P(MirrorEngines, RowsGoneWhileTheirRecordStaysAreCopiedAgain) {
     EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
   }
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+}
+
+// Only a missing record table means that nothing is recorded. A table of other columns cannot
+// be read: a source with local rows in the span (MA) must have its span asked, which the mirror
+// cannot do without its record; when the meta fetch program fails as well, the listing fails
+// saying why. A source without local rows there (MB) lists none, as the catalogue says.
+TEST_P(MirrorEngines, ARecordThatCannotBeReadIsNeverTakenForNone) {
+  const DataKey ma = Key("MIR", "MA"), mb = Key("MIR", "MB");
+  Use(GetParam(), {}, {SqlRow(ma, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40))});
+  MirrorRecord record = ReadMirrorRecord(ma);
+  EXPECT_TRUE(record.readable);
+  EXPECT_FALSE(record.mirrored);
+
+  ExecLocal(GetParam(), "CREATE TABLE mirrored_spans (data_key BIGINT, note VARCHAR(20))");
+  ExecLocal(GetParam(), "INSERT INTO mirrored_spans VALUES (" + Number(ma) + ", 'other columns')");
+  record = ReadMirrorRecord(ma);
+  EXPECT_FALSE(record.readable);
+  EXPECT_EQ(0u, std::string(dbErrorMsg()).find("mirrored_spans: ")) << dbErrorMsg();
+
+  zolk::fixtures::ScopedEnv fails("OSTREL_FAIL_SERVERS", "127.0.0.1");
+  Printed printed;
+  int answer = 0;
+  std::string incomplete;
+  EXPECT_TRUE(Listed(ma, LIST_HEADER, &printed, -1, -1, &answer, &incomplete).empty());
+  EXPECT_EQ(-1, answer);
+  EXPECT_EQ(0u, incomplete.find("The catalogue holds rows of MA from 2004/005 01:30:00 to "
+                                "2004/005 01:45:00, but cannot say whether they are all there "
+                                "are: its record of the spans asked of a remote catalogue cannot "
+                                "be read (mirrored_spans: "))
+      << incomplete;
+  EXPECT_NE(std::string::npos, printed.err.find("MA from 2004/005 01:30:00 to 2004/005 01:45:00 "
+                                                "cannot be checked"))
+      << printed.err;
+  EXPECT_TRUE(LocalRows("hd_entries", ma).size() == 1) << "the mirror wrote rows";
+
+  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed, -1, -1, &answer, &incomplete).empty());
+  EXPECT_EQ(0, answer);
+  EXPECT_EQ("", incomplete);
+  EXPECT_NE(std::string::npos, printed.err.find("MB from 2004/005 01:30:00 to 2004/005 01:45:00 "
+                                                "cannot be checked"))
+      << printed.err;
 }
 
 // The records of a mirrored source's spans are deleted to have them asked again: one of them,
@@ -926,7 +1003,7 @@ TEST_F(MirrorSqlite, AFailedCommitIsRolledBack) {
 // write rows nor record its span, connects to no remote and leaves the source to the meta
 // fetch program (whose rows cannot go in either, so it fails); and a span that must be asked
 // for (a table without rows there, or a part of a mirrored source's span without a record)
-// cannot be checked, which fails the listing.
+// cannot be checked: a table without rows lists none, rows partly unchecked fail the listing.
 TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
   const DataKey ma = Key("MIR", "MA"), mb = Key("MIR", "MB"), mc = Key("MIR", "MC");
   zolk::fixtures::SqlCatalogue catalogue = LocalCatalogue({Asked(mc, Msec(1, 0), Msec(1, 35), 1)});
@@ -943,8 +1020,10 @@ TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
   EXPECT_EQ((std::vector<std::string>{"MA20040050100H"}), Listed(ma, LIST_HEADER, &printed));
   EXPECT_EQ("", printed.out + printed.err);
   int answer = 0;
-  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed, -1, -1, &answer).empty());
-  EXPECT_EQ(-1, answer);
+  std::string incomplete;
+  EXPECT_TRUE(Listed(mb, LIST_HEADER, &printed, -1, -1, &answer, &incomplete).empty());
+  EXPECT_EQ(0, answer);  // no rows: as the catalogue says, and the job finds no data
+  EXPECT_EQ("", incomplete);
   EXPECT_EQ("", printed.out);
   EXPECT_NE(std::string::npos,
             printed.err.find("PromoteMetaForSource_MySQL() Error: the local catalogue zolk is "
@@ -953,14 +1032,45 @@ TEST_F(MirrorSqlite, AReadOnlyCatalogueListsItsOwnRowsAndMirrorsNothing) {
   EXPECT_NE(std::string::npos, printed.err.find("MB from 2004/005 01:30:00 to 2004/005 01:45:00 "
                                                 "cannot be checked"))
       << printed.err;
-  Listed(mc, LIST_HEADER, &printed, -1, -1, &answer);
-  EXPECT_EQ(-1, answer);
+  Listed(mc, LIST_HEADER, &printed, -1, -1, &answer, &incomplete);
+  EXPECT_EQ(-1, answer);  // rows, but not all that might be there
+  EXPECT_NE(std::string::npos, incomplete.find("parts of the span were never asked")) << incomplete;
   EXPECT_NE(std::string::npos, printed.err.find("MC from 2004/005 01:30:00 to 2004/005 01:45:00 "
                                                 "cannot be checked"))
       << printed.err;
   EXPECT_EQ("", printed.out);
   EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MB"), Ostrel("127.0.0.1", "MIR", "MC")}),
             harness::ReadCalls(CallLog()));
+}
+
+// An SQLite catalogue whose file another program holds locked beyond the bound of lock waits:
+// neither the record nor the schema can be read, so whether the record table is there is not
+// known. The record is unreadable (never none), and no table is made.
+TEST_F(MirrorSqlite, ARecordTableThatCannotBeLookedForIsNotMissing) {
+  const DataKey ma = Key("MIR", "MA");
+  sqlite3 *other = nullptr;
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_open(zolk::fixtures::SqliteCatalogueFile(Root() + "/data").c_str(), &other));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+  CatalogueLockWaitReset();
+  MirrorRecord record;
+  bool made = false;
+  {
+    zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "0");
+    Capture([&] {
+      record = ReadMirrorRecord(ma);
+      made = MakeMirroredSpansTable();
+    });
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  CatalogueLockWaitReset();
+  EXPECT_FALSE(record.readable);
+  EXPECT_TRUE(made) << "a table not known to be missing is left as it is";
+  EXPECT_EQ("0", OtherRunAnswer(Engine::SQLite,
+                                "SELECT COUNT(*) FROM sqlite_master WHERE "
+                                "name='mirrored_spans'"));
+  EXPECT_TRUE(ReadMirrorRecord(ma).readable) << "the table is missing once it can be looked for";
 }
 
 // A mirror into the MySQL catalogue waits for another run's mirror (its named lock) within the

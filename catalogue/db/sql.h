@@ -41,17 +41,18 @@ int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMse
                       short endDay, int endMsec, DbFileType type, const char *extension, char *path,
                       char *dataPath);
 
-// How many begin times before a span's begin the searches by time reach back. A row that
-// begins further back and still serves the span overlaps the rows of all those begins.
+// How many rows that begin before a span's begin the searches by time reach back over. A row
+// that begins further back and still serves the span overlaps all of those rows.
 const int kSqlBeginsSearchedBack = 64;
 
 // The condition on the begin columns that bounds a search of table (hd_entries or m_entries) for
 // the rows of key that between_times finds for the span from begin to end, so that a table keyed
 // by (data_key, b_yr, b_day, b_msec) reads a short range of its key: the rows from the
-// kSqlBeginsSearchedBack-th latest begin time before the span's begin (from the source's first
-// row when there are fewer) to the end of the day on which the span ends (on which it begins,
-// when its end is earlier). Every row that serves the span lies in that range, except a row that
-// begins further back or whose begin milliseconds are negative. The condition holds numbers only.
+// kSqlBeginsSearchedBack-th latest row that begins before the span's begin (from the source's
+// first row when there are fewer, or when the table has no such key) to the end of the day on
+// which the span ends (on which it begins, when its end is earlier). Every row that serves the
+// span lies in that range, except one that begins before all those rows, or whose begin
+// milliseconds are negative or whose begin is no number. The condition holds numbers only.
 // True with it in *condition; false when the table cannot be read (the failure recorded).
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,

@@ -2,6 +2,7 @@
 // by (data_key, b_yr, b_day, b_msec) answers them from a short range of its key instead of
 // testing every row of the source with between_times, which stays the test of each row in range.
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "catalogue/db/mysql_functions/time_order.h"
@@ -14,6 +15,10 @@ namespace {
 struct KeyTime {
   long long year, day, msec;
 };
+
+// Whether each entry table has a key led by (data_key, b_yr, b_day, b_msec), as far as known for
+// the open catalogue.
+std::map<std::string, bool> keyedTables;
 
 const long long kDayFactor = 144000000;  // the time number of a day's first millisecond, per day
 // Days beyond which a span's end is taken as no bound at all (no catalogue day lies there).
@@ -67,15 +72,43 @@ std::string BeginCompares(const char *op, const KeyTime &t, int count) {
   return condition;
 }
 
-// The begin of the searchedBack-th latest begin time of key's rows in table before t: true with
-// found set when there are that many (and the begin is a number), found clear when there are
-// fewer. False when the table cannot be read (the failure recorded).
+// Whether table has a key led by data_key and the begin columns, asked of the catalogue once per
+// table while it is open. A catalogue that cannot say is taken to have one: the search then only
+// asks for a bound that a table without the key cannot give quickly.
+bool KeyedByBegin(const char *table) {
+  const auto known = keyedTables.find(table);
+  if (known != keyedTables.end()) return known->second;
+  char sql[512];
+  if (dbIsMySQL())
+    std::snprintf(sql, sizeof sql,
+                  "SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                  "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='%s' AND SEQ_IN_INDEX<=4 AND "
+                  "LOWER(COLUMN_NAME)=ELT(SEQ_IN_INDEX, 'data_key', 'b_yr', 'b_day', 'b_msec') "
+                  "GROUP BY INDEX_NAME HAVING COUNT(*)=4;",
+                  table);
+  else
+    std::snprintf(sql, sizeof sql,
+                  "SELECT l.name FROM pragma_index_list('%s') AS l WHERE (SELECT "
+                  "group_concat(name) FROM (SELECT name FROM pragma_index_info(l.name) ORDER BY "
+                  "seqno)) LIKE 'data_key,b_yr,b_day,b_msec%%';",
+                  table);
+  DbResult result = dbQueryStore(sql);
+  if (!result) return true;
+  const bool keyed = dbFetchRow(result) != nullptr;
+  dbFreeResult(result);
+  keyedTables[table] = keyed;
+  return keyed;
+}
+
+// The begin of the kSqlBeginsSearchedBack-th latest row of key in table that begins before t:
+// true with found set when there are that many (and its begin is a number), found clear when
+// there are fewer. False when the table cannot be read (the failure recorded).
 bool EarliestBeginSearched(const char *table, DataKey key, const KeyTime &t, KeyTime *begin,
                            bool *found) {
   char sql[512];
   std::snprintf(sql, sizeof sql,
-                "SELECT DISTINCT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND %s ORDER BY "
-                "b_yr DESC, b_day DESC, b_msec DESC LIMIT %d;",
+                "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND %s ORDER BY b_yr "
+                "DESC, b_day DESC, b_msec DESC LIMIT %d;",
                 table, static_cast<unsigned long>(key), BeginCompares("<", t, 3).c_str(),
                 kSqlBeginsSearchedBack);
   DbResult result = dbQueryStore(sql);
@@ -101,6 +134,8 @@ bool EarliestBeginSearched(const char *table, DataKey key, const KeyTime &t, Key
 
 }  // namespace
 
+void sql_forget_keyed_tables() { keyedTables.clear(); }
+
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,
                         std::string *condition) {
@@ -108,7 +143,9 @@ bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beg
   const KeyTime end = {endYear, endDay, endMsec};
   KeyTime earliest, last;
   bool bounded = false;
-  if (!EarliestBeginSearched(table, key, begin, &earliest, &bounded)) return false;
+  // Without the key, finding the rows before the span would read the whole table once more.
+  if (KeyedByBegin(table) && !EarliestBeginSearched(table, key, begin, &earliest, &bounded))
+    return false;
   std::string bounds = bounded ? BeginCompares(">=", earliest, 3) : "";
   // The rows that serve the span begin no later than its end, or its begin when that is later.
   const bool endsFirst = catalogue_time_number(endYear, endDay, endMsec) <

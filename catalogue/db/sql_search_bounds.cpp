@@ -20,7 +20,7 @@ struct KeyTime {
 // the open catalogue.
 std::map<std::string, bool> keyedTables;
 
-const long long kDayFactor = 144000000;  // the time number of a day's first millisecond, per day
+const long long kDayFactor = 144000000;  // time numbers a day
 // Days beyond which a span's end is taken as no bound at all (no catalogue day lies there).
 const long long kFarDays = 1000;
 
@@ -90,7 +90,7 @@ bool KeyedByBegin(const char *table) {
     std::snprintf(sql, sizeof sql,
                   "SELECT l.name FROM pragma_index_list('%s') AS l WHERE (SELECT "
                   "group_concat(name) FROM (SELECT name FROM pragma_index_info(l.name) ORDER BY "
-                  "seqno)) LIKE 'data_key,b_yr,b_day,b_msec%%';",
+                  "seqno)) || ',' LIKE 'data_key,b_yr,b_day,b_msec,%%';",
                   table);
   DbResult result = dbQueryStore(sql);
   if (!result) return true;

@@ -1,14 +1,16 @@
 // Time of one SQLite catalogue look-up (dbZOLKGetFile) over sources of a thousand to a million
-// entries, where between_times tests the source's rows in key order until one covers the span
-// (LIMIT 1), and of the name look-up with and without its one-key memory; with the peak memory
-// of each. The floor of a look-up is the same rows searched by SQLite alone: one prepared
-// statement comparing the times in plain SQL, on the same file. The catalogue is written by a
-// child process.
+// entries, in entry tables with their key (data_key and the begin) and without one, and of the
+// look-up's statement searching every row of the source as it did before its search was bounded
+// on the key (between_times testing the rows in key order until one covers the span); and of the
+// name look-up with and without its one-key memory; with the peak memory of each. The floor of a
+// look-up is SQLite's own reading of the key: one prepared statement finding the latest begin at
+// or before the span's, on the same file. The catalogue is written by a child process.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -37,6 +39,14 @@ DataKey KeyOf(int count) {
 
 std::string SourceOf(int count) { return "V" + std::to_string(count); }
 
+// The catalogue files: the entry tables with their key, and without (rows in time order).
+const char kKeyed[] = "zolk";
+const char kKeyless[] = "keyless";
+
+std::string CatalogueFile(const std::string &root, const char *name) {
+  return root + "/data/" + name + ".db3";
+}
+
 void WriteCatalogue(const std::string &root) {
   using namespace zolk::fixtures;
   Installation installation;
@@ -54,7 +64,9 @@ void WriteCatalogue(const std::string &root) {
     std::vector<CatalogueEntry> entries = HourlyEntries("", KeyOf(count), count);
     catalogue.entries.insert(catalogue.entries.end(), entries.begin(), entries.end());
   }
-  WriteSqliteCatalogue(SqliteCatalogueFile(root + "/data"), catalogue);
+  WriteSqliteCatalogue(CatalogueFile(root, kKeyed), catalogue);
+  catalogue.keylessEntries = true;
+  WriteSqliteCatalogue(CatalogueFile(root, kKeyless), catalogue);
 }
 
 // The installation and its SQLite catalogue.
@@ -70,8 +82,14 @@ class Catalogue {
     dbInitialize();
   }
   std::string root() const { return scratch_.path().string(); }
+  // Makes the catalogue file of that name the back end's.
+  void Use(const char *name) {
+    if (name != inUse_) dbSwitchType(DB_SQLITE, name);
+    inUse_ = name;
+  }
 
  private:
+  const char *inUse_ = kKeyed;
   zolk::fixtures::ScratchDir scratch_;
 };
 
@@ -94,17 +112,17 @@ struct Spans {
   std::uniform_int_distribution<int> anyEntry;
 };
 
-// The floor of a look-up: SQLite finding the first row of the source that covers the span,
-// with the times compared in plain SQL.
+// The floor of a look-up: SQLite finding the latest begin of the source at or before the span's
+// begin in the key (without a key: among all rows).
 class LookUpFloor {
  public:
-  explicit LookUpFloor(int count) : count_(count), spans_(count) {
-    const std::string file = zolk::fixtures::SqliteCatalogueFile(Open().root() + "/data").string();
+  LookUpFloor(int count, const char *name) : count_(count), spans_(count) {
+    const std::string file = CatalogueFile(Open().root(), name);
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
       std::abort();
     const char *sql =
         "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=?1 AND "
-        "(b_yr*1000+b_day)*86400000+b_msec <= ?2 AND (e_yr*1000+e_day)*86400000+e_msec >= ?3 "
+        "(b_yr, b_day, b_msec) <= (?2, ?3, ?4) ORDER BY b_yr DESC, b_day DESC, b_msec DESC "
         "LIMIT 1;";
     if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK) std::abort();
   }
@@ -117,10 +135,10 @@ class LookUpFloor {
   void operator()() {
     long end = 0;
     const zolk::fixtures::CatalogueTime t = spans_.Next(&end);
-    const int64_t day = (int64_t(t.year) * 1000 + t.day) * 86400000;
     sqlite3_bind_int64(statement_, 1, KeyOf(count_));
-    sqlite3_bind_int64(statement_, 2, day + end);
-    sqlite3_bind_int64(statement_, 3, day + t.msec);
+    sqlite3_bind_int64(statement_, 2, t.year);
+    sqlite3_bind_int64(statement_, 3, t.day);
+    sqlite3_bind_int64(statement_, 4, t.msec);
     if (sqlite3_step(statement_) != SQLITE_ROW) std::abort();
     benchmark::DoNotOptimize(sqlite3_column_int(statement_, 2));
     sqlite3_reset(statement_);
@@ -133,9 +151,10 @@ class LookUpFloor {
   sqlite3_stmt *statement_ = nullptr;
 };
 
-void BM_SqliteGetFile(benchmark::State &state) {
+// The look-up of random spans in the source of state.range(0) entries of catalogue name.
+void GetFile(benchmark::State &state, const char *name) {
   const int count = static_cast<int>(state.range(0));
-  Open();
+  Open().Use(name);
   Spans spans(count);
   char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
   benchsupport::ResetPeakMemory();
@@ -151,13 +170,46 @@ void BM_SqliteGetFile(benchmark::State &state) {
         if (status != 1) state.SkipWithError("look-up failed");
         benchmark::DoNotOptimize(path);
       },
-      [count] { return LookUpFloor(count); });
+      [count, name] { return LookUpFloor(count, name); });
+}
+
+// The look-up's statement over every row of the source, as it ran before its search was bounded
+// on the key.
+void WholeSourceLookUp(benchmark::State &state, const char *name) {
+  const int count = static_cast<int>(state.range(0));
+  Open().Use(name);
+  Spans spans(count);
+  benchsupport::ResetPeakMemory();
+  benchsupport::RunWithFloor(
+      state,
+      [&] {
+        long end = 0;
+        const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+        char sql[512];
+        std::snprintf(sql, sizeof sql,
+                      "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=%lu AND "
+                      "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, "
+                      "%d, %ld) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
+                      static_cast<unsigned long>(KeyOf(count)), t.year, t.day, t.msec, t.year,
+                      t.day, end);
+        DbResult result = dbQueryStore(sql);
+        if (!result || !dbFetchRow(result)) state.SkipWithError("look-up failed");
+        if (result) dbFreeResult(result);
+      },
+      [count, name] { return LookUpFloor(count, name); });
+}
+
+void BM_SqliteGetFile(benchmark::State &state) { GetFile(state, kKeyed); }
+void BM_SqliteGetFileKeyless(benchmark::State &state) { GetFile(state, kKeyless); }
+void BM_SqliteWholeSourceLookUp(benchmark::State &state) { WholeSourceLookUp(state, kKeyed); }
+void BM_SqliteWholeSourceLookUpKeyless(benchmark::State &state) {
+  WholeSourceLookUp(state, kKeyless);
 }
 
 // The names of one key asked again and again (answered from memory), or of two keys in turn
 // (one query each time). The floor is a plain copy of the five names.
 void NameLookUp(benchmark::State &state, bool alternate) {
-  Open();
+  Open().Use(kKeyed);
   char names[5][DB_NAME_SIZE];
   bool other = false;
   const char kept[5][DB_NAME_SIZE] = {"BENCH", "M", "E", "I", "V1000"};
@@ -188,6 +240,9 @@ void Sizes(benchmark::internal::Benchmark *benchmark) {
 }
 
 BENCHMARK(BM_SqliteGetFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteWholeSourceLookUp)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteGetFileKeyless)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteWholeSourceLookUpKeyless)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteNamesSameKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteNamesAlternatingKeys)->Unit(benchmark::kMicrosecond);
 

@@ -32,7 +32,7 @@ const char *SQL_dbVirtualName(DataKey key);
 
 // The file look-up of dbZOLKGetFile: the entry of hd_entries (m_entries for _I_) of key that
 // between_times finds for the span and begins first names the file, whatever order the table
-// keeps its rows in. Answers 1; DB_NO_DATA when no entry covers the span; DB_OPEN_FAILED when
+// keeps its rows in (searched within SQL_dbSearchBounds). Answers 1; DB_NO_DATA when no entry covers the span; DB_OPEN_FAILED when
 // the query fails (e.g. a missing table); DB_FIELD_FAILED when the entry's begin time is not a
 // number; DB_NO_PATH when the source has no PostTimePath (empty extension) or neither USER_DATA
 // nor a home directory is known (an extension); DB_PATH_TOO_LONG. Each failure records its
@@ -40,6 +40,23 @@ const char *SQL_dbVirtualName(DataKey key);
 int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,
                       short endDay, int endMsec, DbFileType type, const char *extension, char *path,
                       char *dataPath);
+
+// How many rows that begin before a span's begin the searches by time reach back over. A row
+// that begins further back and still serves the span overlaps all of those rows.
+const int kSqlBeginsSearchedBack = 64;
+
+// The condition on the begin columns that bounds a search of table (hd_entries or m_entries) for
+// the rows of key that between_times finds for the span from begin to end, so that a table keyed
+// by (data_key, b_yr, b_day, b_msec) reads a short range of its key: the rows from the
+// kSqlBeginsSearchedBack-th latest row that begins before the span's begin (from the source's
+// first row when there are fewer, or when the table has no such key) to the end of the day on
+// which the span ends (on which it begins, when its end is earlier). Every row that serves the
+// span lies in that range, except one that begins before all those rows, or whose begin
+// milliseconds are negative or whose begin is no number. The condition holds numbers only.
+// True with it in *condition; false when the table cannot be read (the failure recorded).
+bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
+                        long beginMsec, long endYear, long endDay, long endMsec,
+                        std::string *condition);
 
 // The text of the last failure of either SQL back end (one buffer for both).
 const char *SQL_dbErrorMsg();

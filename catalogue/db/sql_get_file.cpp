@@ -63,16 +63,23 @@ int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMse
                       short endDay, int endMsec, DbFileType type, const char *extension, char *path,
                       char *dataPath) {
   if (!extension) extension = "";
-  char sql[512];
+  const char *table = type == _I_ ? "m_entries" : "hd_entries";
+  std::string bounds;
+  if (!SQL_dbSearchBounds(table, key, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
+                          &bounds)) {
+    sql_record_error("ERROR - dbZOLKGetFile - Query failed!");
+    return DB_OPEN_FAILED;
+  }
+  char sql[1024];
   // The earliest entry that serves the span, as the dBase catalogue answers from its index: an
   // SQL table gives its rows in no set order (SQLite: as they were stored, which the mirror's
   // copies of later parts of a span leave out of time order), so the first row is chosen by time.
   std::snprintf(sql, sizeof sql,
-                "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND "
+                "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND %s AND "
                 "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %d, %d, %d, "
                 "%d) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
-                type == _I_ ? "m_entries" : "hd_entries", static_cast<unsigned long>(key),
-                beginYear, beginDay, beginMsec, endYear, endDay, endMsec);
+                table, static_cast<unsigned long>(key), bounds.c_str(), beginYear, beginDay,
+                beginMsec, endYear, endDay, endMsec);
   DbResult result = dbQueryStore(sql);
   if (!result) {
     sql_record_error("ERROR - dbZOLKGetFile - Query failed!");

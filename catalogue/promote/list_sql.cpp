@@ -188,15 +188,20 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
 }
 
 DbResult Promote::QueryEntries(const char *table, int limit) {
+  const DataKey key = keys_[static_cast<size_t>(currentSource_)];
+  std::string bounds;
+  if (!SQL_dbSearchBounds(table, key, begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(),
+                          end_.GetYear(), end_.GetDay(), end_.GetMSec(), &bounds))
+    return nullptr;
   char sql[1024];
   // In time order, as the dBase catalogue lists from its index: the files are fetched in the
   // order listed, and the limit keeps the earliest rows. An SQL table keeps its rows in no set
   // order (SQLite: as stored, which a mirror's copies of later parts of a span mix up).
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
-                "%s ORDER BY b_yr, b_day, b_msec LIMIT %d;",
-                table, static_cast<unsigned long>(keys_[static_cast<size_t>(currentSource_)]),
-                OverlapsSpan().c_str(), limit);
+                "%s AND %s ORDER BY b_yr, b_day, b_msec LIMIT %d;",
+                table, static_cast<unsigned long>(key), bounds.c_str(), OverlapsSpan().c_str(),
+                limit);
   return dbQueryStore(sql);
 }
 

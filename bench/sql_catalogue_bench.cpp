@@ -151,52 +151,51 @@ class LookUpFloor {
   sqlite3_stmt *statement_ = nullptr;
 };
 
-// The look-up of random spans in the source of state.range(0) entries of catalogue name.
-void GetFile(benchmark::State &state, const char *name) {
+// Times lookUp(key, begin, end of the span) over random spans in the source of state.range(0)
+// entries of catalogue name, against the floor of a look-up.
+template <typename LookUp>
+void SpanLookUps(benchmark::State &state, const char *name, LookUp lookUp) {
   const int count = static_cast<int>(state.range(0));
   Open().Use(name);
   Spans spans(count);
-  char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
   benchsupport::ResetPeakMemory();
   benchsupport::RunWithFloor(
       state,
       [&] {
         long end = 0;
         const zolk::fixtures::CatalogueTime t = spans.Next(&end);
-        const int status = dbZOLKGetFile(KeyOf(count), static_cast<short>(t.year),
-                                         static_cast<short>(t.day), static_cast<int>(t.msec),
-                                         static_cast<short>(t.year), static_cast<short>(t.day),
-                                         static_cast<int>(end), _H_AND_D_, "", path, dataPath);
-        if (status != 1) state.SkipWithError("look-up failed");
-        benchmark::DoNotOptimize(path);
+        lookUp(KeyOf(count), t, end);
       },
       [count, name] { return LookUpFloor(count, name); });
+}
+
+// The look-up of random spans in the source of state.range(0) entries of catalogue name.
+void GetFile(benchmark::State &state, const char *name) {
+  char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
+  SpanLookUps(state, name, [&](DataKey key, const zolk::fixtures::CatalogueTime &t, long end) {
+    const int status = dbZOLKGetFile(key, static_cast<short>(t.year), static_cast<short>(t.day),
+                                     static_cast<int>(t.msec), static_cast<short>(t.year),
+                                     static_cast<short>(t.day), static_cast<int>(end), _H_AND_D_,
+                                     "", path, dataPath);
+    if (status != 1) state.SkipWithError("look-up failed");
+    benchmark::DoNotOptimize(path);
+  });
 }
 
 // The look-up's statement over every row of the source, as it ran before its search was bounded
 // on the key.
 void WholeSourceLookUp(benchmark::State &state, const char *name) {
-  const int count = static_cast<int>(state.range(0));
-  Open().Use(name);
-  Spans spans(count);
-  benchsupport::ResetPeakMemory();
-  benchsupport::RunWithFloor(
-      state,
-      [&] {
-        long end = 0;
-        const zolk::fixtures::CatalogueTime t = spans.Next(&end);
-        char sql[512];
-        std::snprintf(sql, sizeof sql,
-                      "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=%lu AND "
-                      "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, "
-                      "%d, %ld) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
-                      static_cast<unsigned long>(KeyOf(count)), t.year, t.day, t.msec, t.year,
-                      t.day, end);
-        DbResult result = dbQueryStore(sql);
-        if (!result || !dbFetchRow(result)) state.SkipWithError("look-up failed");
-        if (result) dbFreeResult(result);
-      },
-      [count, name] { return LookUpFloor(count, name); });
+  SpanLookUps(state, name, [&](DataKey key, const zolk::fixtures::CatalogueTime &t, long end) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "SELECT b_yr, b_day, b_msec FROM hd_entries WHERE data_key=%lu AND "
+                  "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %ld, %d, "
+                  "%d, %ld) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
+                  static_cast<unsigned long>(key), t.year, t.day, t.msec, t.year, t.day, end);
+    DbResult result = dbQueryStore(sql);
+    if (!result || !dbFetchRow(result)) state.SkipWithError("look-up failed");
+    if (result) dbFreeResult(result);
+  });
 }
 
 void BM_SqliteGetFile(benchmark::State &state) { GetFile(state, kKeyed); }

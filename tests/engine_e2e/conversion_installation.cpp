@@ -5,12 +5,10 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "tools/fixtures/catalogue_writer.h"
 #include "tools/fixtures/config_writer.h"
@@ -134,17 +132,14 @@ std::vector<pid_t> Installation::PartialCopyWriters() const {
 }
 
 pid_t Installation::WaitForPartialCopy(pid_t run) const {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < limit) {
-    const std::vector<pid_t> writers = PartialCopyWriters();
-    if (!writers.empty()) return writers[0];
-    siginfo_t ended = {};
-    if (waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        ended.si_pid != 0)
-      return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return 0;
+  std::vector<pid_t> writers;
+  const bool found = process_test::WaitUntil(
+      [&] {
+        writers = PartialCopyWriters();
+        return !writers.empty();
+      },
+      run);
+  return found ? writers[0] : 0;
 }
 
 std::vector<std::vector<std::string>> Installation::LogRecords() const {

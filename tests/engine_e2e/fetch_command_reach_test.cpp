@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/wrapped_fetch.h"
 #include "tests/support/processes.h"
 
 namespace e2e {
@@ -35,46 +36,6 @@ const char kNotShown[] =
     "Promote: /proc does not show this run's processes: what a fetch command leaves behind is "
     "searched for by process id, and may be ended late or not at all\n";
 const char kNotEnded[] = "Promote: processes of the fetch command could not be ended: ";
-
-// An installation whose source is off line, with the job slow.Z2P, and a copy of the program
-// and the stand-ins that any user may run; Wrap makes the fetch command a wrapper (bin/Gulvane)
-// that runs a text of the shell first and then the Gulvane stand-in.
-class WrappedFetch {
- public:
-  WrappedFetch() {
-    Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);
-    source.offline = true;
-    installation.Write(source);
-    WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
-    program = installation.CopyProgramsForAnyUser();
-    fs::rename(Bin() / "Gulvane", Bin() / "Gulvane.standin");
-    fs::create_directories(Pids());
-    fs::permissions(Pids(), fs::perms(0777));
-  }
-
-  fs::path Bin() const { return installation.root() / "bin"; }
-  // Where the processes the wrapper leaves write their ids (a file a line each).
-  fs::path Pids() const { return installation.root() / "pids"; }
-
-  void Wrap(const std::string &first) const {
-    std::ofstream(Bin() / "Gulvane")
-        << "#!/bin/sh\n"
-        << first << "\n"
-        << "exec '" << (Bin() / "Gulvane.standin").string() << "' \"$@\"\n";
-    fs::permissions(Bin() / "Gulvane", fs::perms(0755));
-  }
-
-  // The ids in the file name of Pids().
-  std::vector<pid_t> Left(const std::string &name) const {
-    std::vector<pid_t> pids;
-    std::istringstream lines(FileText(Pids() / name));
-    for (pid_t pid; lines >> pid;) pids.push_back(pid);
-    return pids;
-  }
-
-  Installation installation;
-  fs::path program;
-};
 
 // How often text holds part.
 int Count(const std::string &text, const std::string &part) {
@@ -172,7 +133,7 @@ TEST(FetchCommandsInAPidNamespace, NoneOutlivesItsRun) {
                {"no /proc, the process ids wrapping around", ProcThere::kNoneIdsWrapping}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    WrappedFetch fetch;
+    WrappedFetch fetch(WrappedFetch::Programs::kForAnyUser);
     fetch.Wrap("sleep 47 & (trap '' TERM; exec sleep 47) & setsid sleep 47 &");
     Installation &installation = fetch.installation;
     // The leak check of a build with sanitizers looks for a process in /proc by the id the
@@ -200,7 +161,7 @@ TEST(FetchCommandsInAPidNamespace, NoneOutlivesItsRun) {
 TEST(FetchCommands, AKilledSupervisorsCommandIsGoneWhenItsRunReturns) {
   for (bool withoutProc : {false, true}) {
     SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
-    WrappedFetch fetch;
+    WrappedFetch fetch(WrappedFetch::Programs::kForAnyUser);
     const fs::path left = fetch.Pids() / "left";
     fetch.Wrap("(trap '' TERM; exec sleep 47) & echo $! >> '" + left.string() +
                "'\nsetsid sleep 47 & echo $! >> '" + left.string() + "'");
@@ -285,7 +246,7 @@ TEST(FetchCommands, WhatTheRunMayNotEndIsNamedOnStandardError) {
   const mode_t previousMask = umask(022);
   for (bool withoutProc : {false, true}) {
     SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
-    WrappedFetch fetch;
+    WrappedFetch fetch(WrappedFetch::Programs::kForAnyUser);
     Installation &installation = fetch.installation;
     const fs::path asRoot = fetch.Bin() / "asroot";
     fs::copy_file(setpriv, asRoot);

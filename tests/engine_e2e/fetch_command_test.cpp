@@ -12,13 +12,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/engine_e2e/conversion_installation.h"
+#include "tests/engine_e2e/wrapped_fetch.h"
 #include "tests/support/processes.h"
 
 namespace e2e {
@@ -27,36 +26,15 @@ namespace {
 using namespace zolk::fixtures;
 namespace fs = std::filesystem;
 
-// An installation whose source is off line, fetched through a wrapper (bin/Gulvane) that starts
-// two processes meant to stay (each writing its id as a line of left.pids in the root) and then
-// runs the Gulvane stand-in; with the job slow.Z2P.
-class WrappedFetch {
- public:
-  WrappedFetch() {
-    Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);
-    source.offline = true;
-    installation.Write(source);
-    WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
-    const fs::path wrapper = installation.root() / "bin" / "Gulvane";
-    fs::remove(wrapper);
-    std::ofstream(wrapper) << "#!/bin/sh\n"
-                           << "sleep 600 & echo $! >> '" << LeftPids().string() << "'\n"
-                           << "setsid sleep 600 & echo $! >> '" << LeftPids().string() << "'\n"
-                           << "exec '" << ZOLK_GULVANE << "' \"$@\"\n";
-    fs::permissions(wrapper, fs::perms(0755));
-  }
+// The file of Pids() the wrapper of LeaveTwo writes the ids of the processes it leaves in.
+const char kLeft[] = "left";
 
-  fs::path LeftPids() const { return installation.root() / "left.pids"; }
-  // The ids of the processes the wrapper left so far.
-  std::vector<pid_t> Left() const {
-    std::vector<pid_t> pids;
-    std::istringstream lines(FileText(LeftPids()));
-    for (pid_t pid; lines >> pid;) pids.push_back(pid);
-    return pids;
-  }
-
-  Installation installation;
-};
+// Makes fetch's wrapper start two processes meant to stay (each writing its id as a line of the
+// file kLeft in Pids()) before it runs the Gulvane stand-in.
+void LeaveTwo(const WrappedFetch &fetch) {
+  const std::string left = (fetch.Pids() / kLeft).string();
+  fetch.Wrap("sleep 600 & echo $! >> '" + left + "'\nsetsid sleep 600 & echo $! >> '" + left + "'");
+}
 
 // In the program's child before exec, when withoutProc: a mount namespace of its own with an
 // empty /proc (exit status kNoPrivateProc when the system refuses it).
@@ -87,6 +65,7 @@ TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
   for (bool withoutProc : {false, true}) {
     SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
     WrappedFetch fetch;
+    LeaveTwo(fetch);
     int output[2];
     ASSERT_EQ(pipe(output), 0);
     const pid_t run =
@@ -100,7 +79,7 @@ TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
     if (result.status == process_test::kNoPrivateProc) GTEST_SKIP() << kNoNamespace;
     EXPECT_TRUE(ended) << "the run's output did not end with it";
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::vector<pid_t> left = fetch.Left();
+    const std::vector<pid_t> left = fetch.Left(kLeft);
     EXPECT_GE(left.size(), 4u);  // two for each of the two files fetched at least
     for (pid_t pid : left) EXPECT_NE(kill(pid, 0), 0) << pid << " outlived its fetch command";
     process_test::WaitUntilAllGone(left);
@@ -127,6 +106,7 @@ TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(c.what) + (withoutProc ? ", without /proc" : ""));
       WrappedFetch fetch;
+      LeaveTwo(fetch);
       Installation &installation = fetch.installation;
       const pid_t run = StartProgram(installation.Work(), installation.root(), {"-FName", "slow"},
                                      installation.Environment({{"GULVANE_DELAY", "600"}}), "",
@@ -139,7 +119,7 @@ TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
       }
       const std::string fetched = FileFetchedBy(installation, program);
       const std::string mark = "." + fetched + ".fetched";
-      std::vector<pid_t> command = fetch.Left();
+      std::vector<pid_t> command = fetch.Left(kLeft);
       command.push_back(program);
       const std::vector<pid_t> supervisor = process_test::ChildrenOf(run);
       ASSERT_EQ(supervisor.size(), 1u);
@@ -198,7 +178,7 @@ TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
       const RunResult next = installation.RunProgram({"-FName", "slow"});
       EXPECT_EQ(next.status, 0) << next.out << next.err;
       EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
-      process_test::WaitUntilAllGone(fetch.Left());
+      process_test::WaitUntilAllGone(fetch.Left(kLeft));
     }
 }
 

@@ -77,20 +77,16 @@ std::set<std::string> PartialNames(const Installation &installation) {
 // Waits until the run has begun its table (a temporary table with rows in it) or has ended:
 // true when the table is being written.
 bool WaitForTable(const Installation &installation, pid_t pid) {
-  const auto limit = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < limit) {
-    for (const std::string &name : PartialNames(installation))
-      if (name.find(".CSV.") != std::string::npos) {
-        std::error_code gone;
-        if (fs::file_size(installation.Work() / name, gone) > 0 && !gone) return true;
-      }
-    siginfo_t ended = {};
-    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        ended.si_pid != 0)
-      return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
+  return process_test::WaitUntil(
+      [&] {
+        for (const std::string &name : PartialNames(installation))
+          if (name.find(".CSV.") != std::string::npos) {
+            std::error_code gone;
+            if (fs::file_size(installation.Work() / name, gone) > 0 && !gone) return true;
+          }
+        return false;
+      },
+      pid, std::chrono::microseconds(200));
 }
 
 // An installation with a long range of records, an older product of the tests' name made by a

@@ -82,6 +82,17 @@ void ExpectEndedBySigterm(int status, const Start &start) {
   }
 }
 
+// Sends SIGTERM to the program's process of the run started as start (a child of this
+// process) and expects the run to end by it within half a minute, as ExpectEndedBySigterm says.
+void EndBySigterm(pid_t run, const Start &start) {
+  const pid_t program = ProgramOf(run, start);
+  ASSERT_GT(program, 0);
+  kill(program, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(EndsSoon(run, program, &status)) << "SIGTERM did not end the run";
+  ExpectEndedBySigterm(status, start);
+}
+
 // A transaction holding the SQLite catalogue file's lock, as another program's would.
 class HeldSqliteLock {
  public:
@@ -103,16 +114,8 @@ class HeldSqliteLock {
 // Waits until the run's standard error (the file err) says text, or the run (a child of this
 // process) has ended: true when it said it.
 bool Says(const fs::path &err, const std::string &text, pid_t run) {
-  const auto limit = Clock::now() + std::chrono::minutes(1);
-  while (Clock::now() < limit) {
-    if (FileText(err).find(text) != std::string::npos) return true;
-    siginfo_t ended = {};
-    if (waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        ended.si_pid != 0)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return process_test::WaitUntil([&] { return FileText(err).find(text) != std::string::npos; }, run,
+                                 std::chrono::milliseconds(5));
 }
 
 // The sample's elec job over its SQLite catalogue, whose file another process holds locked,
@@ -138,12 +141,7 @@ TEST(PidOne, SigtermEndsARunWaitingForACatalogueLock) {
       if (result.status == process_test::kNoPidNamespace) GTEST_SKIP() << kNoNamespace;
       FAIL() << "the run did not wait for the lock: " << result.out << result.err;
     }
-    const pid_t program = ProgramOf(run, start);
-    ASSERT_GT(program, 0);
-    kill(program, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(EndsSoon(run, program, &status)) << "SIGTERM did not end the run";
-    ExpectEndedBySigterm(status, start);
+    ASSERT_NO_FATAL_FAILURE(EndBySigterm(run, start));
     EXPECT_EQ(NamesIn(work), std::set<std::string>{"elec.Z2P"});
   }
 }
@@ -167,12 +165,7 @@ TEST(PidOne, SigtermEndsARunDuringAFetch) {
       if (result.status == process_test::kNoPidNamespace) GTEST_SKIP() << kNoNamespace;
       FAIL() << "no fetch began: " << result.out << result.err;
     }
-    const pid_t program = ProgramOf(run, start);
-    ASSERT_GT(program, 0);
-    kill(program, SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(EndsSoon(run, program, &status)) << "SIGTERM did not end the run";
-    ExpectEndedBySigterm(status, start);
+    ASSERT_NO_FATAL_FAILURE(EndBySigterm(run, start));
     EXPECT_EQ(FileText(installation.root() / "run.out").find("promotion"), std::string::npos)
         << FileText(installation.root() / "run.out");
     EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});

@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <thread>
 
@@ -27,7 +26,6 @@ namespace {
 
 using namespace zolk::fixtures;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const char kTable[] = "ABC20040050300E_FLUS01.CSV";
 const char kLabel[] = "ABC20040050300E_FLUS01.LBL";
@@ -49,20 +47,6 @@ std::string ProductIn(const fs::path &dir) {
   return FileText(dir / kTable) + MaskCreationTime(FileText(dir / kLabel));
 }
 
-// Waits up to a minute until found() holds; false when the process pid ended first.
-bool WaitUntil(const std::function<bool()> &found, pid_t pid) {
-  const auto limit = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < limit) {
-    if (found()) return true;
-    siginfo_t ended = {};
-    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        ended.si_pid != 0)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 // Whether path has content.
 bool HasContent(const fs::path &path) {
   std::error_code gone;
@@ -72,7 +56,7 @@ bool HasContent(const fs::path &path) {
 // Waits up to a minute for a name in dir that holds part and, when nonEmpty, has content; false
 // when the process pid ended first.
 bool WaitForName(const fs::path &dir, const std::string &part, bool nonEmpty, pid_t pid) {
-  return WaitUntil(
+  return process_test::WaitUntil(
       [&] {
         for (const auto &entry : fs::directory_iterator(dir))
           if (entry.path().filename().string().find(part) != std::string::npos &&
@@ -321,7 +305,7 @@ TEST(SharedArchive, AHalfFileOfAnEndedRunsFetchIsNeverUsed) {
     WriteJobFile(installation.Work() / "slow.Z2P", ShortJob());
     const pid_t pid = installation.StartProgram(
         {"-FName", "slow"}, {{"GULVANE_STRAIGHT", "1"}, {"GULVANE_DELAY", "5"}});
-    ASSERT_TRUE(WaitUntil([&] { return HasContent(header); }, pid));
+    ASSERT_TRUE(process_test::WaitUntil([&] { return HasContent(header); }, pid));
     kill(pid, signal);
     ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
     if (signal == SIGKILL) {

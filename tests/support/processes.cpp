@@ -69,6 +69,19 @@ std::string ReadToEnd(int fd, bool *ended) {
   return text;
 }
 
+bool WaitUntil(const std::function<bool()> &found, pid_t pid, std::chrono::microseconds every) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (found()) return true;
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0)
+      return false;
+    std::this_thread::sleep_for(every);
+  }
+  return false;
+}
+
 bool WaitUntilGone(pid_t pid) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (kill(pid, 0) == 0 || errno != ESRCH) {

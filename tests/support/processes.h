@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ std::vector<pid_t> ChildrenOf(pid_t pid);
 // Reads fd (a pipe from processes) until its end: the text read; *ended false when the end did
 // not come within a minute.
 std::string ReadToEnd(int fd, bool *ended);
+
+// Waits up to a minute until found() holds, asking every `every`: true when it held; false when
+// the process pid (a child of this process, which stays to be waited for) ended first or the
+// minute passed.
+bool WaitUntil(const std::function<bool()> &found, pid_t pid,
+               std::chrono::microseconds every = std::chrono::milliseconds(1));
 
 // Waits up to a minute for the process pid (not a child of this process) to be gone: false when
 // it is still there.

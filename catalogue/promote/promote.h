@@ -235,8 +235,8 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
-  bool spanAsked_ = false;  // the current source's catalogue data were fetched for the span
-  bool rowsFound_ = false;  // a listing query found rows of the current source in the span
+  bool spanAsked_ = false;         // the current source's catalogue data were fetched for the span
+  bool rowsFound_ = false;         // a listing query found rows of the current source in the span
   std::string incompleteListing_;  // IncompleteListing
   bool keepFetched_ = false;
   bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed

@@ -91,9 +91,9 @@ TEST(FetchCommands, NothingTheyLeaveOutlivesTheRunOrHoldsItsOutput) {
 enum class Ended { RunBySigterm, RunKilled, SupervisorKilled, WardenKilled };
 
 // Each of them ended while the fetch program writes its copy: every process of the fetch command
-// is gone within the grace (when the run returns, unless the run itself was killed); the archive holds at most what a killed run leaves (an empty lock file and the mark that
-// the fetch began), never the file or a part of it; and the next run converts and leaves the
-// archive empty.
+// is gone within the grace (when the run returns, unless the run itself was killed); the archive
+// holds at most what a killed run leaves (an empty lock file and the mark that the fetch began),
+// never the file or a part of it; and the next run converts and leaves the archive empty.
 TEST(FetchCommands, NoneOutlivesItsRunOrEitherOfItsSupervisors) {
   const struct {
     const char *what;

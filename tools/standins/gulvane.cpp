@@ -97,7 +97,9 @@ fs::path PartialName(const fs::path &target, int attempt) {
 }
 
 // Creates target's private copy under the first of its private names that is free: the open
-// descriptor with its name in *partial, or -1 with errno set.
+// descriptor with its name in *partial, or -1 with errno set. Named by process id only and
+// opened through whatever lay there, the copy once went through a planted link, or into the copy
+// of a process of the same id on another host sharing the archive; now neither is touched.
 int CreatePartialCopy(const fs::path &target, fs::path *partial) {
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt <= kRandomNameTries; ++attempt) {

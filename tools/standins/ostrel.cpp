@@ -149,7 +149,10 @@ void DelayAsAsked() {
 }
 
 // Takes the exclusive lock of the catalogue directory dir, waiting while another Ostrel holds
-// it: the descriptor that holds it until the process ends, or -1.
+// it: the descriptor that holds it until the process ends, or -1. Fetches at once used to read
+// the same catalogue and each write it back with only its own rows added, and their renames
+// could interleave: under the lock they take turns. The directory, which stays while its files
+// are replaced, is locked rather than a file of its own, so nothing is left in it.
 int LockCatalogueDirectory(const std::filesystem::path &dir) {
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;

@@ -122,7 +122,8 @@ RunResult Installation::Convert(const std::string &name, const JobFileDesc &job,
 }
 
 std::vector<pid_t> Installation::PartialCopyWriters() const {
-  static const std::regex kPartialCopy(R"(\..+\.([0-9]{1,9})\.part)");
+  static const std::regex kPartialCopy(
+      R"(\..+\.[A-Za-z0-9_-]+\.([0-9]{1,9})(-[0-9a-f]{8})?\.part)");
   std::vector<pid_t> writers;
   std::smatch match;
   for (const std::string &name : NamesIn(Archive()))

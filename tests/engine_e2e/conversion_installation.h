@@ -57,7 +57,8 @@ class Installation {
   std::filesystem::path Store() const { return root() / "store"; }
   std::filesystem::path Log() const { return root() / "standin.log"; }
   // The process ids of the fetch programs writing a private copy into the archive now (the
-  // stand-in Gulvane writes .<name>.<process id>.part).
+  // stand-in Gulvane writes .<name>.<host>.<process id>.part, or with a random part after the
+  // process id).
   std::vector<pid_t> PartialCopyWriters() const;
   // Waits up to a minute until a fetch program writes a private copy into the archive: its
   // process id; 0 when the run pid (a child of this process) ended first or none came.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,13 +47,14 @@ std::function<void()> ProcAsAsked(bool withoutProc, int output = -1) {
   };
 }
 
-// The file whose private copy the fetch program program writes into the archive.
+// The file whose private copy the fetch program program writes into the archive
+// (".<file>.<host>.<process id>.part", or with a random part after the process id).
 std::string FileFetchedBy(const Installation &installation, pid_t program) {
-  const std::string part = "." + std::to_string(program) + ".part";
+  const std::regex copy(R"(\.(.+)\.[A-Za-z0-9_-]+\.)" + std::to_string(program) +
+                        R"((-[0-9a-f]{8})?\.part)");
+  std::smatch match;
   for (const std::string &name : NamesIn(installation.Archive()))
-    if (name.size() > part.size() + 1 &&
-        name.compare(name.size() - part.size(), part.size(), part) == 0)
-      return name.substr(1, name.size() - part.size() - 1);
+    if (std::regex_match(name, match, copy)) return match[1];
   return "";
 }
 

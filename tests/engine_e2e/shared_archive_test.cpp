@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -111,17 +112,17 @@ TEST(SharedArchive, PlantedMarksNeverRemoveFilesOnLine) {
   }
 }
 
-// Runs the program file program (a copy the other user may run) as another user (nobody,
-// without groups) with umask 022: a child process that gives up root and runs it; its exit
+// Runs the program file program (a copy the other user may run) as another user (nobody, in the
+// group group only) with umask 022: a child process that gives up root and runs it; its exit
 // status is the run's (200 when root could not be given up).
 pid_t StartAsOtherUser(const fs::path &program, const fs::path &work, const fs::path &scratch,
-                       const std::vector<std::string> &arguments, const RunEnvironment &env) {
+                       const std::vector<std::string> &arguments, const RunEnvironment &env,
+                       gid_t group = kOtherUser) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     umask(022);
-    if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-      _exit(200);
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(kOtherUser) != 0) _exit(200);
     _exit(RunProgramFile(program, work, scratch, arguments, env).status & 0xff);
   }
   return pid;
@@ -137,6 +138,28 @@ RunResult FinishAsOtherUser(pid_t pid, const fs::path &scratch) {
   return run;
 }
 
+// Opens the installation (its source written) to the other user: its root may be passed, its
+// temporary directory written by all, and its archive takes mode (and group archiveGroup). The
+// build tree may lie where the other user cannot reach it: answers the copy of the program that
+// user runs (RunProgramFile).
+fs::path OpenToOtherUser(const Installation &installation, mode_t mode, gid_t archiveGroup = 0) {
+  fs::permissions(installation.root(), fs::perms(0755));
+  fs::permissions(installation.Temp(), fs::perms(01777));
+  const fs::path program = installation.CopyProgramsForAnyUser();
+  EXPECT_EQ(chown(installation.Archive().c_str(), 0, archiveGroup), 0);
+  EXPECT_EQ(chmod(installation.Archive().c_str(), mode), 0);
+  return program;
+}
+
+// Makes dir and its scratch directory, which any user may write, with the short job's file
+// named job in dir.
+void WriteRunDirectory(const fs::path &dir, const std::string &job) {
+  fs::create_directories(dir / "scratch");
+  fs::permissions(dir, fs::perms(0777));
+  fs::permissions(dir / "scratch", fs::perms(0777));
+  WriteJobFile(dir / job, ShortJob());
+}
+
 // Two users convert the same off-line files at once in an archive both may write, each with the
 // usual umask 022: every run succeeds with the product of a run alone, and the archive is empty
 // once they end. In a sticky archive a user may remove only the files that user fetched: what
@@ -149,11 +172,7 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
     SCOPED_TRACE(mode);
     Installation installation;
     WriteSource(installation, true, 30);
-    fs::permissions(installation.root(), fs::perms(0755));
-    fs::permissions(installation.Temp(), fs::perms(01777));
-    // The build tree may lie where the other user cannot reach it.
-    const fs::path program = installation.CopyProgramsForAnyUser();
-    ASSERT_EQ(chmod(installation.Archive().c_str(), mode), 0);
+    const fs::path program = OpenToOtherUser(installation, mode);
     const RunResult alone = installation.Convert("two.Z2P", ShortJob());
     ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
     const std::string product = ProductIn(installation.Work());
@@ -166,10 +185,7 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
       std::vector<fs::path> dirs;
       for (const char *user : {"root", "other"}) {
         const fs::path dir = installation.root() / (std::string(user) + std::to_string(round));
-        fs::create_directories(dir / "scratch");
-        fs::permissions(dir, fs::perms(0777));
-        fs::permissions(dir / "scratch", fs::perms(0777));
-        WriteJobFile(dir / "two.Z2P", ShortJob());
+        WriteRunDirectory(dir, "two.Z2P");
         dirs.push_back(dir);
       }
       const pid_t root = StartProgram(dirs[0], dirs[0] / "scratch", {"-FName", "two"}, env);
@@ -188,6 +204,62 @@ TEST(SharedArchive, RunsOfTwoUsersShareTheFilesTheyFetch) {
     const RunResult last = installation.Convert("two.Z2P", ShortJob());
     EXPECT_EQ(last.status, 0) << last.out << last.err;
     EXPECT_TRUE(NamesIn(installation.Archive()).empty());
+  }
+  umask(previousMask);
+}
+
+// In a sticky archive (1777) a user's run may neither replace nor move aside another user's
+// files. Another user's run, killed while it fetched the header, left its "fetching" mark and the
+// file that came after it, which a run must fetch anew: a run of this user cannot, and fails with
+// the fetch program's message, leaving the other user's files as they were. Without the sticky bit
+// (an archive all may write, or one shared by a group with the setgid bit) the same run moves them
+// aside, fetches the header anew and leaves the archive empty.
+TEST(SharedArchive, AnotherUsersUnfinishedFetchInAStickyArchive) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as a second user needs root";
+  const uid_t kFirstUser = kOtherUser - 1;
+  const gid_t kArchiveGroup = kFirstUser;
+  const mode_t previousMask = umask(022);
+  for (mode_t mode : {01777, 0777, 02775}) {
+    SCOPED_TRACE(mode);
+    Installation installation;
+    WriteSource(installation, true, 30);
+    const bool groupShared = mode == 02775;
+    const fs::path program = OpenToOtherUser(installation, mode, groupShared ? kArchiveGroup : 0);
+    const fs::path header = installation.Archive() / "ABC20040050000H";
+    const fs::path mark = installation.Archive() / ".ABC20040050000H.fetched";
+    std::ofstream(mark) << "fetching\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::copy_file(installation.Store() / header.filename(), header);
+    for (const fs::path &left : {header, mark})
+      ASSERT_EQ(chown(left.c_str(), kFirstUser, kFirstUser), 0);
+    struct stat headerBefore, markBefore;
+    ASSERT_EQ(stat(header.c_str(), &headerBefore), 0);
+    ASSERT_EQ(stat(mark.c_str(), &markBefore), 0);
+    const fs::path dir = installation.root() / "other";
+    WriteRunDirectory(dir, "left.Z2P");
+
+    const RunResult run =
+        FinishAsOtherUser(StartAsOtherUser(program, dir, dir / "scratch", {"-FName", "left"},
+                                           installation.Environment({{"STANDIN_LOG", ""}}),
+                                           groupShared ? kArchiveGroup : kOtherUser),
+                          dir / "scratch");
+    if (mode != 01777) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(NamesIn(installation.Archive()), std::set<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(
+        run.err.find("Gulvane: cannot write " + header.string() + ": " + std::strerror(EPERM)),
+        std::string::npos)
+        << run.err;
+    struct stat headerAfter, markAfter;
+    ASSERT_EQ(stat(header.c_str(), &headerAfter), 0);
+    ASSERT_EQ(stat(mark.c_str(), &markAfter), 0);
+    EXPECT_EQ(headerAfter.st_ino, headerBefore.st_ino);
+    EXPECT_EQ(markAfter.st_ino, markBefore.st_ino);
+    EXPECT_EQ(FileText(mark), "fetching\n");
+    EXPECT_EQ(FileText(header), FileText(installation.Store() / header.filename()));
   }
   umask(previousMask);
 }

@@ -8,8 +8,12 @@
 // when that is set (exit 3 when the store lacks it); otherwise a small text file is written.
 // The file is written under a name private to this process and then renamed into place, so
 // that runs fetching the same file at once never write through one name and a reader never
-// sees half a file. GULVANE_DELAY (seconds, a fraction allowed) makes each fetch that long, the
-// wait between writing the private copy and renaming it, as a slow archive would. It removes its
+// sees half a file. The private name is ".<file>.<host>.<pid>.part", created exclusively and
+// never through a link; when something lies there already (a process of the same id on another
+// host of the same name, or in another pid namespace, or anything planted), it is left alone
+// and ".<file>.<host>.<pid>-<8 random hex digits>.part" is tried instead. GULVANE_DELAY
+// (seconds, a fraction allowed) makes each fetch that long, the wait between writing the private
+// copy and renaming it, as a slow archive would. It removes its
 // private copy however it ends, as a careful fetch program does: ended by SIGTERM, SIGINT, SIGHUP
 // or SIGQUIT, or failing (exit 1) when a write fails, past the file-size limit too.
 // With GULVANE_ASK set it first asks for that text on the terminal (/dev/tty), as a copy over ssh
@@ -20,12 +24,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -64,10 +71,43 @@ std::string FileName(const Request &r) {
   return r.names[4] + std::string(time) + suffix;
 }
 
-// The private name the file is written under before it is renamed to target.
-fs::path PartialName(const fs::path &target) {
-  return target.parent_path() /
-         ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part");
+// How many names with a random part are tried once the first private name is taken.
+constexpr int kRandomNameTries = 8;
+
+// This host's name as a part of a file name: characters other than letters, digits and '-'
+// become '_'.
+std::string HostPart() {
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return "host";
+  std::string part(host);
+  for (char &c : part)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+  return part;
+}
+
+// The private name of try number attempt (from 0) of target's private copy.
+fs::path PartialName(const fs::path &target, int attempt) {
+  std::string process = HostPart() + "." + std::to_string(getpid());
+  if (attempt > 0) {
+    char random[16];
+    std::snprintf(random, sizeof random, "-%08x", static_cast<unsigned>(std::random_device()()));
+    process += random;
+  }
+  return target.parent_path() / ("." + target.filename().string() + "." + process + ".part");
+}
+
+// Creates target's private copy under the first of its private names that is free: the open
+// descriptor with its name in *partial, or -1 with errno set. Named by process id only and
+// opened through whatever lay there, the copy once went through a planted link, or into the copy
+// of a process of the same id on another host sharing the archive; now neither is touched.
+int CreatePartialCopy(const fs::path &target, fs::path *partial) {
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt <= kRandomNameTries; ++attempt) {
+    *partial = PartialName(target, attempt);
+    fd = CreatePrivateCopy(partial->string(), 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
 }
 
 // Waits GULVANE_DELAY seconds, when set.
@@ -119,10 +159,15 @@ bool WriteRange(int fd, const std::string &text, size_t from, size_t to) {
   return true;
 }
 
-// Writes text as the file path: no error when all of it was written.
-std::error_code WriteText(const fs::path &path, const std::string &text) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::error_code(errno, std::generic_category());
+// Writes text as target's private copy, made anew: no error when all of it was written, with
+// the copy's name in *partial (empty when none was made).
+std::error_code WritePartialCopy(const fs::path &target, const std::string &text,
+                                 fs::path *partial) {
+  const int fd = CreatePartialCopy(target, partial);
+  if (fd < 0) {
+    partial->clear();
+    return std::error_code(errno, std::generic_category());
+  }
   const bool written = WriteRange(fd, text, 0, text.size());
   const int writeError = errno;
   close(fd);
@@ -132,16 +177,15 @@ std::error_code WriteText(const fs::path &path, const std::string &text) {
 int Place(const fs::path &target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  const fs::path partial = PartialName(target);
-  AddPrivateCopy(partial.string());
   std::string text;
   if (!FileText(target, &text)) return kExitNotInStore;
-  error = WriteText(partial, text);
+  fs::path partial;
+  error = WritePartialCopy(target, text, &partial);
   if (!error) DelayAsAsked();
   if (!error) fs::rename(partial, target, error);
   if (error) {
     std::error_code ignored;
-    fs::remove(partial, ignored);
+    if (!partial.empty()) fs::remove(partial, ignored);
     std::fprintf(stderr, "Gulvane: cannot write %s: %s\n", target.c_str(), error.message().c_str());
     return kExitFailed;
   }

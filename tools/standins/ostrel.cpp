@@ -8,14 +8,28 @@
 // the fetch server's store holds, it adds only that catalogue's rows of the virtual instrument
 // that overlap begin to end (none, and still success, when there are none). Rows an SQL
 // catalogue holds already (same key and begin) stay as they are, as when a span is fetched
-// again that overlaps one fetched before. A dBase catalogue pair is written under names private
-// to the process and renamed into place file by file, and the private copies are removed however
-// it ends (a termination signal, or a write that fails, past the file-size limit too: exit 1), so
-// the catalogue never holds a file written in part.
+// again that overlaps one fetched before.
+//
+// A dBase catalogue is read, grown and written back under an exclusive lock (flock) of its
+// directory, which Ostrels wait for, so that two at once keep each other's rows; nothing is
+// made in the directory for it, and the program's dBase reader, which takes no lock, is never
+// held up. The new pair is written in a directory private to the process, made beside the
+// catalogue (".<instrument>.XXXXXX", mkdtemp), and renamed into place file by file: the
+// header/data table, its index, the description table, its index. The old rows keep their
+// record numbers and the new ones follow them, so a reader that opens a table and its index
+// between the renames finds the index of the table before the fetch (the new rows not yet
+// indexed), never an index naming rows of another fetch. Only a reader that opens the table,
+// then waits while a whole other fetch ends before it opens the index, finds an index naming
+// rows its table lacks; the dBase reader then finds no entry for those rows. The private copies
+// are removed however it ends (a termination signal, or a write that fails, past the file-size
+// limit too: exit 1), so the catalogue never holds a file written in part. OSTREL_DELAY
+// (seconds, a fraction allowed) is waited before each rename, as on a slow disk.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <filesystem>
 #include <stdexcept>
@@ -64,13 +78,19 @@ CatalogueTime TimeFields(int table, const char *year, const char *day, const cha
           NumberField(table, msec)};
 }
 
-// Appends the rows of an existing catalogue table (nothing when it does not open).
-void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
+// Appends the rows of a catalogue table: true when they were read or the table is not there
+// (yet); false, said on standard error, when it is there and does not open, so that a
+// catalogue that cannot be read is never written anew without its rows.
+bool ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
               std::vector<zolk::fixtures::CatalogueEntry> &rows) {
   int table = 0;
   if (OpenDbf(&table, path.c_str(), O_RDONLY) != 1) {
-    dbf_msg();
-    return;
+    const char *reason = dbf_msg();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    std::fprintf(stderr, "Ostrel: cannot read the catalogue table %s: %s\n", path.c_str(),
+                 reason ? reason : "");
+    return false;
   }
   uint32_t count = dbfHandle(table)->recordCount;
   for (uint32_t n = 1; n <= count && GoTo(table, n) == 1; ++n) {
@@ -85,6 +105,7 @@ void ReadRows(const std::string &path, zolk::fixtures::CatalogueFileKind kind,
     rows.push_back(e);
   }
   CloseDbf(table);
+  return true;
 }
 
 zolk::fixtures::CatalogueEntry NewRow(DataKey key, const char *name, const CatalogueTime &b,
@@ -121,27 +142,61 @@ std::vector<zolk::fixtures::CatalogueEntry> StoreRows(const std::string &stem, D
   return found;
 }
 
-// Writes the dBase catalogue pair of stem with rows under names private to this process, then
-// renames each file into place; what is left of the private copies is removed when it fails.
+// Waits OSTREL_DELAY seconds, when set.
+void DelayAsAsked() {
+  if (const char *delay = std::getenv("OSTREL_DELAY"))
+    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
+}
+
+// Takes the exclusive lock of the catalogue directory dir, waiting while another Ostrel holds
+// it: the descriptor that holds it until the process ends, or -1. Fetches at once used to read
+// the same catalogue and each write it back with only its own rows added, and their renames
+// could interleave: under the lock they take turns. The directory, which stays while its files
+// are replaced, is locked rather than a file of its own, so nothing is left in it.
+int LockCatalogueDirectory(const std::filesystem::path &dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  return fd;
+}
+
+// Writes the dBase catalogue pair of stem with rows in a directory private to this process
+// beside it, then renames each file into place, each table before its index; what is left of
+// the private copies is removed when it fails.
 int WriteCatalogue(const std::string &stem,
                    const std::vector<zolk::fixtures::CatalogueEntry> &rows) {
   const std::filesystem::path path(stem);
-  const std::string privateStem = (path.parent_path() / ("." + path.filename().string() + "." +
-                                                         std::to_string(getpid()) + ".part"))
-                                      .string();
+  const std::string privateDir = CreatePrivateDirectory(
+      (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string());
+  if (privateDir.empty()) {
+    std::fprintf(stderr, "Ostrel: cannot write the catalogue %s: %s\n", stem.c_str(),
+                 std::strerror(errno));
+    return kExitFailed;
+  }
+  const std::string privateStem = privateDir + "/" + path.filename().string();
   const char *const files[] = {".HD.DBF", ".HD.NDX", ".I.DBF", ".I.NDX"};
   for (const char *file : files) AddPrivateCopy(privateStem + file);
   std::error_code error;
   try {
     zolk::fixtures::WriteCataloguePair(privateStem, rows);
-    for (const char *file : files)
-      if (!error) std::filesystem::rename(privateStem + file, stem + file, error);
+    for (const char *file : files) {
+      DelayAsAsked();
+      std::filesystem::rename(privateStem + file, stem + file, error);
+      if (error) break;
+    }
   } catch (const std::exception &e) {
     error = std::make_error_code(std::errc::io_error);
     std::fprintf(stderr, "Ostrel: %s\n", e.what());
   }
+  std::error_code ignored;
+  if (error)
+    for (const char *file : files) std::filesystem::remove(privateStem + file, ignored);
+  std::filesystem::remove(privateDir, ignored);
   if (!error) return 0;
-  for (const char *file : files) std::filesystem::remove(privateStem + file, error);
   std::fprintf(stderr, "Ostrel: cannot write the catalogue %s\n", stem.c_str());
   return kExitFailed;
 }
@@ -152,12 +207,20 @@ int AddDbfRows(DataKey key, const std::vector<zolk::fixtures::CatalogueEntry> &a
     std::fprintf(stderr, "Ostrel: no catalogue files configured\n");
     return kExitFailed;
   }
-  std::vector<zolk::fixtures::CatalogueEntry> rows;
-  ReadRows(std::string(stem) + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData, rows);
-  ReadRows(std::string(stem) + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows);
-  rows.insert(rows.end(), added.begin(), added.end());
+  const std::filesystem::path directory = std::filesystem::path(stem).parent_path();
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(stem).parent_path(), ignored);
+  std::filesystem::create_directories(directory, ignored);
+  if (LockCatalogueDirectory(directory) < 0) {
+    std::fprintf(stderr, "Ostrel: cannot lock the catalogue directory %s: %s\n", directory.c_str(),
+                 std::strerror(errno));
+    return kExitFailed;
+  }
+  std::vector<zolk::fixtures::CatalogueEntry> rows;
+  if (!ReadRows(std::string(stem) + ".HD.DBF", zolk::fixtures::CatalogueFileKind::HeaderAndData,
+                rows) ||
+      !ReadRows(std::string(stem) + ".I.DBF", zolk::fixtures::CatalogueFileKind::Description, rows))
+    return kExitFailed;
+  rows.insert(rows.end(), added.begin(), added.end());
   return WriteCatalogue(stem, rows);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/engine_e2e/lock_given_up.h"
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
@@ -27,12 +28,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-size_t Occurrences(const std::string &text, const std::string &part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 class CatalogueLock : public ::testing::Test {
  protected:
@@ -152,20 +147,8 @@ TEST_F(CatalogueLock, ALockGivenUpIsTheJobsFailureOnStandardOutput) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 
-  const std::string lock = "the lock of the SQLite catalogue " + CatalogueFile().string();
-  EXPECT_EQ(run.status, 255) << run.out << run.err;
-  EXPECT_EQ(run.out, "ions.Z2P  DB_ERROR: ERROR - " + lock +
-                         " is held by another process, and the 1 s a conversion may wait for "
-                         "catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n");
-  EXPECT_EQ(Occurrences(run.err, "Catalogue: waiting for " + lock +
-                                     ", which another process holds (1 s at most)\n"),
-            1u)
-      << run.err;
-  EXPECT_EQ(Occurrences(run.err, "Catalogue: " + lock +
-                                     " is still held, and the run has waited 1 s for catalogue "
-                                     "locks (ORMAK_CATALOGUE_LOCK_WAIT): giving up\n"),
-            1u)
-      << run.err;
+  ExpectLockGivenUp(run, "ions.Z2P", "the lock of the SQLite catalogue " + CatalogueFile().string(),
+                    1);
   EXPECT_TRUE(Products(Work()).empty());
 }
 
@@ -250,7 +233,6 @@ TEST_F(CatalogueLock, AHeldMySqlTableEndsTheRunSoonAfterTheBound) {
     mysql_close(connection);
   }
   ASSERT_EQ(problem, "");
-  const std::string lock = "a lock of the MySQL catalogue zolk";
   for (const Holding holding : {Holding::kTableLock, Holding::kQueuedAlterTable}) {
     SCOPED_TRACE(holding == Holding::kTableLock ? "LOCK TABLES" : "a queued ALTER TABLE");
     SetUp();
@@ -258,28 +240,12 @@ TEST_F(CatalogueLock, AHeldMySqlTableEndsTheRunSoonAfterTheBound) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Start({"-FName", "ions"}, {{"ORMAK_CATALOGUE_LOCK_WAIT", "2"}}, "MySQL");
     ASSERT_GT(pid, 0);
-    const auto letGo = start + std::chrono::seconds(30);
-    process_test::WaitUntil([&] { return std::chrono::steady_clock::now() > letGo; }, pid,
-                            std::chrono::milliseconds(50));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = SecondsUntilEnd(pid, start, 30);
     held.reset();
     const RunResult run = FinishProgram(pid, sample_->root());
 
     EXPECT_LT(seconds, 20) << "the run waited on past the bound";
-    EXPECT_EQ(run.status, 255) << run.out << run.err;
-    EXPECT_EQ(run.out, "ions.Z2P  DB_ERROR: ERROR - " + lock +
-                           " is held by another process, and the 2 s a conversion may wait for "
-                           "catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n");
-    EXPECT_EQ(Occurrences(run.err, "Catalogue: waiting for " + lock +
-                                       ", which another process holds (2 s at most)\n"),
-              1u)
-        << run.err;
-    EXPECT_EQ(Occurrences(run.err, "Catalogue: " + lock +
-                                       " is still held, and the run has waited 2 s for catalogue "
-                                       "locks (ORMAK_CATALOGUE_LOCK_WAIT): giving up\n"),
-              1u)
-        << run.err;
+    ExpectLockGivenUp(run, "ions.Z2P", "a lock of the MySQL catalogue zolk", 2);
     EXPECT_TRUE(Products(Work()).empty());
   }
 }

@@ -50,11 +50,13 @@ size_t Occurrences(const std::string &text, const std::string &part) {
 
 class SqliteLockWait : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(UseCatalogue(Engine::SQLite)); }
+  // Makes the catalogue of engine the back end, with the whole bound of lock waits.
+  static void UseCatalogue(Engine engine) {
     sqltest::Install();
     zolk::fixtures::SqlCatalogue catalogue;
     catalogue.hierarchy = sqltest::InstallationHierarchy();
-    ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::SQLite, catalogue));
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
     CatalogueLockWaitReset();
   }
   void TearDown() override {
@@ -81,19 +83,24 @@ class SqliteLockWait : public testing::Test {
     if (result) dbFreeResult(result);
     return result != nullptr;
   }
+  // Answers, with held (a lock another client holds) let go 300 ms after the query began.
+  template <typename Held>
+  static bool AnswersOnceLetGo(Held *held, std::string *err) {
+    std::thread release([held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held->Release();
+    });
+    const bool answered = Answers(err);
+    release.join();
+    return answered;
+  }
 };
 
 TEST_F(SqliteLockWait, ALockLetGoEndsTheWaitAndTheStatementAnswers) {
   zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
   HeldLock held(File());
-  std::thread release([&held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    held.Release();
-  });
   std::string err;
-  const bool answered = Answers(&err);
-  release.join();
-  EXPECT_TRUE(answered) << dbErrorMsg();
+  EXPECT_TRUE(AnswersOnceLetGo(&held, &err)) << dbErrorMsg();
   EXPECT_EQ(err, Waiting() + " (600 s at most)\n");
 }
 
@@ -145,15 +152,10 @@ TEST_F(SqliteLockWait, AGivenUpLockMarksItsStatementAndANewBoundWaitsAndSaysItAg
   EXPECT_FALSE(CatalogueLockGivenUp());
 }
 
+// The waits of the MySQL catalogue on the local test server.
 class MySqlLockWait : public SqliteLockWait {
  protected:
-  void SetUp() override {
-    sqltest::Install();
-    zolk::fixtures::SqlCatalogue catalogue;
-    catalogue.hierarchy = sqltest::InstallationHierarchy();
-    ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::MySQL, catalogue));
-    CatalogueLockWaitReset();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(UseCatalogue(Engine::MySQL)); }
 
   // The lock waits the catalogue's session allows: its two timeouts, as the server has them.
   static std::vector<std::vector<std::string>> SessionTimeouts() {
@@ -189,14 +191,8 @@ TEST_F(MySqlLockWait, ATableLetGoWithinTheBoundEndsTheWaitAndTheStatementAnswers
   zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
   EXPECT_EQ(SessionTimeouts(), (std::vector<std::vector<std::string>>{{"600", "600"}}));
   HeldTable held;
-  std::thread release([&held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    held.Release();
-  });
   std::string err;
-  const bool answered = Answers(&err);
-  release.join();
-  EXPECT_TRUE(answered) << dbErrorMsg();
+  EXPECT_TRUE(AnswersOnceLetGo(&held, &err)) << dbErrorMsg();
   EXPECT_FALSE(CatalogueLockGivenUp());
 }
 

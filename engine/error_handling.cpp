@@ -14,6 +14,10 @@ int ZOLKtoPDSdata::processErrorCode(int code, int freeMemory) {
   // of that lock: it is named as the failure, not what the step made of the failed look-up
   // (such as a KEBO answer for a source whose names could not be read).
   if (code != Z2P_QVT_RATE_WARNING && CatalogueLockGivenUp()) code = DB_LOCK_GIVEN_UP;
+  // A span found without rows after a lock was given up (a mirror's, whose rows would have
+  // filled it) lacks them because of the lock: "No data found" would tell the user there are
+  // none.
+  if (code == Z2P_NOTHING_CATALOGUED && CatalogueLockGivenUpInConversion()) code = DB_LOCK_GIVEN_UP;
   return processError(
       std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str()), freeMemory);
 }

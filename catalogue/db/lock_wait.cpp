@@ -85,6 +85,8 @@ void CatalogueStatementBegins() { statementGaveUp = false; }
 
 bool CatalogueLockGivenUp() { return statementGaveUp; }
 
+bool CatalogueLockGivenUpInConversion() { return reportedSpent; }
+
 const char *CatalogueLockGivenUpText() {
   static std::string text;
   text = "ERROR - " + givenUpLock + " is held by another process, and the " +

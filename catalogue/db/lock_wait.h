@@ -1,8 +1,9 @@
 // Waiting for locks of the catalogue that another process holds: the SQLite catalogue file's
-// lock (another run's mirror writing, or any program's open transaction) and the MySQL
-// catalogue's named lock of the mirror's writers. All the waits of one conversion share one
-// bound (of a batch run from its start; of a conversion the window starts, from that start),
-// the setting ORMAK_CATALOGUE_LOCK_WAIT (whole seconds from 0 to
+// lock (another run's mirror writing, or any program's open transaction), the MySQL
+// catalogue's named lock of the mirror's writers, and the table, metadata and row locks of the
+// MySQL servers, local and remote (catalogue/db/mysql_lock_wait.h). All the waits of one conversion
+// share one bound (of a batch run from its start; of a conversion the window starts, from that
+// start), the setting ORMAK_CATALOGUE_LOCK_WAIT (whole seconds from 0 to
 // kMostCatalogueLockWaitSeconds, through GetEnv: the environment, then ormak.cfg; unset or
 // empty, 300), which the catalogue's start-up checks. A wait says on standard error what it
 // waits for when it begins; once the bound is spent, waits end at once, the first of them in a
@@ -34,7 +35,9 @@ void CatalogueLockWaitGivesUp(const std::string &what);
 void CatalogueStatementBegins();
 // Whether the last catalogue statement gave up a lock.
 bool CatalogueLockGivenUp();
-// The text of the last statement's failure to get its lock: the lock, and the bound spent.
+// Whether a statement of the conversion gave up a lock.
+bool CatalogueLockGivenUpInConversion();
+// The text of the failure to get the lock given up last: the lock, and the bound spent.
 const char *CatalogueLockGivenUpText();
 // The window starts or ends a conversion: the time waited, the report of the bound spent and the
 // mark of a lock given up are forgotten, so that the conversion (or the dialogs' look-ups after

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "catalogue/db/backend.h"
@@ -18,8 +19,9 @@ namespace {
 const char kDefaultName[] = "zolk";
 
 MYSQL *connection = nullptr;
-std::string databaseName = kDefaultName;  // the database the default connection selects
-std::string keptName;                     // set by MySQL_dbSetName; empty: none
+std::unique_ptr<MySqlLockBound> lockBound;  // the connection's
+std::string databaseName = kDefaultName;    // the database the default connection selects
+std::string keptName;                       // set by MySQL_dbSetName; empty: none
 bool usesDefault = true;
 
 // Opens a connection with these values into connection: true, or false with the client's
@@ -37,12 +39,15 @@ bool open_connection(const char *host, const char *user, const char *password, c
     return false;
   }
   connection = handle;
+  lockBound = std::make_unique<MySqlLockBound>(std::string("a lock of the MySQL catalogue ") +
+                                               (database && *database ? database : databaseName));
   return true;
 }
 
 void close_connection() {
   if (connection) mysql_close(connection);
   connection = nullptr;
+  lockBound.reset();
 }
 
 // The default connection: the local server through the client's default socket or port,
@@ -76,6 +81,8 @@ std::string quote_identifier(const char *name) {
 }  // namespace
 
 MYSQL *mysql_connection() { return connection; }
+
+MySqlLockBound *mysql_lock_bound() { return lockBound.get(); }
 
 MYSQL *mysql_connection_for_statement() {
   if (!connection) sql_record_error("Not connected to a MySQL server!");

@@ -36,6 +36,7 @@
   X(mysql_select_db) \
   X(mysql_stmt_bind_param) \
   X(mysql_stmt_close) \
+  X(mysql_stmt_errno) \
   X(mysql_stmt_error) \
   X(mysql_stmt_execute) \
   X(mysql_stmt_init) \
@@ -246,6 +247,10 @@ my_bool STDCALL mysql_stmt_bind_param(MYSQL_STMT *stmt, MYSQL_BIND *bnd) {
 
 int STDCALL mysql_stmt_execute(MYSQL_STMT *stmt) {
   return Forward(&ClientFunctions::mysql_stmt_execute, 1, stmt);
+}
+
+unsigned int STDCALL mysql_stmt_errno(MYSQL_STMT *stmt) {
+  return Forward(&ClientFunctions::mysql_stmt_errno, CR_UNKNOWN_ERROR, stmt);
 }
 
 const char *STDCALL mysql_stmt_error(MYSQL_STMT *stmt) {

@@ -16,7 +16,7 @@
 // - the statement functions fail (non-zero status, null result, (unsigned long)-1 from
 //   mysql_real_escape_string, ~0 from mysql_affected_rows), the result functions answer null
 //   or 0, mysql_free_result and mysql_stmt_close do nothing, mysql_stmt_error answers the text
-//   above;
+//   above (mysql_stmt_errno CR_UNKNOWN_ERROR);
 // - mysql_escape_string writes an empty text (such a text is only ever put into a statement
 //   that no server runs).
 //

@@ -12,9 +12,9 @@ namespace {
 
 MYSQL_RES *result_of(DbResult handle) { return static_cast<MYSQL_RES *>(handle); }
 
-// Sends sql: true, or false with the client's error recorded.
+// Sends sql, its lock waits bounded: true, or false with the client's error recorded.
 bool send(MYSQL *connection, const char *sql) {
-  if (mysql_query(connection, sql) == 0) return true;
+  if (mysql_lock_bound()->Query(connection, sql, std::strlen(sql)) == 0) return true;
   sql_record_error("%s", mysql_error(connection));
   return false;
 }
@@ -73,7 +73,7 @@ int MySQL_dbQueryExecBound(const char *sql, const char *const *values, int count
   if (prepared && mysql_stmt_param_count(statement) != static_cast<unsigned long>(count))
     sql_record_error("The statement takes another number of values!");
   else if (prepared && mysql_stmt_bind_param(statement, binds.data()) == 0 &&
-           mysql_stmt_execute(statement) == 0)
+           mysql_lock_bound()->Execute(connection, statement) == 0)
     done = true;
   else
     sql_record_error("%s", mysql_stmt_error(statement));

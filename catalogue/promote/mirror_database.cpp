@@ -34,7 +34,9 @@ void PrintBeginFailure() {
 
 }  // namespace
 
-MirrorDatabase::MirrorDatabase(const char *host, const char *database) {
+MirrorDatabase::MirrorDatabase(const char *host, const char *database)
+    : remoteLocks_(std::string("a lock of the remote MySQL catalogue ") +
+                   (database ? database : "") + " on " + (host ? host : "")) {
   connection_ = mysql_init(nullptr);
   if (!connection_) {
     connectError_ = "MirrorDatabase::MirrorDatabase(): mysql_init - Out of memory?\n";
@@ -177,7 +179,7 @@ void MirrorDatabase::RequireConnection() {
 MYSQL_FIELD *MirrorDatabase::RemoteExecute() {
   RequireConnection();
   RemoteFreeResult();
-  if (mysql_real_query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
+  if (remoteLocks_.Query(connection_, remoteQuery_.data(), remoteQuery_.size()) != 0)
     throw MirrorError(std::string("MirrorDatabase::RemoteExecute(): ") + mysql_error(connection_) +
                       "\n");
   remoteResult_ = mysql_store_result(connection_);
@@ -287,7 +289,7 @@ bool MirrorDatabase::LocalTableExists(const char *table) {
 }
 
 MYSQL_RES *MirrorDatabase::RemoteTableQuery(const std::string &sql, const char *storeFailure) {
-  if (mysql_real_query(connection_, sql.data(), sql.size()) != 0)
+  if (remoteLocks_.Query(connection_, sql.data(), sql.size()) != 0)
     throw MirrorError(std::string("MirrorDatabase::LocalAddTable() - mysql_query: ") +
                       mysql_error(connection_) + "\n");
   MYSQL_RES *result = mysql_store_result(connection_);

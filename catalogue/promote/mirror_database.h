@@ -4,6 +4,9 @@
 // time from column names and values; a local table can also be made from the remote table's
 // definition.
 //
+// The waits of the remote statements for locks held on the remote server are bounded as the
+// local catalogue's are, by what is left of the conversion's bound (catalogue/db/lock_wait.h).
+//
 // Failures of the operations are thrown as MirrorError, whose what() is the failure's text;
 // the constructor and the transaction operations print their failures on standard output and
 // throw nothing (a failed connection is one line there).
@@ -19,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "catalogue/db/mysql_lock_wait.h"
 
 // The failure of a mirror operation; what() is the text the caller prints.
 class MirrorError : public std::runtime_error {
@@ -120,6 +125,7 @@ class MirrorDatabase {
   void ReleaseWriterLock();
 
   MYSQL *connection_ = nullptr;
+  MySqlLockBound remoteLocks_;  // the remote statements' lock waits
   MYSQL_RES *remoteResult_ = nullptr;
   MYSQL_ROW row_ = nullptr;
   MYSQL_FIELD *fields_ = nullptr;

@@ -26,6 +26,7 @@
 #include <regex>
 #include <thread>
 
+#include "tests/engine_e2e/lock_given_up.h"
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
@@ -495,6 +496,54 @@ TEST_P(MirroredCatalogue, AHeldCatalogueLockIsReportedAndBounded) {
       << run.err;
   EXPECT_NE(run.status, 0) << run.out << run.err;
   EXPECT_EQ(Products(dir).size(), 0u);
+}
+
+// A mirror into the MySQL catalogue meets a table another client holds: the local record table
+// locked (LOCK TABLES), the local entries' rows locked by another transaction (which the mirror's
+// writes wait for), the remote entries locked (LOCK TABLES on the remote server). With a bound of
+// 3 s the run gives up soon after, says what it waited for on standard error, and, the catalogue
+// fetch program failing too, ends without a product, the lock named as its failure on standard
+// output (not "No data found": the remote has ELEC's rows). A run that waited on would wait until
+// the holder lets go, after half a minute.
+TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
+  if (!IsMySQL()) GTEST_SKIP() << "the SQLite catalogue's lock is the file's, tested above";
+  const std::string local = "a lock of the MySQL catalogue zolk";
+  const std::string remote = "a lock of the remote MySQL catalogue zolk on 127.0.0.1";
+  const struct {
+    const char *what;
+    TestServer server;
+    std::vector<std::string> holding;
+    const std::string &lock;
+  } cases[] = {
+      {"the record table locked", TestServer::Local, {"LOCK TABLES mirrored_spans WRITE"}, local},
+      {"the entries' rows locked",
+       TestServer::Local,
+       {"START TRANSACTION", "SELECT COUNT(*) FROM hd_entries FOR UPDATE"},
+       local},
+      {"the remote entries locked", TestServer::Remote, {"LOCK TABLES hd_entries WRITE"}, remote},
+  };
+  SqlCatalogue withRecords = withoutElec_;  // the record table made, with another source's record
+  withRecords.mirroredSpans = {{elecKey_ + 1, {2004, 1, 0}, {2004, 1, 0}, 0, "127.0.0.1"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteLocal(withRecords), "");
+    std::string problem, value;
+    MYSQL *holder = ConnectTestServerAdmin(c.server, &problem);
+    ASSERT_NE(holder, nullptr) << problem;
+    for (const std::string &sql : c.holding)
+      EXPECT_TRUE(QueryFirstValue(holder, sql, &value, &problem)) << sql << ": " << problem;
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path dir = RunDir(std::string("MySQL-held-") + c.what, "", "");
+    const pid_t pid = Start(
+        dir, BackEnd(), {{"ORMAK_CATALOGUE_LOCK_WAIT", "3"}, {"OSTREL_FAIL_SERVERS", "127.0.0.1"}});
+    ASSERT_GT(pid, 0);
+    const double seconds = SecondsUntilEnd(pid, start, 30);
+    mysql_close(holder);
+    const RunResult run = FinishProgram(pid, dir);
+    EXPECT_LT(seconds, 20) << "the run waited on past the bound";
+    ExpectLockGivenUp(run, "elec.Z2P", c.lock, 3);
+    EXPECT_EQ(Products(dir).size(), 0u);
+  }
 }
 
 // The MySQL catalogue as a login with no more rights than its work needs: SELECT, INSERT,

@@ -2,7 +2,9 @@
 // as any program may hold it): said on standard error when they begin, a lock let go ends the
 // wait and the statement answers; a lock still held when the bound of waits
 // (ORMAK_CATALOGUE_LOCK_WAIT) is spent fails the statement and marks it as having given up the
-// lock, and every later wait fails at once until a new bound begins. And the bound's setting.
+// lock, and every later wait fails at once until a new bound begins. The MySQL catalogue's
+// statements wait for a table another client holds as long as the session's timeouts, which
+// follow what is left of the bound, say. And the bound's setting.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include "catalogue/db/db.h"
 #include "catalogue/db/lock_wait.h"
 #include "tests/catalogue/db_sql/sql_test_support.h"
+#include "tools/fixtures/mariadb_test_server.h"
 #include "tools/fixtures/scratch_dir.h"
 
 namespace {
@@ -47,11 +50,13 @@ size_t Occurrences(const std::string &text, const std::string &part) {
 
 class SqliteLockWait : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(UseCatalogue(Engine::SQLite)); }
+  // Makes the catalogue of engine the back end, with the whole bound of lock waits.
+  static void UseCatalogue(Engine engine) {
     sqltest::Install();
     zolk::fixtures::SqlCatalogue catalogue;
     catalogue.hierarchy = sqltest::InstallationHierarchy();
-    ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::SQLite, catalogue));
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
     CatalogueLockWaitReset();
   }
   void TearDown() override {
@@ -78,19 +83,24 @@ class SqliteLockWait : public testing::Test {
     if (result) dbFreeResult(result);
     return result != nullptr;
   }
+  // Answers, with held (a lock another client holds) let go 300 ms after the query began.
+  template <typename Held>
+  static bool AnswersOnceLetGo(Held *held, std::string *err) {
+    std::thread release([held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held->Release();
+    });
+    const bool answered = Answers(err);
+    release.join();
+    return answered;
+  }
 };
 
 TEST_F(SqliteLockWait, ALockLetGoEndsTheWaitAndTheStatementAnswers) {
   zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
   HeldLock held(File());
-  std::thread release([&held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    held.Release();
-  });
   std::string err;
-  const bool answered = Answers(&err);
-  release.join();
-  EXPECT_TRUE(answered) << dbErrorMsg();
+  EXPECT_TRUE(AnswersOnceLetGo(&held, &err)) << dbErrorMsg();
   EXPECT_EQ(err, Waiting() + " (600 s at most)\n");
 }
 
@@ -136,6 +146,85 @@ TEST_F(SqliteLockWait, AGivenUpLockMarksItsStatementAndANewBoundWaitsAndSaysItAg
               "ERROR - the lock of the SQLite catalogue " + File() +
                   " is held by another process, and the 1 s a conversion may wait for catalogue "
                   "locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!");
+  }
+  held.Release();
+  EXPECT_TRUE(Answers(&err));
+  EXPECT_FALSE(CatalogueLockGivenUp());
+}
+
+// The waits of the MySQL catalogue on the local test server.
+class MySqlLockWait : public SqliteLockWait {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(UseCatalogue(Engine::MySQL)); }
+
+  // The lock waits the catalogue's session allows: its two timeouts, as the server has them.
+  static std::vector<std::vector<std::string>> SessionTimeouts() {
+    return sqltest::Rows("SELECT @@SESSION.lock_wait_timeout, @@SESSION.innodb_lock_wait_timeout");
+  }
+};
+
+// Another client of the local MySQL catalogue holding the hierarchy table's lock while it lives,
+// or until Release.
+class HeldTable {
+ public:
+  HeldTable() {
+    std::string problem, value;
+    connection_ = ConnectTestServerAdmin(TestServer::Local, &problem);
+    EXPECT_NE(connection_, nullptr) << problem;
+    EXPECT_TRUE(connection_ && zolk::fixtures::QueryFirstValue(
+                                   connection_, "LOCK TABLES hierarchy WRITE", &value, &problem))
+        << problem;
+  }
+  ~HeldTable() { Release(); }
+  HeldTable(const HeldTable &) = delete;
+  HeldTable &operator=(const HeldTable &) = delete;
+  void Release() {
+    if (connection_) mysql_close(connection_);
+    connection_ = nullptr;
+  }
+
+ private:
+  MYSQL *connection_ = nullptr;
+};
+
+TEST_F(MySqlLockWait, ATableLetGoWithinTheBoundEndsTheWaitAndTheStatementAnswers) {
+  zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
+  EXPECT_EQ(SessionTimeouts(), (std::vector<std::vector<std::string>>{{"600", "600"}}));
+  HeldTable held;
+  std::string err;
+  EXPECT_TRUE(AnswersOnceLetGo(&held, &err)) << dbErrorMsg();
+  EXPECT_FALSE(CatalogueLockGivenUp());
+}
+
+// A table held past the bound fails the statement that waited, said and marked with the MySQL
+// catalogue named; what is left is then nothing, so later statements wait for no lock, until a
+// new bound (a conversion the window starts) gives the whole bound back.
+TEST_F(MySqlLockWait, ATableHeldBeyondTheBoundFailsItsStatementAndLeavesNoWaitUntilANewBound) {
+  zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "1");
+  const std::vector<std::vector<std::string>> whole = {{"1", "1"}}, none = {{"0", "0"}};
+  const std::string lock = "a lock of the MySQL catalogue zolk";
+  HeldTable held;
+  std::string err;
+  for (int bounds = 0; bounds < 2; ++bounds) {
+    SCOPED_TRACE(bounds == 0 ? "first bound" : "second bound");
+    if (bounds > 0) CatalogueLockWaitReset();
+    EXPECT_EQ(SessionTimeouts(), whole);
+    EXPECT_FALSE(Answers(&err));
+    EXPECT_EQ(err, "Catalogue: waiting for " + lock +
+                       ", which another process holds (1 s at most)\nCatalogue: " + lock +
+                       " is still held, and the run has waited 1 s for catalogue locks "
+                       "(ORMAK_CATALOGUE_LOCK_WAIT): giving up\n");
+    EXPECT_NE(std::string(dbErrorMsg()).find("Lock wait timeout exceeded"), std::string::npos)
+        << dbErrorMsg();
+    EXPECT_TRUE(CatalogueLockGivenUp());
+    EXPECT_EQ(std::string(db_msgs(DB_LOCK_GIVEN_UP)),
+              "ERROR - " + lock +
+                  " is held by another process, and the 1 s a conversion may wait for catalogue "
+                  "locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!");
+    EXPECT_FALSE(Answers(&err));
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(CatalogueLockGivenUp());
+    EXPECT_EQ(SessionTimeouts(), none);
   }
   held.Release();
   EXPECT_TRUE(Answers(&err));

@@ -1181,6 +1181,49 @@ TEST_F(MirrorTest, AWaitForAnotherMirrorsLockIsSaidAndBounded) {
   CatalogueLockWaitReset();
 }
 
+// A listing reads the record and the rows in one view. On InnoDB tables a snapshot gives it,
+// and a mirror in progress (another connection holding the writers' lock) is not waited for; on
+// MyISAM tables, which have no snapshot, the listing waits for the mirror to end before it reads.
+// MA's record of 01:00-02:00 counts the three rows there: nothing is asked either way.
+TEST_F(MirrorTest, AListingWaitsForAMirrorInProgressOnlyOnTablesWithoutTransactions) {
+  const DataKey ma = Key("MIR", "MA");
+  std::string problem, held;
+  MYSQL *other = ConnectTestServerAdmin(TestServer::Local, &problem);
+  ASSERT_NE(other, nullptr) << problem;
+  const std::string waiting =
+      "Catalogue: waiting for the MySQL catalogue's lock 'ZOLKtoPDS mirror into zolk', which "
+      "another process holds (600 s at most)\n";
+  for (const char *engine : {"InnoDB", "MyISAM", "InnoDB"}) {
+    SCOPED_TRACE(engine);
+    Use(Engine::MySQL, {Asked(ma, Msec(1, 0), Msec(2, 0), 3)},
+        {SqlRow(ma, 2004, 5, 0, 2004, 6, 0, true),
+         SqlRow(ma, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40)),
+         SqlRow(ma, 2004, 5, Msec(1, 40), 2004, 5, Msec(2, 0))});
+    for (const char *table : {"hd_entries", "m_entries"})
+      ExecLocal(Engine::MySQL, std::string("ALTER TABLE ") + table + " ENGINE=" + engine);
+    CatalogueLockWaitReset();
+    zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
+    zolk::fixtures::QueryFirstValue(other, "SELECT GET_LOCK('ZOLKtoPDS mirror into zolk', 0)",
+                                    &held, &problem);
+    EXPECT_EQ("1", held) << problem;
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      zolk::fixtures::QueryFirstValue(other, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &held,
+                                      &problem);
+    });
+    Printed printed;
+    const std::vector<std::string> listed =
+        Listed(ma, LIST_HEADER, &printed, Msec(1, 0), Msec(2, 0));
+    release.join();
+    EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050140H"}), listed);
+    EXPECT_EQ(std::string(engine) == "MyISAM" ? waiting : "", printed.err);
+    EXPECT_EQ("", printed.out);
+  }
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+  mysql_close(other);
+  CatalogueLockWaitReset();
+}
+
 TEST_F(MirrorTest, OnAMySqlCatalogueTheDefinitionRunsUnchanged) {
   Use(Engine::MySQL);
   ExecLocal(Engine::MySQL, "DROP TABLE IF EXISTS keyed");

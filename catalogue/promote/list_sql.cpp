@@ -2,15 +2,16 @@
 // on hd_entries or m_entries, in time order. A source's catalogue data are fetched for the span
 // (its remote catalogue copied, else the catalogue fetch program run) once per listing: when a
 // table holds none of its rows there, and, for a source whose rows the catalogue mirror has
-// copied, when parts of the span have no record of a remote's answer (or the record cannot be
-// read). When nobody answers, a table without rows lists none; rows of a source whose span was
-// left partly unasked fail the listing.
+// copied, when parts of the span have no record of a remote's answer, or one whose rows have
+// gone since (or the record cannot be read). When nobody answers, a table without rows lists none;
+// rows of a source whose span was left partly unasked fail the listing.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "catalogue/db/db.h"
 #include "catalogue/db/sql.h"
+#include "catalogue/promote/mirror_database.h"
 #include "catalogue/promote/promote.h"
 
 namespace {
@@ -67,26 +68,46 @@ int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
 // The space between one row's end and the next row's begin says nothing of rows missing (a row
 // ends where its file's data end, so rows never meet): what a remote answered for is known only
 // from the mirror's record. The record only adds asks: a source whose rows the mirror has copied
-// gets the parts of the span no record covers asked for (whatever is recorded, a table without
-// rows in the span is asked for by MakeList_SQL). A record that cannot be read says nothing of
-// what was asked: the whole span is asked.
+// gets the parts of the span asked for that no record covers, or whose record counts more rows
+// than are left there (whatever is recorded, a table without rows in the span is asked for by
+// MakeList_SQL). A record that cannot be read says nothing of what was asked: the whole span is
+// asked.
+//
+// The record and the rows listed after it are read in one consistent view of the catalogue,
+// kept until the listing ends or the catalogue is to be written: read at different moments, a
+// mirror's rows could be seen without its record and trusted as the catalogue's own.
 std::string Promote::AskUnrecordedParts_SQL(int flags) {
   if (autoMeta_ != ORMAK_TRUE ||
       !(flags & (LIST_MUBE_TEXT | LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA)))
     return "";
   const DataKey key = keys_[static_cast<size_t>(currentSource_)];
-  const MirrorRecord record = ReadMirrorRecord(key);
-  if (record.readable && (!record.mirrored || UncoveredSpans(record.spans, JobSpan()).empty()))
-    return "";
-  const std::string unasked =
-      record.readable
-          ? "parts of the span were never asked of a remote catalogue"
-          : std::string("its record of the spans asked of a remote catalogue cannot be read (") +
-                dbErrorMsg() + ")";
+  listingView_ = std::make_unique<ConsistentCatalogueView>();
+  MirrorRecord record;
+  record.readable = false;  // without the view, as one that cannot be read
+  if (listingView_->Begin()) record = ReadMirrorRecord(key);
+  const std::string unasked = WhyToAsk_SQL(key, record);
+  if (unasked.empty()) return "";
+  listingView_.reset();  // the span is asked: the catalogue is written
   spanAsked_ = true;
   if (PromoteMetaForSource(key, currentSource_) == 1) return "";
   ReportUncheckedSpan(key);
   return unasked;
+}
+
+std::string Promote::WhyToAsk_SQL(DataKey key, const MirrorRecord &record) {
+  if (!record.readable)
+    return std::string("its record of the spans asked of a remote catalogue cannot be read (") +
+           dbErrorMsg() + ")";
+  if (!record.mirrored) return "";
+  std::vector<CatalogueSpan> vouching;
+  bool failing = false;
+  if (!VouchingSpans(key, record, JobSpan(), &vouching, &failing))
+    return std::string("the rows of its spans asked of a remote catalogue cannot be counted (") +
+           dbErrorMsg() + ")";
+  if (UncoveredSpans(vouching, JobSpan()).empty()) return "";
+  return failing ? "rows that its record of the spans asked of a remote catalogue counts there "
+                   "have gone from it"
+                 : "parts of the span were never asked of a remote catalogue";
 }
 
 // A span that had to be asked for and that no remote catalogue nor the catalogue fetch program
@@ -110,39 +131,40 @@ std::string Promote::OverlapsSpan() const { return OverlapCondition(JobSpan()); 
 
 int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query) {
   continueListing_ = true;
-  int count = 0;
-  if (flags & LIST_MUBE_TEXT) count += MakeList_SQL(ZOLK_MUBE_TEXT, which, limit, query);
-  if ((flags & LIST_MUBE_BINARY) && continueListing_)
-    count += MakeList_SQL(ZOLK_MUBE_BINARY, which, limit, query);
+  if (flags & LIST_MUBE_TEXT) MakeList_SQL(ZOLK_MUBE_TEXT, limit, query);
+  if ((flags & LIST_MUBE_BINARY) && continueListing_) MakeList_SQL(ZOLK_MUBE_BINARY, limit, query);
   if ((flags & LIST_HEADER) && (flags & LIST_DATA)) {
-    if (continueListing_) count += MakeList_SQL(ZOLK_HEADER_AND_DATA, which, limit, query);
+    if (continueListing_) MakeList_SQL(ZOLK_HEADER_AND_DATA, limit, query);
   } else {
-    if ((flags & LIST_HEADER) && continueListing_)
-      count += MakeList_SQL(ZOLK_HEADER, which, limit, query);
-    if ((flags & LIST_DATA) && continueListing_)
-      count += MakeList_SQL(ZOLK_DATA, which, limit, query);
+    if ((flags & LIST_HEADER) && continueListing_) MakeList_SQL(ZOLK_HEADER, limit, query);
+    if ((flags & LIST_DATA) && continueListing_) MakeList_SQL(ZOLK_DATA, limit, query);
   }
+  // The rows are all read: the view ends before their files are shared, which may wait for
+  // other runs.
+  listingView_.reset();
+  int count = 0;
+  for (auto &[entry, kind] : readEntries_) count += ListEntry(std::move(entry), kind, which);
+  readEntries_.clear();
   // The KEBO file goes first of all: the reader needs it before anything else.
   if (flags & LIST_KEBO) count += ListKEBO(which, true);
   return count;
 }
 
-int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query) {
+void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
   const char *table = TableOfKind(kind);
   DataKey key = keys_[static_cast<size_t>(currentSource_)];
   std::string name = dbVirtualName(key);
-  int count = 0;
   for (bool retried = false;; retried = true) {
     DbResult result = query(this, table, limit);
     if (!result) {
       std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
-      return count;
+      return;
     }
     // An empty result may report no columns at all (SQLite): only rows need six.
     if (dbNumRows(result) != 0 && dbNumFields(result) < 6) {
       std::fprintf(stderr, "Promote::MakeList: %s gives fewer than 6 columns\n", table);
       dbFreeResult(result);
-      return count;
+      return;
     }
     while (char **row = dbFetchRow(result)) {
       CatalogueSpan span;
@@ -162,27 +184,28 @@ int Promote::MakeList_SQL(int kind, FileStatusType which, int limit, QueryFuncti
         entry->FillEntry(kind);
       else
         entry->FillEntryName(kind);
-      count += ListEntry(std::move(entry), kind, which);
+      readEntries_.emplace_back(std::move(entry), kind);
     }
     bool hadRows = dbNumRows(result) != 0;
     dbFreeResult(result);
     rowsFound_ = rowsFound_ || hadRows;
-    if (hadRows) return count;
+    if (hadRows) return;
     if (retried) {
       continueListing_ = false;
-      return count;
+      return;
     }
     SetLastError(std::string("ERROR (no data, trying to promote it): ") + dbErrorMsg());
     // Catalogue data fetched for the span in this listing would give no more.
     if (spanAsked_) {
       continueListing_ = false;
-      return count;
+      return;
     }
     spanAsked_ = true;
+    listingView_.reset();  // the catalogue is written, by the mirror or the catalogue fetch program
     if (AutoGetMeta(key) == 0) {
       if (autoMeta_ == ORMAK_TRUE) ReportUncheckedSpan(key);
       continueListing_ = false;
-      return count;
+      return;
     }
   }
 }

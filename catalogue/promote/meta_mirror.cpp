@@ -115,19 +115,25 @@ bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
 // What to ask the remote for key and job: the whole job when the source has no record (the
 // record only adds asks) or when a table holds none of its rows in the job (whatever is
 // recorded: the rows may have gone, or the remote may have gained them since it was asked);
-// otherwise the parts of job that no record covers. Throws when the local catalogue cannot say.
+// otherwise the parts of job that no record covers whose rows are all still there (a recorded
+// span that holds fewer rows than it did when recorded has lost some). Throws when the local
+// catalogue cannot say.
 struct Asks {
   bool mirrored = false;  // the source has a record
   std::vector<CatalogueSpan> parts;
 };
 Asks PartsToAsk(DataKey key, const CatalogueSpan &job) {
+  const std::string failure = "PromoteMetaForSource_MySQL() - ";
   const MirrorRecord asked = ReadMirrorRecord(key);
-  if (!asked.readable)
-    throw MirrorError("PromoteMetaForSource_MySQL() - " + std::string(dbErrorMsg()) + "\n");
+  if (!asked.readable) throw MirrorError(failure + dbErrorMsg() + "\n");
   if (!asked.mirrored || !HasLocalRows(kDescriptionTable, key, job) ||
       !HasLocalRows(kHeaderDataTable, key, job))
     return {asked.mirrored, {job}};
-  return {true, UncoveredSpans(asked.spans, job)};
+  std::vector<CatalogueSpan> vouching;
+  bool failing = false;
+  if (!VouchingSpans(key, asked, job, &vouching, &failing))
+    throw MirrorError(failure + "the local rows of the spans asked: " + dbErrorMsg() + "\n");
+  return {true, UncoveredSpans(vouching, job)};
 }
 
 // Whether the local catalogue says that nothing is to be asked (false when it cannot say: the
@@ -176,8 +182,9 @@ DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const Remo
     const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, overlaps);
     const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, overlaps);
     pairs += headerData.remoteRows;
-    const int added = descriptions.added + headerData.added;
-    if (recording && (asks.mirrored || added > 0) && !RecordMirroredSpan(key, part, added, server))
+    if (!recording || (!asks.mirrored && descriptions.added + headerData.added == 0)) continue;
+    const long held = LocalRowsMeeting(key, part);
+    if (held < 0 || !RecordMirroredSpan(key, part, held, server))
       throw MirrorError(failure + "the span asked is not recorded: " + dbErrorMsg() + "\n");
   }
   if (!mirror.EndTransaction())

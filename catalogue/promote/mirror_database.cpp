@@ -77,11 +77,11 @@ bool MirrorDatabase::BeginTransaction() {
   if (dbGetType() == DB_SQLITE) {
     begun = dbQueryExec("BEGIN IMMEDIATE TRANSACTION") == 1;
   } else if (dbGetType() == DB_MYSQL) {
-    const WriterLock lock = TakeWriterLock();
-    if (lock == WriterLock::kUnknown)
+    const MirrorWriterLock::State lock = writerLock_.Take();
+    if (lock == MirrorWriterLock::State::kUnknown)
       PrintBeginFailure();  // the rows still go in as one
                             // transaction
-    begun = lock != WriterLock::kNotFree && dbQueryExec("START TRANSACTION") == 1;
+    begun = lock != MirrorWriterLock::State::kNotFree && dbQueryExec("START TRANSACTION") == 1;
   }
   if (!begun) PrintBeginFailure();
   transactionOpen_ = transactionOpen_ || (begun && dbGetType() != DB_VEXOR);
@@ -105,51 +105,58 @@ bool MirrorDatabase::EndTransaction() {
 void MirrorDatabase::RollbackTransaction() {
   if (transactionOpen_) dbQueryExec(dbGetType() == DB_SQLITE ? "ROLLBACK TRANSACTION" : "ROLLBACK");
   transactionOpen_ = false;
-  ReleaseWriterLock();
+  writerLock_.Release();
 }
 
-std::string MirrorDatabase::WriterLockName() {
+MirrorWriterLock::~MirrorWriterLock() {
+  try {
+    Release();
+  } catch (...) {
+    // Only letting the lock go allocates; a destructor lets nothing out.
+  }
+}
+
+std::string MirrorWriterLock::Name() {
   return dbQuoteText((std::string("ZOLKtoPDS mirror into ") + dbGetName()).c_str());
 }
 
-MirrorDatabase::WriterLock MirrorDatabase::GetWriterLock(int waitSeconds) {
-  const std::string sql =
-      "SELECT GET_LOCK(" + WriterLockName() + ", " + std::to_string(waitSeconds) + ")";
+MirrorWriterLock::State MirrorWriterLock::Ask(int waitSeconds) {
+  const std::string sql = "SELECT GET_LOCK(" + Name() + ", " + std::to_string(waitSeconds) + ")";
   DbResult result = dbQueryStore(sql.c_str());
-  if (!result) return WriterLock::kUnknown;
+  if (!result) return State::kUnknown;
   char **row = dbFetchRow(result);
-  const WriterLock lock = !row || !row[0]                 ? WriterLock::kUnknown
-                          : std::strcmp(row[0], "1") == 0 ? WriterLock::kHeld
-                                                          : WriterLock::kNotFree;
+  const State lock = !row || !row[0]                 ? State::kUnknown
+                     : std::strcmp(row[0], "1") == 0 ? State::kHeld
+                                                     : State::kNotFree;
   dbFreeResult(result);
   return lock;
 }
 
-MirrorDatabase::WriterLock MirrorDatabase::TakeWriterLock() {
-  if (writerLocked_) return WriterLock::kHeld;
-  WriterLock lock = GetWriterLock(0);
-  if (lock == WriterLock::kNotFree) {
-    const std::string what = "the MySQL catalogue's lock " + WriterLockName();
+MirrorWriterLock::State MirrorWriterLock::Take() {
+  if (held_) return State::kHeld;
+  State lock = Ask(0);
+  if (lock == State::kNotFree) {
+    const std::string what = "the MySQL catalogue's lock " + Name();
     const double left = CatalogueLockWaitLeft();
     if (left > 0) {
       CatalogueLockWaitBegins(what);
       const auto start = std::chrono::steady_clock::now();
-      lock = GetWriterLock(static_cast<int>(std::ceil(left)));
+      lock = Ask(static_cast<int>(std::ceil(left)));
       CatalogueLockWaited(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (lock == WriterLock::kNotFree) {
+    if (lock == State::kNotFree) {
       CatalogueLockWaitGivesUp(what);
       SQL_dbSetError((what + " is held by another run").c_str());
     }
   }
-  writerLocked_ = lock == WriterLock::kHeld;
+  held_ = lock == State::kHeld;
   return lock;
 }
 
-void MirrorDatabase::ReleaseWriterLock() {
-  if (writerLocked_) dbQueryExec(("DO RELEASE_LOCK(" + WriterLockName() + ")").c_str());
-  writerLocked_ = false;
+void MirrorWriterLock::Release() {
+  if (held_) dbQueryExec(("DO RELEASE_LOCK(" + Name() + ")").c_str());
+  held_ = false;
 }
 
 void MirrorDatabase::SetTables(const char *remote, const char *local) {
@@ -340,4 +347,56 @@ bool MirrorDatabase::SameSchemas(const char *table) {
   }
   dbFreeResult(result);
   return same;
+}
+
+namespace {
+
+// Whether a table of the MySQL catalogue that a view reads has an engine without transactions
+// (a snapshot does not hold its rows still): true also when the server cannot say.
+bool MySqlTablesWithoutTransactions() {
+  DbResult result = dbQueryStore(
+      "SELECT COUNT(*) FROM information_schema.TABLES t JOIN information_schema.ENGINES e ON "
+      "e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME IN "
+      "('hd_entries', 'm_entries', 'mirrored_spans') AND e.TRANSACTIONS <> 'YES'");
+  if (!result) return true;
+  char **row = dbFetchRow(result);
+  const bool without = !row || !row[0] || std::strcmp(row[0], "0") != 0;
+  dbFreeResult(result);
+  return without;
+}
+
+}  // namespace
+
+ConsistentCatalogueView::~ConsistentCatalogueView() {
+  try {
+    End();
+  } catch (...) {
+    // Ending a view allocates only for its statements; a destructor lets nothing out.
+  }
+}
+
+// A repeatable read is asked for: under a server's READ COMMITTED, MySQL takes no snapshot.
+bool ConsistentCatalogueView::Begin() {
+  if (transactionOpen_) return true;
+  if (dbGetType() == DB_SQLITE) {
+    transactionOpen_ = dbQueryExec("BEGIN DEFERRED TRANSACTION") == 1;
+    return transactionOpen_;
+  }
+  if (dbGetType() != DB_MYSQL) return true;
+  if (MySqlTablesWithoutTransactions() && writerLock_.Take() != MirrorWriterLock::State::kHeld)
+    return false;
+  transactionOpen_ = dbQueryExec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ") == 1 &&
+                     dbQueryExec("START TRANSACTION WITH CONSISTENT SNAPSHOT") == 1;
+  if (!transactionOpen_) {
+    const std::string failure = dbErrorMsg();
+    writerLock_.Release();
+    SQL_dbSetError(failure.c_str());
+  }
+  return transactionOpen_;
+}
+
+void ConsistentCatalogueView::End() {
+  if (transactionOpen_) dbQueryExec(dbGetType() == DB_SQLITE ? "COMMIT TRANSACTION" : "COMMIT");
+  transactionOpen_ = false;
+  writerLock_.Release();
 }

@@ -31,6 +31,30 @@ class MirrorError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The MySQL catalogue's named lock of mirror writers (`ZOLKtoPDS mirror into <database>`), taken
+// by one connection at a time; let go when the object is deleted.
+class MirrorWriterLock {
+ public:
+  enum class State { kHeld, kNotFree, kUnknown };
+  MirrorWriterLock() = default;
+  ~MirrorWriterLock();
+  MirrorWriterLock(const MirrorWriterLock &) = delete;
+  MirrorWriterLock &operator=(const MirrorWriterLock &) = delete;
+
+  // Takes the lock within the run's bound of lock waits, the wait reported: held; not free (the
+  // failure recorded, dbErrorMsg); unknown (the query failed).
+  State Take();
+  // Lets the lock go; nothing when it is not held.
+  void Release();
+
+ private:
+  // The lock's name as an SQL literal; asking for it, waiting waitSeconds at most.
+  static std::string Name();
+  static State Ask(int waitSeconds);
+
+  bool held_ = false;
+};
+
 class MirrorDatabase {
  public:
   // Connects to database on host, on the client's default port, with a connect timeout of
@@ -115,15 +139,6 @@ class MirrorDatabase {
   MYSQL_RES *RemoteTableQuery(const std::string &sql, const char *storeFailure);
   // The SQL text of the row being built.
   std::string ReplaceStatement() const;
-  // The MySQL catalogue's lock of mirror writers, as an SQL literal; asking for it, waiting
-  // waitSeconds at most (held; not free; unknown: the query failed); and taking it within the
-  // run's bound of lock waits, the wait reported (not free: the failure recorded, dbErrorMsg).
-  enum class WriterLock { kHeld, kNotFree, kUnknown };
-  static std::string WriterLockName();
-  static WriterLock GetWriterLock(int waitSeconds);
-  WriterLock TakeWriterLock();
-  void ReleaseWriterLock();
-
   MYSQL *connection_ = nullptr;
   MySqlLockBound remoteLocks_;  // the remote statements' lock waits
   MYSQL_RES *remoteResult_ = nullptr;
@@ -135,6 +150,33 @@ class MirrorDatabase {
   std::string localTable_;
   std::vector<std::string> rowFields_;
   std::vector<std::optional<std::string>> rowValues_;  // no value: SQL NULL
-  bool writerLocked_ = false;
+  MirrorWriterLock writerLock_;
+  bool transactionOpen_ = false;
+};
+
+// A view of the local catalogue in which a source's record of spans asked and its rows are read
+// as of one moment, so that the decision to trust the rows or to ask a remote never sees a
+// mirror's rows without their record. SQLite: a read transaction (a mirror commits before it
+// begins or after it ends). MySQL: a transaction with a consistent snapshot (InnoDB), and, when a
+// catalogue table has an engine without transactions (MyISAM, whose rows a mirror writes one by
+// one for all to see), the writers' lock held as well, so that no mirror writes meanwhile. A view
+// must end before the run writes the catalogue or runs a program that does.
+class ConsistentCatalogueView {
+ public:
+  ConsistentCatalogueView() = default;
+  // Ends the view.
+  ~ConsistentCatalogueView();
+  ConsistentCatalogueView(const ConsistentCatalogueView &) = delete;
+  ConsistentCatalogueView &operator=(const ConsistentCatalogueView &) = delete;
+
+  // Begins the view (the dBase catalogue needs none): true, or false with the failure recorded
+  // (dbErrorMsg): the writers' lock not given within the run's bound of lock waits, a lost
+  // connection. Nothing when it is open already.
+  bool Begin();
+  // Ends the view; nothing when none is open.
+  void End();
+
+ private:
+  MirrorWriterLock writerLock_;
   bool transactionOpen_ = false;
 };

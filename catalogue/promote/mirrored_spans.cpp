@@ -89,6 +89,33 @@ std::string AskedAt() {
   return text;
 }
 
+// The last millisecond of span: its end, or its begin for an end before it.
+SpanTime LastOf(const CatalogueSpan &span) {
+  return Number(span.end) < Number(span.begin) ? span.begin : span.end;
+}
+
+// Whether the recorded span r covers a millisecond of span (one that ends before it begins
+// covers nothing).
+bool Covers(const CatalogueSpan &r, const CatalogueSpan &span) {
+  return Number(r.begin) <= Number(r.end) && Number(r.begin) <= Number(LastOf(span)) &&
+         Number(r.end) >= Number(span.begin);
+}
+
+// The rows of key in table that meet span: their number, or -1 (dbErrorMsg).
+long RowsMeeting(const char *table, DataKey key, const CatalogueSpan &span) {
+  const std::string sql = std::string("SELECT COUNT(*) FROM ") + table +
+                          " WHERE data_key=" + std::to_string(key) + " AND " +
+                          OverlapCondition(span);
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result) return -1;
+  char **row = dbFetchRow(result);
+  long rows = -1;
+  if (!row || !ParseNumber(row[0], &rows))
+    SQL_dbSetError((std::string(table) + ": no count").c_str());
+  dbFreeResult(result);
+  return rows;
+}
+
 }  // namespace
 
 bool RowSpan(char **row, CatalogueSpan *span) {
@@ -101,12 +128,10 @@ bool RowSpan(char **row, CatalogueSpan *span) {
 
 std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &recorded,
                                           const CatalogueSpan &span) {
-  const SpanTime end = Number(span.end) < Number(span.begin) ? span.begin : span.end;
+  const SpanTime end = LastOf(span);
   std::vector<CatalogueSpan> covering;
   for (const CatalogueSpan &r : recorded)
-    if (Number(r.begin) <= Number(r.end) && Number(r.begin) <= Number(end) &&
-        Number(r.end) >= Number(span.begin))
-      covering.push_back(r);
+    if (Covers(r, span)) covering.push_back(r);
   std::sort(covering.begin(), covering.end(), [](const CatalogueSpan &a, const CatalogueSpan &b) {
     return Number(a.begin) < Number(b.begin);
   });
@@ -138,7 +163,7 @@ std::string OverlapCondition(const CatalogueSpan &span) {
 MirrorRecord ReadMirrorRecord(DataKey key) {
   MirrorRecord record;
   const std::string sql =
-      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM mirrored_spans WHERE "
+      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec, copied_rows FROM mirrored_spans WHERE "
       "data_key=" +
       std::to_string(key);
   DbResult result = dbQueryStore(sql.c_str());
@@ -152,12 +177,40 @@ MirrorRecord ReadMirrorRecord(DataKey key) {
     return record;
   }
   while (char **row = dbFetchRow(result)) {
-    CatalogueSpan span;
-    if (RowSpan(row, &span)) record.spans.push_back(span);  // one without times covers nothing
+    RecordedSpan recorded;
+    if (RowSpan(row, &recorded.span)) {  // one without times covers nothing
+      if (!ParseNumber(row[6], &recorded.rows)) recorded.rows = -1;
+      record.spans.push_back(recorded);
+    }
     record.mirrored = true;
   }
   dbFreeResult(result);
   return record;
+}
+
+long LocalRowsMeeting(DataKey key, const CatalogueSpan &span) {
+  const long descriptions = RowsMeeting("m_entries", key, span);
+  const long headerData = descriptions < 0 ? -1 : RowsMeeting("hd_entries", key, span);
+  return headerData < 0 ? -1 : descriptions + headerData;
+}
+
+// Rows are only ever added to a span (a mirror writes what is missing, the catalogue fetch
+// program adds rows), so a span holding fewer rows than when it was recorded has lost rows, and
+// which ones is not known: the remote must be asked for the span again.
+bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan &job,
+                   std::vector<CatalogueSpan> *vouching, bool *failing) {
+  vouching->clear();
+  *failing = false;
+  for (const RecordedSpan &recorded : record.spans) {
+    if (!Covers(recorded.span, job)) continue;
+    const long held = recorded.rows < 0 ? 0 : LocalRowsMeeting(key, recorded.span);
+    if (held < 0) return false;
+    if (recorded.rows >= 0 && held >= recorded.rows)
+      vouching->push_back(recorded.span);
+    else
+      *failing = true;
+  }
+  return true;
 }
 
 // The table is looked for first: a login that may not create tables (MySQL checks the right
@@ -167,8 +220,7 @@ bool MakeMirroredSpansTable() {
   return !FailedForMissingTable() || dbQueryExec(kCreateTable) == 1;
 }
 
-bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows,
-                        const char *server) {
+bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, long heldRows, const char *server) {
   const std::string values[10] = {std::to_string(key),
                                   std::to_string(span.begin.year),
                                   std::to_string(span.begin.day),
@@ -176,7 +228,7 @@ bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows,
                                   std::to_string(span.end.year),
                                   std::to_string(span.end.day),
                                   std::to_string(span.end.msec),
-                                  std::to_string(copiedRows),
+                                  std::to_string(heldRows),
                                   std::string(server ? server : "").substr(0, kServerLength),
                                   AskedAt()};
   const char *parameters[10];

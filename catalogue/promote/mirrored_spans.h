@@ -12,8 +12,11 @@
 //
 // The table (made by MakeMirroredSpansTable when missing; the same statement on SQLite and
 // MySQL): data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec (the span asked), copied_rows (the
-// rows the answer added to the local catalogue), server (the remote's host) and asked_at (UTC,
-// "YYYY-MM-DD HH:MM:SS"), one row per source and span.
+// source's local rows in both tables that met the span once the answer was in: rows are only
+// ever added, so fewer there now means that rows have gone, and the record of the span can no
+// longer vouch for them; records written before this count was kept hold the rows their answer
+// added, fewer still), server (the remote's host) and asked_at (UTC, "YYYY-MM-DD HH:MM:SS"), one
+// row per source and span.
 #pragma once
 
 #include <string>
@@ -50,24 +53,41 @@ std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &reco
 // The SQL condition that a catalogue row (columns b_yr ... e_msec) meets span.
 std::string OverlapCondition(const CatalogueSpan &span);
 
+// A span recorded as asked, and its count of rows (copied_rows; -1 when it is not a number).
+struct RecordedSpan {
+  CatalogueSpan span;
+  long rows = -1;
+};
+
 // What the local catalogue records of one source.
 struct MirrorRecord {
   bool readable = true;   // false: the record could not be read, nor the table found missing
                           // (dbErrorMsg)
   bool mirrored = false;  // the source has a record: the mirror has copied rows of it
-  std::vector<CatalogueSpan> spans;
+  std::vector<RecordedSpan> spans;
 };
 
 // The record of key. Only a catalogue without the table has recorded nothing: any other
 // failure to read it (a lock not given in time, a lost connection, a login that may not read
 // it, other columns) leaves it unreadable.
 MirrorRecord ReadMirrorRecord(DataKey key);
+// The rows of key in m_entries and hd_entries that meet span: their number, or -1 with the
+// failure recorded (dbErrorMsg).
+long LocalRowsMeeting(DataKey key, const CatalogueSpan &span);
+// Which recorded spans of record that meet job still vouch for their rows: those whose local
+// rows (LocalRowsMeeting) are no fewer than their count. A count that is not a number vouches
+// for nothing. Fills *vouching with them and *failing with whether a span that meets job does
+// not vouch; true, or false with the failure recorded (dbErrorMsg) when the rows cannot be
+// counted.
+bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan &job,
+                   std::vector<CatalogueSpan> *vouching, bool *failing);
 // Makes the table when it is missing, with no statement when it is there: true, or false with
 // the failure recorded (dbErrorMsg) when it is missing and could not be made. A table that is
 // there but cannot be read, or one not known to be missing, is left as it is (true): reading
 // and writing the record then fail. Runs outside a transaction (a MySQL catalogue commits any
 // open one at a table statement).
 bool MakeMirroredSpansTable();
-// Records that server answered for span of key, its answer adding copiedRows rows: true, or
-// false with the failure recorded (dbErrorMsg). A record of the same span is replaced.
-bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, int copiedRows, const char *server);
+// Records that server answered for span of key, the source then having heldRows local rows there
+// (LocalRowsMeeting): true, or false with the failure recorded (dbErrorMsg). A record of the same
+// span is replaced.
+bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, long heldRows, const char *server);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/db/db.h"
@@ -22,6 +23,7 @@
 enum { LIST_MUBE_BINARY = 1, LIST_HEADER = 2, LIST_DATA = 4, LIST_KEBO = 8, LIST_MUBE_TEXT = 0x20 };
 
 class MirrorDatabase;
+class ConsistentCatalogueView;
 
 // 1: report fetching progress to the status display.
 typedef int XFileStatusType;
@@ -180,11 +182,15 @@ class Promote {
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
   // For a source whose rows the mirror has copied, asks for the parts of the span that no record
-  // of a remote's answer covers (the catalogue fetch program runs when no remote answers), and
-  // for the whole span when the record cannot be read: "", or, after reporting a span nobody
-  // could check, why it had to be asked; nothing ("") for the tables flags do not list from, or
-  // with auto meta off.
+  // of a remote's answer covers, or whose record counts more rows than are left there (the
+  // catalogue fetch program runs when no remote answers), and for the whole span when the record
+  // cannot be read: "", or, after reporting a span nobody could check, why it had to be asked;
+  // nothing ("") for the tables flags do not list from, or with auto meta off. The record is read
+  // in listingView_, begun here, which the listing's rows are read in too when nothing is asked.
   std::string AskUnrecordedParts_SQL(int flags);
+  // Why the span of key must be asked for, given its record: "" when it need not be (no record,
+  // or records that cover the span and still hold the rows they counted).
+  std::string WhyToAsk_SQL(DataKey key, const MirrorRecord &record);
   // Reports on standard error (and as the last error) that the current source's rows in the span
   // cannot be checked.
   void ReportUncheckedSpan(DataKey key);
@@ -192,8 +198,12 @@ class Promote {
   CatalogueSpan JobSpan() const;
   // The SQL condition that a catalogue row's span overlaps the job's.
   std::string OverlapsSpan() const;
+  // Lists the kinds flags name for the current source: reads all their rows, ends listingView_,
+  // then keeps their entries that which selects (and the KEBO file first): the count kept.
   int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
-  int MakeList_SQL(int kind, FileStatusType which, int limit, QueryFunction query);
+  // Reads the current source's rows of kind in the span into readEntries_; when a table holds
+  // none, fetches the catalogue data once per listing and reads again.
+  void MakeList_SQL(int kind, int limit, QueryFunction query);
   DbResult QueryEntries(const char *table, int limit);
   DbResult QueryOverlapEntries(const char *table, int limit);
   static DbResult QueryEntriesCallback(Promote *self, const char *table, int limit);
@@ -235,6 +245,11 @@ class Promote {
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;
   std::unique_ptr<MirrorDatabase> mirror_;  // while PromoteMetaForSource_MYSQL runs
+  // The view the current source's record and rows are read in, until its listing writes the
+  // catalogue or ends.
+  std::unique_ptr<ConsistentCatalogueView> listingView_;
+  // The entries of the rows a listing has read, with their kind, listed once the view ends.
+  std::vector<std::pair<std::unique_ptr<Entry>, int>> readEntries_;
   bool spanAsked_ = false;         // the current source's catalogue data were fetched for the span
   bool rowsFound_ = false;         // a listing query found rows of the current source in the span
   std::string incompleteListing_;  // IncompleteListing

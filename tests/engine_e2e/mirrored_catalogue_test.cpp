@@ -13,7 +13,10 @@
 // taken for none. A login without the right to create the record table mirrors all the same; a
 // run waiting for a catalogue lock says so and gives up at the bound; a span without rows that
 // nothing can fill (a read-only catalogue, a remote down, a failing catalogue fetch program)
-// finds no data, over every back end, and says its span cannot be checked. (This test holds
+// finds no data, over every back end, and says its span cannot be checked. Two jobs over
+// overlapping spans started at once each convert their whole span, and a job never takes rows
+// committed with their record while it decides for the catalogue's own; a record counting more
+// rows than are left has its span asked again, or fails the job saying why. (This test holds
 // zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include <functional>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "tests/engine_e2e/lock_given_up.h"
 #include "tests/engine_e2e/product.h"
@@ -101,6 +105,14 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     if (!IsMySQL()) return;
     LocalValue("DROP TRIGGER IF EXISTS slow_hd");
     LocalValue("DROP TRIGGER IF EXISTS slow_m");
+    if (otherEngine_) SetEntryEngine("InnoDB");
+  }
+
+  // Gives the MySQL catalogue's entry tables engine (InnoDB again when the test ends).
+  void SetEntryEngine(const char *engine) {
+    for (const char *table : {"hd_entries", "m_entries"})
+      LocalValue(std::string("ALTER TABLE ") + table + " ENGINE=" + engine);
+    otherEngine_ = std::string(engine) != "InnoDB";
   }
 
   // The local catalogue's back end, the test's parameter.
@@ -172,10 +184,10 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     return dir;
   }
 
-  // ELEC's spans recorded as asked: how many, and the rows their answers added.
+  // ELEC's spans recorded as asked: how many, and the sum of the rows they count.
   std::string ElecAsked() {
     const std::string spans = " FROM mirrored_spans WHERE data_key=" + std::to_string(elecKey_);
-    return LocalValue("SELECT COUNT(*)" + spans) + " adding " +
+    return LocalValue("SELECT COUNT(*)" + spans) + " counting " +
            LocalValue("SELECT SUM(copied_rows)" + spans);
   }
 
@@ -239,6 +251,7 @@ class MirroredCatalogue : public ::testing::TestWithParam<std::string> {
     return Products(dir);
   }
 
+  bool otherEngine_ = false;  // the entry tables' engine is not InnoDB
   static SampleSetup *sample_;
   static std::string problem_;
   static std::string sampleDbCfg_;
@@ -275,8 +288,9 @@ TEST_P(MirroredCatalogue, TheEveningFirstThenTheWholeDayConvertsTheWholeDay) {
     EXPECT_EQ((run.out + run.err).find("Error"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
     EXPECT_EQ(ElecRows("m_entries"), "1 of which distinct 1");
-    // The evening (its header/data and description rows), then the rest of the day (three rows).
-    EXPECT_EQ(ElecAsked(), "2 adding 5");
+    // The evening (its header/data and description rows), then the rest of the day, which the
+    // description and three header/data rows meet: each record counts the rows meeting its span.
+    EXPECT_EQ(ElecAsked(), "2 counting 6");
   }
 }
 
@@ -345,7 +359,7 @@ TEST_P(MirroredCatalogue, ARemoteDownForTheRestOfTheDayLeavesItToTheFetchProgram
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Products(fetched) == alone_) << "the products differ from the whole catalogue's";
   EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
-  EXPECT_EQ(ElecAsked(), "1 adding 2");  // only what a remote answered for is recorded
+  EXPECT_EQ(ElecAsked(), "1 counting 2");  // only what a remote answered for is recorded
 }
 
 // The record never hides a span without local rows: a span the remote answered with no rows is
@@ -411,7 +425,7 @@ TEST_P(MirroredCatalogue, DeletingOneSomeOrAllRecordsHasTheNextJobHoldTheWholeSp
     const std::string round = BackEnd() + "-" + std::to_string(c.from) + "-" + std::to_string(c.to);
     Run(RunDir(round + "-noon", kAfternoonStart, "2004007 17 59 59 64799"), BackEnd());
     Run(RunDir(round + "-short-day", "", ""), BackEnd());
-    ASSERT_EQ(ElecAsked(), "3 adding 4");
+    ASSERT_EQ(ElecAsked(), "3 counting 6");  // each the description and one header/data row
     ASSERT_EQ(ElecRows("hd_entries"), "3 of which distinct 3");
     ASSERT_EQ(Write(TestServer::Remote, sample_->catalogue()), "");
     DeleteRecords(c.from, c.to);
@@ -572,7 +586,7 @@ TEST_P(MirroredCatalogue, ALeastPrivilegeLoginMirrorsWithOrWithoutTheRecordTable
   EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
   EXPECT_EQ((run.out + run.err).find("denied"), std::string::npos) << run.out << run.err;
   EXPECT_EQ((run.out + run.err).find(noRecord), std::string::npos) << run.err;
-  EXPECT_EQ(ElecAsked(), "2 adding 5");
+  EXPECT_EQ(ElecAsked(), "2 counting 6");
 
   ASSERT_EQ(WriteLocal(withoutElec_), "");  // no table, which the login may not make
   dir = RunDir("least-no-table", "", "");
@@ -677,6 +691,143 @@ TEST_P(MirroredCatalogue, ARecordThatCannotBeReadNeverLetsAJobEndShort) {
     EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
     EXPECT_EQ(Products(dir).size(), 0u);
     EXPECT_EQ(ElecRows("hd_entries"), "1 of which distinct 1");
+  }
+}
+
+// ELEC's morning and afternoon (06:00 to 17:59:59), which overlaps the afternoon and evening
+// (12:00 to 23:59:59): two files each, one of them shared.
+const char kMorningStart[] = "2004007 06 00 00 21600";
+const char kNoonStop[] = "2004007 17 59 59 64799";
+const size_t kTwoFilesRows = 2 * kEveningRows;
+
+// Two jobs over overlapping spans (06:00-18:00 and 12:00-24:00) started at once over a local
+// catalogue without ELEC's rows and without a record, its tables with and without keys (on MySQL
+// also MyISAM tables, which have no snapshot), round after round: each mirrors what it finds
+// unasked, and neither converts part of its span.
+TEST_P(MirroredCatalogue, TwoOverlappingMirrorsAtOnceNeverEndShort) {
+  const std::map<std::string, std::string> morning =
+      DBaseProducts(BackEnd() + "-overlap-morning-dBase", kMorningStart, kNoonStop);
+  const std::map<std::string, std::string> afternoon =
+      DBaseProducts(BackEnd() + "-overlap-afternoon-dBase", kAfternoonStart, kDayStop);
+  ASSERT_EQ(morning.size(), 2u);
+  for (int round = 0; round < (IsMySQL() ? 6 : 4); ++round) {
+    const bool keyless = round % 2 == 1, myIsam = round >= 4;
+    SCOPED_TRACE("round " + std::to_string(round) + (keyless ? ", keyless" : ", keyed") +
+                 (myIsam ? ", MyISAM" : ""));
+    SqlCatalogue local = withoutElec_;
+    local.keylessEntries = keyless;
+    ASSERT_EQ(WriteLocal(local), "");
+    if (myIsam) SetEntryEngine("MyISAM");
+    const std::string name = BackEnd() + "-overlap-" + std::to_string(round);
+    const fs::path first = RunDir(name + "-afternoon", kAfternoonStart, kDayStop);
+    const fs::path second = RunDir(name + "-morning", kMorningStart, kNoonStop);
+    const pid_t afternoonRun = Start(first, BackEnd());
+    const pid_t morningRun = Start(second, BackEnd());
+    for (const auto &[pid, dir, expected] :
+         {std::tuple(afternoonRun, first, &afternoon), std::tuple(morningRun, second, &morning)}) {
+      const RunResult run = FinishProgram(pid, dir);
+      EXPECT_EQ(run.status, 0) << dir << run.out << run.err;
+      EXPECT_EQ(ProductRows(dir), kTwoFilesRows) << dir;
+      EXPECT_TRUE(Products(dir) == *expected) << dir << ": not the dBase catalogue's products";
+    }
+    EXPECT_EQ(ElecRows("hd_entries"), "3 of which distinct 3");
+  }
+}
+
+// The race of the test above made certain (MySQL: another client's table lock holds the job at
+// its first look at the rows): the morning's job reads ELEC's record (there is none) and waits
+// for the rows; meanwhile the afternoon's rows and their record are committed, as another run's
+// mirror commits them. The job reads the rows as of the moment it read the record, so it never
+// takes the afternoon's rows for the catalogue's own: it asks the remote for the morning and
+// converts both files.
+TEST_P(MirroredCatalogue, RowsCommittedWithTheirRecordWhileAJobDecidesAreNotTakenForAllThereAre) {
+  if (!IsMySQL()) GTEST_SKIP() << "an SQLite catalogue cannot hold one table while another is read";
+  const std::map<std::string, std::string> morning =
+      DBaseProducts("held-morning-dBase", kMorningStart, kNoonStop);
+  ASSERT_EQ(morning.size(), 2u);
+  std::vector<CatalogueEntry> afternoonRows;
+  for (const CatalogueEntry &entry : sample_->catalogue().entries)
+    if (entry.dataKey == elecKey_ &&
+        (entry.kind == CatalogueFileKind::Description || entry.begin.msec >= 12 * kHour))
+      afternoonRows.push_back(entry);
+  const MirroredSpanRow afternoonRecord = {
+      elecKey_, {2004, 7, 12 * kHour}, {2004, 7, 24 * kHour - 1}, 3, "127.0.0.1"};
+  for (const bool keyless : {false, true}) {
+    SCOPED_TRACE(keyless ? "local tables without keys" : "local tables with keys");
+    SqlCatalogue local = withoutElec_;
+    local.keylessEntries = keyless;
+    ASSERT_EQ(WriteLocal(local), "");
+    std::string problem, waiting;
+    MYSQL *rows = ConnectTestServerAdmin(TestServer::Local, &problem);
+    MYSQL *record = ConnectTestServerAdmin(TestServer::Local, &problem);
+    ASSERT_TRUE(rows && record) << problem;
+    ASSERT_TRUE(
+        QueryFirstValue(rows, "LOCK TABLES hd_entries WRITE, m_entries WRITE", &waiting, &problem))
+        << problem;
+    const fs::path dir =
+        RunDir(std::string("held-morning") + (keyless ? "-keyless" : ""), kMorningStart, kNoonStop);
+    const pid_t pid = Start(dir, BackEnd());
+    for (int i = 0; i < 2000 && waiting != "1"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      QueryFirstValue(record,
+                      "SELECT COUNT(*) > 0 FROM information_schema.PROCESSLIST WHERE "
+                      "STATE='Waiting for table metadata lock'",
+                      &waiting, &problem);
+    }
+    EXPECT_EQ(waiting, "1") << "the job never waited for the rows";
+    AddMySqlCatalogueRows(rows, afternoonRows, {});
+    AddMySqlCatalogueRows(record, {}, {afternoonRecord});
+    QueryFirstValue(rows, "UNLOCK TABLES", &waiting, &problem);
+    mysql_close(rows);
+    mysql_close(record);
+    const RunResult run = FinishProgram(pid, dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ProductRows(dir), kTwoFilesRows);
+    EXPECT_TRUE(Products(dir) == morning) << "the products differ from the dBase catalogue's";
+    EXPECT_EQ(ElecRows("hd_entries"), "3 of which distinct 3");
+  }
+}
+
+// ELEC's day mirrored, then its local rows deleted while its record stays; a job over the
+// evening has its rows copied again (a table without rows is asked for). The record of the whole
+// day then counts more rows than are left there: the next job over the day asks for it again and
+// converts it whole; with the remote down and the catalogue fetch program failing, it fails
+// saying why, never converting the evening alone.
+TEST_P(MirroredCatalogue, RowsGoneWhileTheirRecordStaysAreAskedAgainOrFailTheJob) {
+  for (const bool remoteDown : {false, true}) {
+    for (const bool keyless : {false, true}) {
+      SCOPED_TRACE(std::string(remoteDown ? "remote down" : "remote up") +
+                   (keyless ? ", local tables without keys" : ", local tables with keys"));
+      SqlCatalogue local = withoutElec_;
+      local.keylessEntries = keyless;
+      ASSERT_EQ(WriteLocal(local), "");
+      const std::string round =
+          BackEnd() + (remoteDown ? "-gone-down" : "-gone-up") + (keyless ? "-keyless" : "");
+      ASSERT_EQ(Run(RunDir(round + "-first-day", "", ""), BackEnd()).status, 0);
+      for (const char *table : {"hd_entries", "m_entries"})
+        LocalValue(std::string("DELETE FROM ") + table +
+                   " WHERE data_key=" + std::to_string(elecKey_));
+      ConvertTheEvening(round + "-evening");
+      if (remoteDown) UseRemote("127.0.0.2");
+      const fs::path dir = RunDir(round + "-day", "", "");
+      const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+      UseRemote("127.0.0.1");
+      if (!remoteDown) {
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+        EXPECT_EQ(ElecRows("hd_entries"), "4 of which distinct 4");
+        continue;
+      }
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_NE(run.out.find(std::string(kRowsNotWhole) +
+                             "rows that its record of the spans asked of a remote catalogue "
+                             "counts there have gone from it, and neither a remote catalogue nor "
+                             "the catalogue fetch program answered for it now.\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+      EXPECT_EQ(Products(dir).size(), 0u);
+    }
   }
 }
 

@@ -88,8 +88,8 @@ zolk::fixtures::SqlCatalogue LocalCatalogue(
   return local;
 }
 
-// A span of key over 2004 day 5 recorded as answered by the remote test server, its answer
-// adding copied rows.
+// A span of key over 2004 day 5 recorded as answered by the remote test server, counting copied
+// rows there.
 zolk::fixtures::MirroredSpanRow Asked(DataKey key, long from, long to, int copied) {
   return {key, {2004, 5, from}, {2004, 5, to}, copied, "127.0.0.1"};
 }
@@ -429,9 +429,11 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   }
   EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
   EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
-  // The parts around the first span end and begin a millisecond away from it.
-  EXPECT_EQ((Table{Span(Msec(0, 30), Msec(1, 50) - 1, 1), Span(Msec(1, 50), Msec(1, 55), 2),
-                   Span(Msec(1, 55) + 1, Msec(3, 30), 1)}),
+  // The parts around the first span end and begin a millisecond away from it; each counts the
+  // rows that meet it once its answer is in (the day's description and the rows overlapping it
+  // among them).
+  EXPECT_EQ((Table{Span(Msec(0, 30), Msec(1, 50) - 1, 3), Span(Msec(1, 50), Msec(1, 55), 2),
+                   Span(Msec(1, 55) + 1, Msec(3, 30), 3)}),
             Recorded(ma));
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
 
@@ -558,6 +560,57 @@ TEST_P(MirrorEngines, RowsGoneWhileTheirRecordStaysAreCopiedAgain) {
     EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
   }
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+}
+
+// A record counts the rows that met its span once the answer was in; fewer there now means rows
+// have gone, and the record no longer vouches for the span. MA's record of 01:00-02:00 counts 2
+// or 3 rows where the local catalogue holds 2 (its description and the 01:00 row: the 01:40 row
+// has gone): with 2 the rows are trusted as they stand; with 3 the span is asked again and the
+// record counts the rows now there. MD's remote does not answer: with its count above its rows
+// and the meta fetch program failing, the listing fails saying why.
+TEST_P(MirrorEngines, ARecordCountingMoreRowsThanAreLeftIsAskedAgainOrFailsTheListing) {
+  const DataKey ma = Key("MIR", "MA"), md = Key("MDOWN", "MD");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  const std::vector<zolk::fixtures::CatalogueEntry> maRows = {
+      SqlRow(ma, 2004, 5, 0, 2004, 6, 0, true),
+      SqlRow(ma, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40))};
+  const struct {
+    int counted;
+    std::vector<std::string> listed;
+    int recordedAfter;
+  } cases[] = {
+      {2, {"MA20040050000I", "MA20040050100H", "MA20040050100D"}, 2},
+      {3,
+       {"MA20040050000I", "MA20040050100H", "MA20040050100D", "MA20040050140H", "MA20040050140D"},
+       3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("counted " + std::to_string(c.counted));
+    Use(GetParam(), {Asked(ma, Msec(1, 0), Msec(2, 0), c.counted)}, maRows);
+    Printed printed;
+    EXPECT_EQ(c.listed, Listed(ma, flags, &printed, Msec(1, 0), Msec(2, 0)));
+    EXPECT_EQ("", printed.out + printed.err);
+    EXPECT_EQ((Table{Span(Msec(1, 0), Msec(2, 0), c.recordedAfter)}), Recorded(ma));
+  }
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
+
+  Use(GetParam(), {Asked(md, Msec(1, 0), Msec(2, 0), 2)},
+      {SqlRow(md, 2004, 5, Msec(1, 40), 2004, 5, Msec(2, 0))});
+  zolk::fixtures::ScopedEnv fails("OSTREL_FAIL_SERVERS", "127.0.0.2");
+  Printed printed;
+  int answer = 0;
+  std::string incomplete;
+  EXPECT_TRUE(
+      Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer, &incomplete)
+          .empty());
+  EXPECT_EQ(-1, answer);
+  EXPECT_EQ(
+      "The catalogue holds rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00, but cannot say "
+      "whether they are all there are: rows that its record of the spans asked of a remote "
+      "catalogue counts there have gone from it, and neither a remote catalogue nor the catalogue "
+      "fetch program answered for it now.",
+      incomplete);
+  EXPECT_NE(std::string::npos, printed.err.find("cannot be checked")) << printed.err;
 }
 
 // Only a missing record table means that nothing is recorded. A table of other columns cannot
@@ -1124,6 +1177,49 @@ TEST_F(MirrorTest, AWaitForAnotherMirrorsLockIsSaidAndBounded) {
     EXPECT_EQ((std::vector<Args>{Ostrel("127.0.0.1", "MIR", "MA")}), harness::ReadCalls(CallLog()));
     EXPECT_EQ(1u, LocalRows("hd_entries", ma).size()) << "more than the meta fetch program's row";
   }
+  mysql_close(other);
+  CatalogueLockWaitReset();
+}
+
+// A listing reads the record and the rows in one view. On InnoDB tables a snapshot gives it,
+// and a mirror in progress (another connection holding the writers' lock) is not waited for; on
+// MyISAM tables, which have no snapshot, the listing waits for the mirror to end before it reads.
+// MA's record of 01:00-02:00 counts the three rows there: nothing is asked either way.
+TEST_F(MirrorTest, AListingWaitsForAMirrorInProgressOnlyOnTablesWithoutTransactions) {
+  const DataKey ma = Key("MIR", "MA");
+  std::string problem, held;
+  MYSQL *other = ConnectTestServerAdmin(TestServer::Local, &problem);
+  ASSERT_NE(other, nullptr) << problem;
+  const std::string waiting =
+      "Catalogue: waiting for the MySQL catalogue's lock 'ZOLKtoPDS mirror into zolk', which "
+      "another process holds (600 s at most)\n";
+  for (const char *engine : {"InnoDB", "MyISAM", "InnoDB"}) {
+    SCOPED_TRACE(engine);
+    Use(Engine::MySQL, {Asked(ma, Msec(1, 0), Msec(2, 0), 3)},
+        {SqlRow(ma, 2004, 5, 0, 2004, 6, 0, true),
+         SqlRow(ma, 2004, 5, Msec(1, 0), 2004, 5, Msec(1, 40)),
+         SqlRow(ma, 2004, 5, Msec(1, 40), 2004, 5, Msec(2, 0))});
+    for (const char *table : {"hd_entries", "m_entries"})
+      ExecLocal(Engine::MySQL, std::string("ALTER TABLE ") + table + " ENGINE=" + engine);
+    CatalogueLockWaitReset();
+    zolk::fixtures::ScopedEnv bound("ORMAK_CATALOGUE_LOCK_WAIT", "600");
+    zolk::fixtures::QueryFirstValue(other, "SELECT GET_LOCK('ZOLKtoPDS mirror into zolk', 0)",
+                                    &held, &problem);
+    EXPECT_EQ("1", held) << problem;
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      zolk::fixtures::QueryFirstValue(other, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &held,
+                                      &problem);
+    });
+    Printed printed;
+    const std::vector<std::string> listed =
+        Listed(ma, LIST_HEADER, &printed, Msec(1, 0), Msec(2, 0));
+    release.join();
+    EXPECT_EQ((std::vector<std::string>{"MA20040050100H", "MA20040050140H"}), listed);
+    EXPECT_EQ(std::string(engine) == "MyISAM" ? waiting : "", printed.err);
+    EXPECT_EQ("", printed.out);
+  }
+  EXPECT_TRUE(harness::ReadCalls(CallLog()).empty()) << "the meta fetch program ran";
   mysql_close(other);
   CatalogueLockWaitReset();
 }

@@ -318,6 +318,45 @@ TEST(SqlSearchBounds, RowsTheKeyOrdersApartFromTheirTimeAreFound) {
   sqltest::UseDBase();
 }
 
+// The bounds worked out through another connection's reader (the mirror's remote catalogue) are
+// those of the back end's own search of the same MySQL catalogue: the key's range where it
+// serves, "1=1" for text time columns or begins the key orders apart.
+TEST(SqlSearchBounds, ARemoteCataloguesBoundsAreTheBackEndsOwn) {
+  sqltest::Install();
+  const SqlReader remote = [](const std::string &sql, SqlRows *rows) {
+    DbResult result = dbQueryStore(sql.c_str());
+    if (!result) return false;
+    const int columns = dbNumFields(result);
+    while (char **row = dbFetchRow(result)) rows->emplace_back(row, row + columns);
+    dbFreeResult(result);
+    return true;
+  };
+  const DataKey key = testinst::InsKey(ABC);
+  for (TimeColumns times : {TimeColumns::Integer, TimeColumns::Text}) {
+    for (bool oddBegins : {false, true}) {
+      std::mt19937 random(4);
+      zolk::fixtures::SqlCatalogue catalogue;
+      catalogue.hierarchy = sqltest::InstallationHierarchy();
+      catalogue.entryTimes = times;
+      catalogue.entries = RandomRows(random, key, false, oddBegins);
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::MySQL, catalogue));
+      for (const Span &s : RandomSpans(random, catalogue.entries)) {
+        SCOPED_TRACE(std::to_string(int(times)) + (oddBegins ? ", odd begins" : "") + ", span " +
+                     Times(s));
+        std::string own, remotes;
+        ASSERT_TRUE(SQL_dbSearchBounds("hd_entries", key, s.begin.year, s.begin.day, s.begin.msec,
+                                       s.end.year, s.end.day, s.end.msec, &own));
+        ASSERT_TRUE(SQL_dbRemoteSearchBounds(remote, "hd_entries", key, s.begin.year, s.begin.day,
+                                             s.begin.msec, s.end.year, s.end.day, s.end.msec,
+                                             &remotes));
+        EXPECT_EQ(remotes, own);
+        EXPECT_EQ(own != "1=1", times == TimeColumns::Integer && !oddBegins) << own;
+      }
+    }
+  }
+  sqltest::UseDBase();
+}
+
 // Indexes that cannot serve a range of the four begin columns leave the search plain ("1=1"):
 // a partial index, one with an expression among its columns, one of the columns in another
 // order, a MEMORY table's HASH index; a whole B-tree index of the four serves.

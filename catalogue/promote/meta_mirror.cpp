@@ -74,9 +74,10 @@ std::string RemoteBounds(MirrorDatabase &mirror, const char *table, const Remote
     return "";
   // The key goes into the statements as a number: only plain digits are taken.
   const std::string &text = keys[0][0];
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos ||
+      std::stoull(text) > 0xffffffffULL)
     return "";
-  const DataKey key = static_cast<DataKey>(std::stoul(text));
+  const DataKey key = static_cast<DataKey>(std::stoull(text));
   std::string bounds;
   if (!SQL_dbRemoteSearchBounds(remote, table, key, part.begin.year, part.begin.day,
                                 part.begin.msec, part.end.year, part.end.day, part.end.msec,

@@ -1,10 +1,11 @@
 // Time of one SQLite catalogue look-up (dbZOLKGetFile) over sources of a thousand to a million
 // entries, in entry tables with their key (data_key and the begin) and without one, and of the
 // look-up's statement searching every row of the source as it did before its search was bounded
-// on the key (between_times testing the rows in key order until one covers the span); and of the
-// name look-up with and without its one-key memory; with the peak memory of each. The floor of a
-// look-up is SQLite's own reading of the key: one prepared statement finding the latest begin at
-// or before the span's, on the same file. The catalogue is written by a child process.
+// on the key (between_times testing the rows in key order until one covers the span); of the
+// first look-up of a source after the catalogue opens; and of the name look-up with and without
+// its one-key memory; with the peak memory of each. The floor of a look-up is SQLite's own
+// reading of the key: one prepared statement finding the latest begin at or before the span's,
+// on the same file. The catalogue is written by a child process.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -169,17 +170,40 @@ void SpanLookUps(benchmark::State &state, const char *name, LookUp lookUp) {
       [count, name] { return LookUpFloor(count, name); });
 }
 
+// One dbZOLKGetFile of key for the span from t to end of its day; a failure ends the benchmark.
+void LookUpOnce(benchmark::State &state, DataKey key, const zolk::fixtures::CatalogueTime &t,
+                long end) {
+  char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
+  const int status =
+      dbZOLKGetFile(key, static_cast<short>(t.year), static_cast<short>(t.day),
+                    static_cast<int>(t.msec), static_cast<short>(t.year), static_cast<short>(t.day),
+                    static_cast<int>(end), _H_AND_D_, "", path, dataPath);
+  if (status != 1) state.SkipWithError("look-up failed");
+  benchmark::DoNotOptimize(path);
+}
+
 // The look-up of random spans in the source of state.range(0) entries of catalogue name.
 void GetFile(benchmark::State &state, const char *name) {
-  char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
   SpanLookUps(state, name, [&](DataKey key, const zolk::fixtures::CatalogueTime &t, long end) {
-    const int status = dbZOLKGetFile(key, static_cast<short>(t.year), static_cast<short>(t.day),
-                                     static_cast<int>(t.msec), static_cast<short>(t.year),
-                                     static_cast<short>(t.day), static_cast<int>(end), _H_AND_D_,
-                                     "", path, dataPath);
-    if (status != 1) state.SkipWithError("look-up failed");
-    benchmark::DoNotOptimize(path);
+    LookUpOnce(state, key, t, end);
   });
+}
+
+// The first look-up of the source of state.range(0) entries after the keyed catalogue opens
+// (the opening not timed): it learns whether the key orders the source's begins as their time,
+// reading them once.
+void BM_SqliteFirstGetFile(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  Open().Use(kKeyed);
+  Spans spans(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dbSwitchType(DB_SQLITE, kKeyed);
+    state.ResumeTiming();
+    long end = 0;
+    const zolk::fixtures::CatalogueTime t = spans.Next(&end);
+    LookUpOnce(state, KeyOf(count), t, end);
+  }
 }
 
 // The look-up's statement over every row of the source, as it ran before its search was bounded
@@ -239,6 +263,7 @@ void Sizes(benchmark::internal::Benchmark *benchmark) {
 }
 
 BENCHMARK(BM_SqliteGetFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteFirstGetFile)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteWholeSourceLookUp)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteGetFileKeyless)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteWholeSourceLookUpKeyless)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

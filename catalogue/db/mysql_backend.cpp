@@ -153,7 +153,7 @@ void MySQL_dbClose() {
   close_connection();
   keptName.clear();
   sql_forget_names();
-  sql_forget_keyed_tables();
+  SQL_dbForgetEntryTables();
 }
 
 int MySQL_dbIsOpen() { return connection ? 1 : 0; }

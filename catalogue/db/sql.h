@@ -4,7 +4,9 @@
 // cells are declared in sqlite.h and mysql.h.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue/db/db.h"
 
@@ -49,14 +51,36 @@ const int kSqlBeginsSearchedBack = 64;
 // the rows of key that between_times finds for the span from begin to end, so that a table keyed
 // by (data_key, b_yr, b_day, b_msec) reads a short range of its key: the rows from the
 // kSqlBeginsSearchedBack-th latest row that begins before the span's begin (from the source's
-// first row when there are fewer, or when the table has no such key) to the end of the day on
-// which the span ends (on which it begins, when its end is earlier). Every row that serves the
-// span lies in that range, except one that begins before all those rows, or whose begin
-// milliseconds are negative or whose begin is no number. The condition holds numbers only.
-// True with it in *condition; false when the table cannot be read (the failure recorded).
+// first row when there are fewer) to the end of the day on which the span ends (on which it
+// begins, when its end is earlier). Every row that serves the span lies in that range, except
+// one that begins before all those rows. The range is bounded only where the key orders every
+// begin of the source as between_times does (a B-tree index led by those four whole columns,
+// begin columns of an integer type or, in SQLite, values that are integers, each day within its
+// year, milliseconds from 0 to below a day's time numbers); elsewhere the condition is "1=1"
+// and the search is the plain one over the source. What each table and source was found to be
+// is remembered while the catalogue stays open (SQLite: until another connection commits). The
+// condition holds numbers only. True with it in *condition; false when the table cannot be read
+// (the failure recorded).
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,
                         std::string *condition);
+
+// Forgets what SQL_dbSearchBounds found of the entry tables and their sources' begins: the back
+// end calls it when it closes (it may open another database next), a writer of entry tables
+// (the mirror) after writing.
+void SQL_dbForgetEntryTables();
+
+// The rows of an SQL statement, each column as text ("" for SQL NULL).
+typedef std::vector<std::vector<std::string>> SqlRows;
+// Runs an SQL statement on some connection: true with its rows, false when it fails.
+typedef std::function<bool(const std::string &sql, SqlRows *rows)> SqlReader;
+
+// The condition of SQL_dbSearchBounds for table of another MySQL catalogue, whose statements
+// remote runs; key is that catalogue's. Nothing is remembered. A statement that fails there
+// gives the condition "1=1" (true), except the search of the begins before the span (false).
+bool SQL_dbRemoteSearchBounds(const SqlReader &remote, const char *table, DataKey key,
+                              long beginYear, long beginDay, long beginMsec, long endYear,
+                              long endDay, long endMsec, std::string *condition);
 
 // The text of the last failure of either SQL back end (one buffer for both).
 const char *SQL_dbErrorMsg();

@@ -19,10 +19,6 @@ void sql_record_error(const char *format, ...) __attribute__((format(printf, 1, 
 // closes may open another database next.
 void sql_forget_names();
 
-// Forgets which entry tables SQL_dbSearchBounds found keyed: a back end that closes may open
-// another database next.
-void sql_forget_keyed_tables();
-
 // SQL string literals of text for each back end (text is never null).
 std::string sqlite_quote_text(const char *text);
 std::string mysql_quote_text(const char *text);

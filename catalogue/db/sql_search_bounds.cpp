@@ -1,9 +1,14 @@
 // Bounds on the begin columns for the searches of hd_entries and m_entries by time: a table keyed
 // by (data_key, b_yr, b_day, b_msec) answers them from a short range of its key instead of
 // testing every row of the source with between_times, which stays the test of each row in range.
+// The bounds are used only where the key's order is the time numbers' order for every row of the
+// source: integer begins, each day within its year and its milliseconds within the day's numbers.
+// Anywhere else (text or real begins, a begin day 0 or below, negative milliseconds ...) a bound
+// could hide a row that between_times finds, so the search is the plain one over the source.
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
@@ -16,9 +21,19 @@ struct KeyTime {
   long long year, day, msec;
 };
 
-// Whether each entry table has a key led by (data_key, b_yr, b_day, b_msec), as far as known for
-// the open catalogue.
-std::map<std::string, bool> keyedTables;
+// The connection the bounds are worked out on: its engine and its reader.
+struct Connection {
+  bool mysql;
+  const SqlReader &read;
+};
+
+// What is known of the open catalogue: per entry table, whether the key and the begin columns'
+// types serve the bounds; per table and source, whether every begin is one the key orders as the
+// time numbers do; and SQLite's data_version when that was learnt (another connection's commit
+// changes it, and its rows may be any).
+std::map<std::string, bool> tablesServed;
+std::map<std::pair<std::string, DataKey>, bool> sourcesOrdered;
+std::string sqliteDataVersion;
 
 const long long kDayFactor = 144000000;  // time numbers a day
 // Days beyond which a span's end is taken as no bound at all (no catalogue day lies there).
@@ -48,11 +63,11 @@ bool LastBeginDay(const KeyTime &t, KeyTime *last) {
 // "The begin columns compare as op with t" over the first count columns, in the key's order
 // (years first). SQLite finds the range of a row value in its index; MySQL and MariaDB find it
 // only from the comparison spelled out column by column.
-std::string BeginCompares(const char *op, const KeyTime &t, int count) {
+std::string BeginCompares(bool mysql, const char *op, const KeyTime &t, int count) {
   const char *const columns[3] = {"b_yr", "b_day", "b_msec"};
   const long long values[3] = {t.year, t.day, t.msec};
   char text[256];
-  if (!dbIsMySQL()) {
+  if (!mysql) {
     if (count == 2)
       std::snprintf(text, sizeof text, "(b_yr, b_day) %s (%lld, %lld)", op, values[0], values[1]);
     else
@@ -72,87 +87,181 @@ std::string BeginCompares(const char *op, const KeyTime &t, int count) {
   return condition;
 }
 
-// Whether table has a key led by data_key and the begin columns, asked of the catalogue once per
-// table while it is open. A catalogue that cannot say is taken to have one: the search then only
-// asks for a bound that a table without the key cannot give quickly.
-bool KeyedByBegin(const char *table) {
-  const auto known = keyedTables.find(table);
-  if (known != keyedTables.end()) return known->second;
-  char sql[512];
-  if (dbIsMySQL())
+// Whether the statement sql answers at least one row; false too when it fails.
+bool AnswersRows(const Connection &connection, const std::string &sql) {
+  SqlRows rows;
+  return connection.read(sql, &rows) && !rows.empty();
+}
+
+// Whether table has an index that serves a range of (data_key, b_yr, b_day, b_msec): a whole
+// index (not partial), led by exactly those four columns in that order, whole (not prefixes nor
+// expressions), in a B-tree (a MEMORY table's HASH index finds equal keys only). table is one
+// of the program's own names.
+bool KeyedByBegin(const Connection &connection, const char *table) {
+  char sql[1024];
+  if (connection.mysql)
     std::snprintf(sql, sizeof sql,
                   "SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE "
                   "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='%s' AND SEQ_IN_INDEX<=4 AND "
                   "LOWER(COLUMN_NAME)=ELT(SEQ_IN_INDEX, 'data_key', 'b_yr', 'b_day', 'b_msec') "
-                  "GROUP BY INDEX_NAME HAVING COUNT(*)=4;",
+                  "AND SUB_PART IS NULL AND INDEX_TYPE='BTREE' GROUP BY INDEX_NAME HAVING "
+                  "COUNT(*)=4;",
                   table);
   else
+    // An expression's column has no name: it stands as '?' and so breaks the four names.
     std::snprintf(sql, sizeof sql,
-                  "SELECT l.name FROM pragma_index_list('%s') AS l WHERE (SELECT "
-                  "group_concat(name) FROM (SELECT name FROM pragma_index_info(l.name) ORDER BY "
-                  "seqno)) || ',' LIKE 'data_key,b_yr,b_day,b_msec,%%';",
+                  "SELECT l.name FROM pragma_index_list('%s') AS l WHERE l.partial=0 AND "
+                  "lower(substr((SELECT group_concat(ifnull(x.name, '?'), ',') FROM (SELECT "
+                  "name FROM pragma_index_xinfo(l.name) WHERE \"key\"=1 ORDER BY seqno) AS x) || "
+                  "',', 1, 27))='data_key,b_yr,b_day,b_msec,';",
                   table);
-  DbResult result = dbQueryStore(sql);
-  if (!result) return true;
-  const bool keyed = dbFetchRow(result) != nullptr;
-  dbFreeResult(result);
-  keyedTables[table] = keyed;
-  return keyed;
+  return AnswersRows(connection, sql);
+}
+
+// Whether table's begin columns are of an integer type, so that they compare as numbers. An
+// SQLite column holds any value whatever its type: there BeginsInKeyOrder looks at the values.
+bool IntegerBeginColumns(const Connection &connection, const char *table) {
+  if (!connection.mysql) return true;
+  char sql[512];
+  std::snprintf(sql, sizeof sql,
+                "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                "AND TABLE_NAME='%s' AND LOWER(COLUMN_NAME) IN ('b_yr', 'b_day', 'b_msec') AND "
+                "DATA_TYPE IN ('tinyint', 'smallint', 'mediumint', 'int', 'bigint', 'year') "
+                "HAVING COUNT(*)=3;",
+                table);
+  return AnswersRows(connection, sql);
+}
+
+// Whether every begin of key in table is one the key orders as the time numbers do: integers,
+// a year from 1, a day within the year's days, milliseconds from 0 to below a day's numbers.
+// MySQL reads the least and the most milliseconds of each day from the key alone; SQLite looks
+// at each begin's type too. False too when the catalogue cannot say.
+bool BeginsInKeyOrder(const Connection &connection, const char *table, DataKey key) {
+  auto ordered = [](const std::string &low, const std::string &high) {
+    return "b_yr >= 1 AND b_day >= 1 AND b_day <= 365 + (b_yr % 4 = 0 AND (b_yr % 100 <> 0 OR "
+           "b_yr % 400 = 0)) AND " +
+           low + " >= 0 AND " + high + " < 144000000";
+  };
+  const std::string source = std::to_string(key);
+  std::string sql;
+  if (connection.mysql)
+    sql = std::string(
+              "SELECT 1 FROM (SELECT b_yr, b_day, MIN(b_msec) AS low, MAX(b_msec) AS "
+              "high FROM ") +
+          table + " WHERE data_key=" + source + " GROUP BY b_yr, b_day) AS days WHERE NOT (" +
+          ordered("low", "high") + ") LIMIT 1;";
+  else
+    sql = std::string("SELECT 1 FROM ") + table + " WHERE data_key=" + source +
+          " AND NOT (typeof(b_yr)='integer' AND typeof(b_day)='integer' AND "
+          "typeof(b_msec)='integer' AND " +
+          ordered("b_msec", "b_msec") + ") LIMIT 1;";
+  SqlRows rows;
+  return connection.read(sql, &rows) && rows.empty();
 }
 
 // The begin of the kSqlBeginsSearchedBack-th latest row of key in table that begins before t:
-// true with found set when there are that many (and its begin is a number), found clear when
-// there are fewer. False when the table cannot be read (the failure recorded).
-bool EarliestBeginSearched(const char *table, DataKey key, const KeyTime &t, KeyTime *begin,
-                           bool *found) {
+// true with found set when there are that many, found clear when there are fewer. False when
+// the table cannot be read.
+bool EarliestBeginSearched(const Connection &connection, const char *table, DataKey key,
+                           const KeyTime &t, KeyTime *begin, bool *found) {
   char sql[512];
   std::snprintf(sql, sizeof sql,
                 "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND %s ORDER BY b_yr "
                 "DESC, b_day DESC, b_msec DESC LIMIT %d;",
-                table, static_cast<unsigned long>(key), BeginCompares("<", t, 3).c_str(),
-                kSqlBeginsSearchedBack);
-  DbResult result = dbQueryStore(sql);
+                table, static_cast<unsigned long>(key),
+                BeginCompares(connection.mysql, "<", t, 3).c_str(), kSqlBeginsSearchedBack);
+  SqlRows rows;
+  if (!connection.read(sql, &rows)) return false;
+  *found = rows.size() == static_cast<size_t>(kSqlBeginsSearchedBack) && rows.back().size() >= 3;
+  long long values[3];
+  // The begins were found integers; what is parsed here goes into the bounds as a number.
+  for (int i = 0; i < 3 && *found; ++i)
+    *found = sql_parse_integer(rows.back()[static_cast<size_t>(i)].c_str(), -0x7fffffffffffffffLL,
+                               0x7fffffffffffffffLL, &values[i]);
+  if (*found) *begin = {values[0], values[1], values[2]};
+  return true;
+}
+
+// The bounds of SQL_dbSearchBounds for a table and source known to be served.
+bool BoundsInKey(const Connection &connection, const char *table, DataKey key, const KeyTime &begin,
+                 const KeyTime &end, std::string *condition) {
+  KeyTime earliest, last;
+  bool bounded = false;
+  if (!EarliestBeginSearched(connection, table, key, begin, &earliest, &bounded)) return false;
+  std::string bounds = bounded ? BeginCompares(connection.mysql, ">=", earliest, 3) : "";
+  // The rows that serve the span begin no later than its end, or its begin when that is later.
+  const bool endsFirst = catalogue_time_number(end.year, end.day, end.msec) <
+                         catalogue_time_number(begin.year, begin.day, begin.msec);
+  if (LastBeginDay(endsFirst ? begin : end, &last))
+    bounds += (bounds.empty() ? "" : " AND ") + BeginCompares(connection.mysql, "<=", last, 2);
+  *condition = bounds.empty() ? "1=1" : bounds;
+  return true;
+}
+
+// Runs sql on the back end's connection, its rows as texts; false when it fails (the failure
+// recorded).
+bool ReadBackEnd(const std::string &sql, SqlRows *rows) {
+  DbResult result = dbQueryStore(sql.c_str());
   if (!result) return false;
-  char **row = nullptr;
-  int rows = 0;
-  while (rows < kSqlBeginsSearchedBack && (row = dbFetchRow(result)) != nullptr) ++rows;
-  *found = false;
-  if (rows == kSqlBeginsSearchedBack) {
-    const int columns = dbNumFields(result);
-    long long values[3];
-    // A begin that is no plain number (SQLite keeps any value) bounds nothing: the search
-    // starts at the source's first row.
-    *found = true;
-    for (int i = 0; i < 3 && *found; ++i)
-      *found = sql_parse_integer(sql_column(row, columns, i), -0x7fffffffffffffffLL,
-                                 0x7fffffffffffffffLL, &values[i]);
-    if (*found) *begin = {values[0], values[1], values[2]};
+  const int columns = dbNumFields(result);
+  while (char **row = dbFetchRow(result)) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < columns; ++i) texts.push_back(sql_column(row, columns, i));
+    rows->push_back(std::move(texts));
   }
   dbFreeResult(result);
   return true;
 }
 
+// Forgets the begins learnt of the SQLite catalogue when another connection has committed since.
+void ForgetBeginsOthersMayHaveWritten(const Connection &connection) {
+  SqlRows rows;
+  if (connection.mysql || !connection.read("PRAGMA data_version;", &rows)) return;
+  const std::string version = rows.empty() || rows[0].empty() ? "" : rows[0][0];
+  if (version != sqliteDataVersion) sourcesOrdered.clear();
+  sqliteDataVersion = version;
+}
+
 }  // namespace
 
-void sql_forget_keyed_tables() { keyedTables.clear(); }
+void SQL_dbForgetEntryTables() {
+  tablesServed.clear();
+  sourcesOrdered.clear();
+  sqliteDataVersion.clear();
+}
 
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,
                         std::string *condition) {
-  const KeyTime begin = {beginYear, beginDay, beginMsec};
-  const KeyTime end = {endYear, endDay, endMsec};
-  KeyTime earliest, last;
-  bool bounded = false;
-  // Without the key, finding the rows before the span would read the whole table once more.
-  if (KeyedByBegin(table) && !EarliestBeginSearched(table, key, begin, &earliest, &bounded))
-    return false;
-  std::string bounds = bounded ? BeginCompares(">=", earliest, 3) : "";
-  // The rows that serve the span begin no later than its end, or its begin when that is later.
-  const bool endsFirst = catalogue_time_number(endYear, endDay, endMsec) <
-                         catalogue_time_number(beginYear, beginDay, beginMsec);
-  if (LastBeginDay(endsFirst ? begin : end, &last))
-    bounds += (bounds.empty() ? "" : " AND ") + BeginCompares("<=", last, 2);
-  if (bounds.empty()) bounds = "1=1";
-  *condition = bounds;
-  return true;
+  const SqlReader read = ReadBackEnd;
+  const Connection connection = {dbIsMySQL() != 0, read};
+  auto served = tablesServed.find(table);
+  if (served == tablesServed.end())
+    served = tablesServed
+                 .emplace(table,
+                          KeyedByBegin(connection, table) && IntegerBeginColumns(connection, table))
+                 .first;
+  *condition = "1=1";
+  if (!served->second) return true;
+  ForgetBeginsOthersMayHaveWritten(connection);
+  auto ordered = sourcesOrdered.find({table, key});
+  if (ordered == sourcesOrdered.end())
+    ordered =
+        sourcesOrdered.emplace(std::make_pair(table, key), BeginsInKeyOrder(connection, table, key))
+            .first;
+  if (!ordered->second) return true;
+  return BoundsInKey(connection, table, key, {beginYear, beginDay, beginMsec},
+                     {endYear, endDay, endMsec}, condition);
+}
+
+bool SQL_dbRemoteSearchBounds(const SqlReader &remote, const char *table, DataKey key,
+                              long beginYear, long beginDay, long beginMsec, long endYear,
+                              long endDay, long endMsec, std::string *condition) {
+  const Connection connection = {true, remote};
+  *condition = "1=1";
+  if (!KeyedByBegin(connection, table) || !IntegerBeginColumns(connection, table) ||
+      !BeginsInKeyOrder(connection, table, key))
+    return true;
+  return BoundsInKey(connection, table, key, {beginYear, beginDay, beginMsec},
+                     {endYear, endDay, endMsec}, condition);
 }

@@ -159,7 +159,7 @@ const char *SQLite_dbGetName() {
 void SQLite_dbClose() {
   sqlite_free_all_results();
   sql_forget_names();
-  sql_forget_keyed_tables();
+  SQL_dbForgetEntryTables();
   if (connection) sqlite3_close(connection);
   connection = nullptr;
 }

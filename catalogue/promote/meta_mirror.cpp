@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue/db/sql.h"
 #include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/mirror_database.h"
 #include "catalogue/promote/mirrored_spans.h"
@@ -29,20 +30,72 @@ struct RemoteNames {
 
 std::string Text(const char *text) { return text ? text : ""; }
 
-// The query of the remote rows of table whose span overlaps the span asked (overlaps: the
-// condition).
-std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
-                        const std::string &overlaps) {
+// "The hierarchy row has the source's five names", for the remote server.
+std::string RemoteNamesMatch(MirrorDatabase &mirror, const RemoteNames &names) {
   static const char *const kColumns[5] = {"project", "mission", "experiment", "instrument",
                                           "virtual"};
-  std::string query = std::string(
-                          "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec, size, "
-                          "archive_label, archive_date FROM hierarchy,") +
-                      table + " WHERE hierarchy.data_key=" + table + ".data_key";
+  std::string condition;
   for (int i = 0; i < 5; ++i)
-    query +=
-        std::string(" AND ") + kColumns[i] + "=" + mirror.RemoteLiteral(names.level[i].c_str());
-  return query + " AND " + overlaps + ";";
+    condition += std::string(i ? " AND " : "") + "hierarchy." + kColumns[i] + "=" +
+                 mirror.RemoteLiteral(names.level[i].c_str());
+  return condition;
+}
+
+// Runs sql on the remote server: its rows as texts, or false when it fails there.
+bool ReadRemote(MirrorDatabase &mirror, const std::string &sql, SqlRows *rows) {
+  try {
+    mirror.SetRemoteQuery(sql.c_str());
+    mirror.RemoteExecute();
+    for (int r = mirror.RemoteNumRows(); r > 0; --r, mirror.RemoteNextRow()) {
+      std::vector<std::string> texts;
+      for (int i = 0; i < mirror.RemoteNumFields(); ++i)
+        texts.push_back(Text(mirror.RemoteFieldValue(i)));
+      rows->push_back(std::move(texts));
+    }
+    mirror.RemoteFreeResult();
+    return true;
+  } catch (const MirrorError &) {
+    return false;
+  }
+}
+
+// The remote's bounds of its search of table for the part asked: "table.data_key=K AND bounds"
+// where the remote's hierarchy has one row of the names (key K) and its key serves bounds
+// (SQL_dbRemoteSearchBounds), else "" (every row of the source is tested).
+std::string RemoteBounds(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
+                         const CatalogueSpan &part) {
+  const SqlReader remote = [&mirror](const std::string &sql, SqlRows *rows) {
+    return ReadRemote(mirror, sql, rows);
+  };
+  SqlRows keys;
+  if (!remote("SELECT data_key FROM hierarchy WHERE " + RemoteNamesMatch(mirror, names) + ";",
+              &keys) ||
+      keys.size() != 1 || keys[0].empty())
+    return "";
+  // The key goes into the statements as a number: only plain digits are taken.
+  const std::string &text = keys[0][0];
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos ||
+      std::stoull(text) > 0xffffffffULL)
+    return "";
+  const DataKey key = static_cast<DataKey>(std::stoull(text));
+  std::string bounds;
+  if (!SQL_dbRemoteSearchBounds(remote, table, key, part.begin.year, part.begin.day,
+                                part.begin.msec, part.end.year, part.end.day, part.end.msec,
+                                &bounds))
+    return "";
+  return std::string(table) + ".data_key=" + std::to_string(key) + " AND " + bounds + " AND ";
+}
+
+// The query of the remote rows of table whose span overlaps the part asked, within the remote
+// key's bounds where they serve.
+std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteNames &names,
+                        const CatalogueSpan &part) {
+  return std::string(
+             "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec, size, archive_label, "
+             "archive_date FROM hierarchy,") +
+         table + " WHERE hierarchy.data_key=" + table + ".data_key AND " +
+         RemoteNamesMatch(mirror, names) + " AND " + RemoteBounds(mirror, table, names, part) +
+         OverlapCondition(part) + ";";
 }
 
 // A catalogue row's identity besides its key: its begin as year, day and milliseconds.
@@ -74,11 +127,11 @@ struct Copied {
 // an earlier part, or the local catalogue's own): each mirror writes only what is missing, and
 // mirrors of overlapping spans never write a row twice. Throws the mirror's failure texts.
 Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const RemoteNames &names,
-                 const std::string &overlaps) {
+                 const CatalogueSpan &part) {
   mirror.SetTables(table, "");
-  mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, overlaps).c_str());
+  mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, part).c_str());
   mirror.RemoteExecute();
-  const std::set<RowBegin> held = LocalRowBegins(table, key, overlaps);
+  const std::set<RowBegin> held = LocalRowBegins(table, key, OverlapCondition(part));
   Copied copied;
   copied.remoteRows = mirror.RemoteNumRows();
   for (int r = 0; r < copied.remoteRows; ++r, mirror.RemoteNextRow()) {
@@ -98,12 +151,18 @@ Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const R
   return copied;
 }
 
-// Whether table holds a row of key that meets span. Throws when the local catalogue cannot say.
+// Whether table holds a row of key that meets span, searched within the key's bounds
+// (SQL_dbSearchBounds). Throws when the local catalogue cannot say.
 bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
-  const std::string sql = std::string("SELECT 1 FROM ") + table +
-                          " WHERE data_key=" + std::to_string(key) + " AND " +
-                          OverlapCondition(span) + " LIMIT 1;";
-  DbResult result = dbQueryStore(sql.c_str());
+  std::string bounds;
+  DbResult result = nullptr;
+  if (SQL_dbSearchBounds(table, key, span.begin.year, span.begin.day, span.begin.msec,
+                         span.end.year, span.end.day, span.end.msec, &bounds)) {
+    const std::string sql = std::string("SELECT 1 FROM ") + table +
+                            " WHERE data_key=" + std::to_string(key) + " AND " + bounds + " AND " +
+                            OverlapCondition(span) + " LIMIT 1;";
+    result = dbQueryStore(sql.c_str());
+  }
   if (!result)
     throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
                       ": " + dbErrorMsg() + "\n");
@@ -178,9 +237,8 @@ DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const Remo
   const Asks asks = PartsToAsk(key, job);
   int pairs = 0;
   for (const CatalogueSpan &part : asks.parts) {
-    const std::string overlaps = OverlapCondition(part);
-    const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, overlaps);
-    const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, overlaps);
+    const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, part);
+    const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, part);
     pairs += headerData.remoteRows;
     if (!recording || (!asks.mirrored && descriptions.added + headerData.added == 0)) continue;
     const long held = LocalRowsMeeting(key, part);
@@ -227,9 +285,13 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
   // A failure rolls back what the mirror wrote (rows without the record of their span would be
   // taken for the local catalogue's own); deleting the mirror ends its open transaction and lets
   // the writer's lock go, so every way out (a std::bad_alloc too) leaves the catalogue as it was.
+  // The searches then learn the source's begins afresh: the mirror may have written any.
   struct Held {
     std::unique_ptr<MirrorDatabase> &mirror;
-    ~Held() { mirror.reset(); }
+    ~Held() {
+      mirror.reset();
+      SQL_dbForgetEntryTables();
+    }
   } held{mirror_};
   try {
     return CopyUnaskedParts(*mirror_, key, names, JobSpan(), server);

@@ -3,7 +3,7 @@
 // shuffled: the SQLite file and the local MariaDB test server's catalogue (written here: this
 // test holds zolk_mariadb_local). Every job gives the dBase catalogue's products, byte for byte
 // (creation time masked), without asking a remote catalogue: the catalogue answers by time,
-// whatever order its rows stand in.
+// whatever order its rows stand in and whatever type its time columns have.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,6 +72,35 @@ TEST_F(CatalogueOrder, EveryJobGivesTheDBaseProductsWhateverOrderTheRowsStandIn)
         EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
       }
     }
+  }
+}
+
+// The sample's elec job over keyed entry tables whose time columns hold no integers, as tables
+// made by hand or by an import hold them (SQLite: no declared type, the times stored as texts,
+// or TEXT; MariaDB: VARCHAR): the products of the integer tables, every row of the span.
+TEST_F(CatalogueOrder, TimeColumnsOfOtherTypesGiveTheProductsOfIntegerOnes) {
+  using TimeColumns = SqlCatalogue::TimeColumns;
+  fs::path dir;
+  ASSERT_EQ(Write("SQLite", sample_->catalogue()), "");
+  const RunResult typed = Convert("elec", "SQLite", "elec-integer", &dir);
+  ASSERT_EQ(typed.status, 0) << typed.out << typed.err;
+  const std::map<std::string, std::string> expected = Products(dir);
+  ASSERT_EQ(expected.size(), 2u);
+  const std::pair<const char *, TimeColumns> cases[] = {{"SQLite", TimeColumns::Untyped},
+                                                        {"SQLite", TimeColumns::Text},
+                                                        {"MySQL", TimeColumns::Text}};
+  for (const auto &[backEnd, times] : cases) {
+    SCOPED_TRACE(std::string(backEnd) + ", time columns of type " + std::to_string(int(times)));
+    SqlCatalogue catalogue = sample_->catalogue();
+    catalogue.entryTimes = times;
+    ASSERT_EQ(Write(backEnd, catalogue), "");
+    const RunResult run =
+        Convert("elec", backEnd, "elec-" + std::string(backEnd) + std::to_string(int(times)), &dir);
+    // The catalogue's integer types back for the other tests.
+    ASSERT_EQ(Write(backEnd, sample_->catalogue()), "");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
+    EXPECT_TRUE(Products(dir) == expected) << "the products differ from the integer table's";
   }
 }
 

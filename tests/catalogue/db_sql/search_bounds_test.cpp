@@ -1,7 +1,9 @@
 // The searches by time within the bounds a table's key can serve answer as the search of the
 // source's every row: over random catalogues with rows that overlap, share their begin, meet at
 // a millisecond, cross a year's end, begin on day 366 of a year of 365 days or past a day's
-// length, in tables with their key and without (rows shuffled), in both engines.
+// length, on day 0 or below, at negative milliseconds, in tables with their key and without
+// (rows shuffled), with time columns of integers, text, no type or floating point, in both
+// engines. The key serves only when it is a whole index of the four begin columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace {
 using sqltest::Engine;
 using zolk::fixtures::CatalogueEntry;
 using zolk::fixtures::CatalogueTime;
+using TimeColumns = zolk::fixtures::SqlCatalogue::TimeColumns;
 
 const int ABC = 2, ABD = 3;
 const long kMinute = 60000, kDay = 86400000;
@@ -40,10 +43,32 @@ CatalogueTime Respelled(CatalogueTime t, std::mt19937 &random) {
   return t;
 }
 
+// The same time spelt in a way the key orders elsewhere, now and then: a year's last day as the
+// next year's day 0, a day as a day below 1 of the next year, milliseconds as negative ones of
+// the next day or as past two days' numbers of the day before last.
+CatalogueTime RespelledOddly(CatalogueTime t, std::mt19937 &random) {
+  const int days = t.year % 4 == 0 ? 366 : 365;
+  switch (std::uniform_int_distribution<int>(0, 7)(random)) {
+    case 0:
+      return t.day == days ? CatalogueTime{t.year + 1, 0, t.msec} : t;
+    case 1:
+      return {t.year + 1, t.day - days, t.msec};
+    case 2:
+      return {t.year, t.day + 1, t.msec - 144000000};
+    case 3:
+      return t.day > 2 ? CatalogueTime{t.year, t.day - 2, t.msec + 288000000} : t;
+    default:
+      return t;
+  }
+}
+
 // About 150 rows of key a few minutes to an hour and a half apart: most last until shortly
 // before the next begins or exactly to it, some reach over up to twenty later begins, some
-// last no time; with sharedBegins some begin with the row before them.
-std::vector<CatalogueEntry> RandomRows(std::mt19937 &random, DataKey key, bool sharedBegins) {
+// last no time; with sharedBegins some begin with the row before them; with oddBegins their
+// begins are written now and then in the ways the key orders apart from their time (Respelled,
+// RespelledOddly).
+std::vector<CatalogueEntry> RandomRows(std::mt19937 &random, DataKey key, bool sharedBegins,
+                                       bool oddBegins) {
   auto from = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
@@ -60,7 +85,8 @@ std::vector<CatalogueEntry> RandomRows(std::mt19937 &random, DataKey key, bool s
     if (kind == 1) end = begins[i];
     CatalogueEntry row;
     row.dataKey = key;
-    row.begin = Respelled(AtMinute(begins[i]), random);
+    row.begin = AtMinute(begins[i]);
+    if (oddBegins) row.begin = RespelledOddly(Respelled(row.begin, random), random);
     row.end = AtMinute(std::max(end, begins[i]));
     rows.push_back(row);
     if (sharedBegins && rows.size() > 1 && rows.size() % 7 == 0) rows.push_back(rows.back());
@@ -130,51 +156,245 @@ std::string LookUp(DataKey key, const Span &s) {
   return std::to_string(status) + " " + path;
 }
 
-// What the look-up answers when the first of the rows serving the span names the file.
+// What the look-up answers when the first of the rows serving the span names the file: a begin
+// that is not three whole numbers from 0 names none.
 std::string FirstServing(DataKey key, const std::vector<std::vector<std::string>> &rows) {
   if (rows.empty()) return std::to_string(DB_NO_DATA) + " ";
+  int begin[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string &text = rows[0][static_cast<size_t>(i)];
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+      return std::to_string(DB_FIELD_FAILED) + " ";
+    begin[i] = std::stoi(text);
+  }
   return "1 " + testinst::InsPostPath() + "/" +
-         MakeFileName(dbVirtualName(key), std::stoi(rows[0][0]), std::stoi(rows[0][1]),
-                      std::stoi(rows[0][2]), 'H');
+         MakeFileName(dbVirtualName(key), begin[0], begin[1], begin[2], 'H');
+}
+
+// The search bounds of key for the span, and what the search finds within them and without any,
+// and what the look-up answers: checked against each other, and the bounds against whether the
+// key serves (the rows found without bounds given back).
+std::vector<std::vector<std::string>> ExpectBoundsHideNothing(DataKey key, const Span &s,
+                                                              bool keyServes) {
+  std::string bounds;
+  EXPECT_TRUE(SQL_dbSearchBounds("hd_entries", key, s.begin.year, s.begin.day, s.begin.msec,
+                                 s.end.year, s.end.day, s.end.msec, &bounds))
+      << dbErrorMsg();
+  EXPECT_EQ(bounds != "1=1", keyServes) << bounds;
+  const std::vector<std::vector<std::string>> all = Serving(key, s, "");
+  EXPECT_EQ(Serving(key, s, bounds), all) << bounds;
+  EXPECT_EQ(LookUp(key, s), FirstServing(key, all));
+  return all;
+}
+
+// A catalogue table's shape: its key, and the type of its time columns.
+struct Shape {
+  bool keyed;
+  TimeColumns times;
+};
+
+std::string ShapeName(const Shape &shape) {
+  static const char *const kTimes[] = {"integer", "untyped", "text", "real"};
+  return std::string(shape.keyed ? "keyed " : "keyless ") + kTimes[int(shape.times)];
 }
 
 TEST(SqlSearchBounds, LookUpsAndListsAnswerAsTheSearchOfEveryRow) {
   sqltest::Install();
   int checked = 0;
+  // Each seed has a table of other time columns (MySQL has no untyped columns: text there).
+  const TimeColumns other[] = {TimeColumns::Text, TimeColumns::Untyped, TimeColumns::Real};
   for (unsigned seed : {1u, 2u, 3u}) {
-    for (bool keyed : {true, false}) {
-      std::mt19937 random(seed);
-      zolk::fixtures::SqlCatalogue catalogue;
-      catalogue.hierarchy = sqltest::InstallationHierarchy();
-      catalogue.keylessEntries = !keyed;
-      for (int virtualNumber : {ABC, ABD}) {
-        const std::vector<CatalogueEntry> rows =
-            RandomRows(random, testinst::InsKey(virtualNumber), !keyed);
-        catalogue.entries.insert(catalogue.entries.end(), rows.begin(), rows.end());
-      }
-      std::shuffle(catalogue.entries.begin(), catalogue.entries.end(), random);
-      const std::vector<Span> spans = RandomSpans(random, catalogue.entries);
-      for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
-        ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
-        for (const Span &s : spans) {
-          const DataKey key = testinst::InsKey(ABC);
-          SCOPED_TRACE(sqltest::EngineName(engine) + (keyed ? ", keyed" : ", keyless") + ", seed " +
-                       std::to_string(seed) + ", span " + Times(s));
-          std::string bounds;
-          ASSERT_TRUE(SQL_dbSearchBounds("hd_entries", key, s.begin.year, s.begin.day, s.begin.msec,
-                                         s.end.year, s.end.day, s.end.msec, &bounds))
-              << dbErrorMsg();
-          const std::vector<std::vector<std::string>> all = Serving(key, s, "");
-          EXPECT_EQ(Serving(key, s, bounds), all) << bounds;
-          EXPECT_EQ(LookUp(key, s), FirstServing(key, all));
-          checked += all.empty() ? 0 : 1;
+    for (const Shape &shape : {Shape{true, TimeColumns::Integer},
+                               Shape{false, TimeColumns::Integer}, Shape{true, other[seed - 1]}}) {
+      for (bool oddBegins : {false, true}) {
+        std::mt19937 random(seed);
+        zolk::fixtures::SqlCatalogue catalogue;
+        catalogue.hierarchy = sqltest::InstallationHierarchy();
+        catalogue.keylessEntries = !shape.keyed;
+        catalogue.entryTimes = shape.times;
+        for (int virtualNumber : {ABC, ABD}) {
+          const std::vector<CatalogueEntry> rows =
+              RandomRows(random, testinst::InsKey(virtualNumber), !shape.keyed, oddBegins);
+          catalogue.entries.insert(catalogue.entries.end(), rows.begin(), rows.end());
+        }
+        std::shuffle(catalogue.entries.begin(), catalogue.entries.end(), random);
+        const std::vector<Span> spans = RandomSpans(random, catalogue.entries);
+        for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+          if (engine == Engine::MySQL && shape.times == TimeColumns::Untyped)
+            catalogue.entryTimes = TimeColumns::Text;
+          ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+          for (const Span &s : spans) {
+            SCOPED_TRACE(sqltest::EngineName(engine) + ", " + ShapeName(shape) +
+                         (oddBegins ? ", odd begins" : "") + ", seed " + std::to_string(seed) +
+                         ", span " + Times(s));
+            const bool keyServes = shape.keyed && shape.times == TimeColumns::Integer && !oddBegins;
+            checked += ExpectBoundsHideNothing(testinst::InsKey(ABC), s, keyServes).empty() ? 0 : 1;
+          }
         }
       }
     }
   }
   sqltest::UseDBase();
   // Most spans are served by rows, and many by several.
-  EXPECT_GT(checked, 3 * 2 * 2 * 120 / 2);
+  EXPECT_GT(checked, 3 * 3 * 2 * 2 * 120 / 2);
+}
+
+// A row whose begin the key orders apart from its time, or whose text the key orders apart from
+// its number, behind 70 rows of a millisecond that begin earlier on the same day: the search
+// finds it for a span it serves, in both engines.
+TEST(SqlSearchBounds, RowsTheKeyOrdersApartFromTheirTimeAreFound) {
+  struct Case {
+    const char *what;
+    TimeColumns times;
+    CatalogueTime begin, end;
+    Span span;
+    CatalogueTime day;  // of the 70 rows before it
+  };
+  const Case cases[] = {
+      {"text day 99 for a span on day 100",
+       TimeColumns::Text,
+       {2004, 99, 0},
+       {2004, 101, 0},
+       {{2004, 100, 3600000}, {2004, 100, 7200000}},
+       {2004, 100, 0}},
+      {"the next year's day 0",
+       TimeColumns::Integer,
+       {2005, 0, 43200000},
+       {2005, 1, 0},
+       {{2004, 366, 50000000}, {2004, 366, 60000000}},
+       {2004, 366, 0}},
+      {"a day below 1",
+       TimeColumns::Integer,
+       {2005, -363, 57600000},
+       {2004, 3, 64800000},
+       {{2004, 3, 61200000}, {2004, 3, 62000000}},
+       {2004, 3, 0}},
+      {"negative milliseconds",
+       TimeColumns::Integer,
+       {2003, 365, -79830128},
+       {2003, 364, 70000000},
+       {{2003, 364, 65000000}, {2003, 364, 66000000}},
+       {2003, 364, 0}},
+      {"milliseconds past a day",
+       TimeColumns::Integer,
+       {2004, 50, 150000000},
+       {2004, 51, 10000000},
+       {{2004, 51, 7000000}, {2004, 51, 8000000}},
+       {2004, 51, 0}},
+      {"day 366 of a year of 365",
+       TimeColumns::Integer,
+       {2003, 366, 3600000},
+       {2004, 1, 7200000},
+       {{2004, 1, 4000000}, {2004, 1, 5000000}},
+       {2004, 1, 0}},
+  };
+  sqltest::Install();
+  const DataKey key = testinst::InsKey(ABC);
+  for (const Case &c : cases) {
+    zolk::fixtures::SqlCatalogue catalogue;
+    catalogue.hierarchy = sqltest::InstallationHierarchy();
+    catalogue.entryTimes = c.times;
+    for (long msec = 0; msec < 70; ++msec) {
+      CatalogueEntry row;
+      row.dataKey = key;
+      row.begin = {c.day.year, c.day.day, msec};
+      row.end = {c.day.year, c.day.day, msec + 1};
+      catalogue.entries.push_back(row);
+    }
+    CatalogueEntry row;
+    row.dataKey = key;
+    row.begin = c.begin;
+    row.end = c.end;
+    catalogue.entries.push_back(row);
+    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+      SCOPED_TRACE(sqltest::EngineName(engine) + ": " + c.what);
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      const std::vector<std::vector<std::string>> found =
+          ExpectBoundsHideNothing(key, c.span, false);
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0][1], std::to_string(c.begin.day));
+    }
+  }
+  sqltest::UseDBase();
+}
+
+// The bounds worked out through another connection's reader (the mirror's remote catalogue) are
+// those of the back end's own search of the same MySQL catalogue: the key's range where it
+// serves, "1=1" for text time columns or begins the key orders apart.
+TEST(SqlSearchBounds, ARemoteCataloguesBoundsAreTheBackEndsOwn) {
+  sqltest::Install();
+  const SqlReader remote = [](const std::string &sql, SqlRows *rows) {
+    DbResult result = dbQueryStore(sql.c_str());
+    if (!result) return false;
+    const int columns = dbNumFields(result);
+    while (char **row = dbFetchRow(result)) rows->emplace_back(row, row + columns);
+    dbFreeResult(result);
+    return true;
+  };
+  const DataKey key = testinst::InsKey(ABC);
+  for (TimeColumns times : {TimeColumns::Integer, TimeColumns::Text}) {
+    for (bool oddBegins : {false, true}) {
+      std::mt19937 random(4);
+      zolk::fixtures::SqlCatalogue catalogue;
+      catalogue.hierarchy = sqltest::InstallationHierarchy();
+      catalogue.entryTimes = times;
+      catalogue.entries = RandomRows(random, key, false, oddBegins);
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::MySQL, catalogue));
+      for (const Span &s : RandomSpans(random, catalogue.entries)) {
+        SCOPED_TRACE(std::to_string(int(times)) + (oddBegins ? ", odd begins" : "") + ", span " +
+                     Times(s));
+        std::string own, remotes;
+        ASSERT_TRUE(SQL_dbSearchBounds("hd_entries", key, s.begin.year, s.begin.day, s.begin.msec,
+                                       s.end.year, s.end.day, s.end.msec, &own));
+        ASSERT_TRUE(SQL_dbRemoteSearchBounds(remote, "hd_entries", key, s.begin.year, s.begin.day,
+                                             s.begin.msec, s.end.year, s.end.day, s.end.msec,
+                                             &remotes));
+        EXPECT_EQ(remotes, own);
+        EXPECT_EQ(own != "1=1", times == TimeColumns::Integer && !oddBegins) << own;
+      }
+    }
+  }
+  sqltest::UseDBase();
+}
+
+// Indexes that cannot serve a range of the four begin columns leave the search plain ("1=1"):
+// a partial index, one with an expression among its columns, one of the columns in another
+// order, a MEMORY table's HASH index; a whole B-tree index of the four serves.
+TEST(SqlSearchBounds, OnlyAWholeIndexOfTheBeginColumnsServes) {
+  struct Case {
+    Engine engine;
+    const char *index;  // the statements adding it
+    bool serves;
+  };
+  const Case cases[] = {
+      {Engine::SQLite, "CREATE INDEX k ON hd_entries (data_key, b_yr, b_day, b_msec)", true},
+      {Engine::SQLite,
+       "CREATE INDEX k ON hd_entries (data_key, b_yr, b_day, b_msec) WHERE b_yr > 2000", false},
+      {Engine::SQLite, "CREATE INDEX k ON hd_entries (data_key, b_yr + 0, b_yr, b_day, b_msec)",
+       false},
+      {Engine::SQLite, "CREATE INDEX k ON hd_entries (data_key, b_day, b_yr, b_msec)", false},
+      {Engine::MySQL, "CREATE INDEX k ON hd_entries (data_key, b_yr, b_day, b_msec)", true},
+      {Engine::MySQL,
+       "ALTER TABLE hd_entries ENGINE=MEMORY, ADD INDEX k USING HASH (data_key, b_yr, b_day, "
+       "b_msec)",
+       false},
+  };
+  sqltest::Install();
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.keylessEntries = true;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.index);
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(c.engine, catalogue));
+    sqltest::ExecBehind(c.engine, c.index);
+    std::string bounds;
+    EXPECT_TRUE(
+        SQL_dbSearchBounds("hd_entries", testinst::InsKey(ABC), 2004, 7, 0, 2004, 7, 1, &bounds));
+    EXPECT_EQ(bounds != "1=1", c.serves) << bounds;
+    if (c.engine == Engine::MySQL)
+      sqltest::ExecBehind(c.engine, "ALTER TABLE hd_entries ENGINE=InnoDB, DROP INDEX k");
+  }
+  sqltest::UseDBase();
 }
 
 // The bounds hold numbers only, whatever the table holds: a begin that is no number (SQLite keeps

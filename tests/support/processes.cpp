@@ -1,6 +1,7 @@
 // The processes of the system as the tests watch them (see processes.h).
 #include "tests/support/processes.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -133,6 +134,19 @@ void BecomePidOneOfANewNamespace(bool ownProc) {
     raise(WTERMSIG(status));
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+int OpenLastIdGiven(long *limit) {
+  *limit = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> *limit;
+  return open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
+}
+
+bool GiveIdsAfter(int lastIdGiven, long id) {
+  const std::string text = std::to_string(id);
+  // At the start, leaving the offset there for the next writer (a later part is not read).
+  return id > 0 &&
+         pwrite(lastIdGiven, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
 }
 
 }  // namespace process_test

@@ -61,4 +61,13 @@ enum { kNoPrivateProc = 77 };
 void BecomePidOneOfANewNamespace(bool ownProc);
 enum { kNoPidNamespace = 78 };
 
+// In a process of a pid namespace whose /proc shows that namespace: a descriptor, open across
+// exec, that sets the last process id the namespace gave when a number is written to it (the
+// next id given is the one after it, or the lowest once it is the highest the system allows),
+// with *limit the system's limit (pid_max: every id is below it). -1 when the system refuses
+// (writing it needs CAP_SYS_ADMIN in the namespace).
+int OpenLastIdGiven(long *limit);
+// Writes id to lastIdGiven (from OpenLastIdGiven): false when the system refuses it.
+bool GiveIdsAfter(int lastIdGiven, long id);
+
 }  // namespace process_test

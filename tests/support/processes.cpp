@@ -52,7 +52,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   return children;
 }
 
-std::string ReadToEnd(int fd, bool *ended) {
+std::string ReadToEnd(int fd, bool *ended, const std::function<void(const std::string &)> &read) {
   std::string text;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   *ended = false;
@@ -60,12 +60,13 @@ std::string ReadToEnd(int fd, bool *ended) {
     pollfd ready = {fd, POLLIN, 0};
     if (poll(&ready, 1, 100) != 1) continue;
     char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) {
       *ended = n == 0;
       break;
     }
     text.append(buffer, static_cast<size_t>(n));
+    if (read) read(text);
   }
   return text;
 }

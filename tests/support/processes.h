@@ -25,8 +25,10 @@ std::vector<ProcessStat> Processes();
 std::vector<pid_t> ChildrenOf(pid_t pid);
 
 // Reads fd (a pipe from processes) until its end: the text read; *ended false when the end did
-// not come within a minute.
-std::string ReadToEnd(int fd, bool *ended);
+// not come within a minute. read (when given) is called with the text read so far after each
+// part of it.
+std::string ReadToEnd(int fd, bool *ended,
+                      const std::function<void(const std::string &)> &read = nullptr);
 
 // Waits up to a minute until found() holds, asking every `every`: true when it held; false when
 // the process pid (a child of this process, which stays to be waited for) ended first or the

@@ -79,9 +79,11 @@ class StatusDisplay : public testing::Test {
 };
 
 // Runs job in a child process: it ends within a minute, job answers 1, and the child says
-// message on standard error (what it says is given on a failure, with what).
+// message on standard error (what it says is given on a failure, with what). once (when given)
+// is called when the message has been said.
 void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string &message,
-                              const std::string &what) {
+                              const std::string &what,
+                              const std::function<void()> &once = nullptr) {
   int err[2];
   ASSERT_EQ(0, pipe(err));
   std::fflush(nullptr);
@@ -94,8 +96,12 @@ void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string
     _exit(result == 1 ? 0 : 1);  // no exit handlers: they would remove the installation
   }
   close(err[1]);
-  bool ended = false;
-  const std::string text = process_test::ReadToEnd(err[0], &ended);
+  bool ended = false, said = false;
+  const std::string text = process_test::ReadToEnd(err[0], &ended, [&](const std::string &part) {
+    if (said || part.find(message) == std::string::npos) return;
+    said = true;
+    if (once) once();
+  });
   close(err[0]);
   int status = 0;
   ASSERT_GT(child, 0);
@@ -262,6 +268,32 @@ TEST_F(StatusDisplay, ADisplayThatNeverReadsIsLetGoOf) {
       "The status display took no progress line within 3 seconds: no more are sent to it!\n",
       "a display that never reads");
   close(deaf);
+}
+
+// A display whose port takes no connection for now (its listener does not accept, and its
+// queue is full): the job gives up each attempt to connect after a few seconds and tries again,
+// connecting once the listener has taken what was queued.
+TEST_F(StatusDisplay, AConnectionThatIsNotTakenIsGivenUpAfterAFewSeconds) {
+  const int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(0, bind(busy, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(busy, 0));
+  ASSERT_EQ(0, getsockname(busy, reinterpret_cast<sockaddr *>(&addr), &length));
+  const int queued = socket(AF_INET, SOCK_STREAM, 0);  // fills the queue of one
+  ASSERT_EQ(0, connect(queued, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+  harness::WriteFile(PortFile(), std::to_string(ntohs(addr.sin_port)) + "\n");
+  ExpectTheJobGoesOnSaying(
+      [] {
+        Promote job("ZOLKtoPDS", 1);
+        return job.StartTamsry() != 0 ? 1 : 0;
+      },
+      "Attempt 1 failed...\n", "a connection that is not taken",
+      [busy] { close(accept(busy, nullptr, nullptr)); });
+  close(queued);
+  close(busy);
 }
 
 // The display starts while the termination handler is in place (a listed file on line is used):

@@ -31,8 +31,9 @@ const int kWardenMarginSeconds = 1;
 const long kPauseNanoseconds = 20 * 1000 * 1000;
 const timespec kPause = {0, kPauseNanoseconds};
 // A search for processes that are ending rests after each look (or part of one) kRestFactor
-// times as long as the look took, so that it takes at most a twentieth of a core.
-const long kRestFactor = 19;
+// times as long as the look took, so that it takes at most a fortieth of a core: less than a
+// second of CPU when both supervising processes search for the grace and the bound.
+const long kRestFactor = 39;
 // The longest a supervising process goes on killing processes that do not end.
 const int kKillingSeconds = 10;
 // The most processes of one command a supervising process keeps track of.

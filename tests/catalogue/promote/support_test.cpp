@@ -511,7 +511,8 @@ TEST(Process, TheSearchForWhatACommandLeftAfterAWrapOfTheIdsTakesLittleCpu) {
   } cases[] = {
       {"left by the command's shell", kLeftBehind, 3, false},
       {"left below a process that ends",
-       "sh escapes.sh & until [ $(cat pids | wc -l) -ge 2 ]; do sleep 0.01; done; ", 2, true},
+       "sh escapes.sh & until { read a && read b; } < pids; do sleep 0.1; done 2>/dev/null; ", 2,
+       true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,7 +3,8 @@
 // closed on exec, so that the fetch programs run while the display is connected do not inherit
 // them. Any local user may listen on the port service's port or the display's, so no wait on
 // either is longer than kDisplayWaitSeconds: a listener that never answers, never accepts or
-// never reads does not hold a promotion.
+// never reads does not hold a promotion. (Unbounded, a silent port service held every
+// promotion that asked it until it closed the connection.)
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>

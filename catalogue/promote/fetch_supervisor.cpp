@@ -26,8 +26,14 @@ enum { kCannotRun = 127 };
 // supervisor for the warden, once it has asked it to end the command.
 const int kSupervisorMarginSeconds = 3;
 const int kWardenMarginSeconds = 1;
-// The pause between two looks at processes that are ending.
-const timespec kPause = {0, 20 * 1000 * 1000};
+// The pause between two looks at processes that are ending: the shortest rest of a search for
+// them, and the warden's wait for its end.
+const long kPauseNanoseconds = 20 * 1000 * 1000;
+const timespec kPause = {0, kPauseNanoseconds};
+// A search for processes that are ending rests after each look (or part of one) kRestFactor
+// times as long as the look took, so that it takes at most a fortieth of a core: less than a
+// second of CPU when both supervising processes search for the grace and the bound.
+const long kRestFactor = 39;
 // The longest a supervising process goes on killing processes that do not end.
 const int kKillingSeconds = 10;
 // The most processes of one command a supervising process keeps track of.
@@ -35,11 +41,13 @@ const int kMostProcesses = 1024;
 // The highest process id a system gives (its limit on 64-bit systems), where the system does not
 // tell its own.
 const pid_t kHighestPid = 4194304;
-// Without /proc: the longest one look for children among the process ids goes on before the
-// ending looks at what has ended and at its clock again; and how many ids are asked about
-// between two looks at the clock.
-const long kLookNanoseconds = 50 * 1000 * 1000;
-const int kIdsBetweenClockLooks = 1024;
+// Without /proc: the longest one part of a look for children among the process ids goes on
+// before the ending looks at what has ended and rests; how many ids are asked about between two
+// looks at the clock; and how long the newest id a look learned (by making a process) serves
+// the looks after it while no child has ended.
+const long kPartNanoseconds = 5 * 1000 * 1000;
+const int kIdsBetweenClockLooks = 256;
+const long kNewestIdNanoseconds = 250 * 1000 * 1000;
 
 sigset_t SetOf(std::initializer_list<int> signals) {
   sigset_t set;
@@ -48,32 +56,38 @@ sigset_t SetOf(std::initializer_list<int> signals) {
   return set;
 }
 
-// The time seconds from now on the monotonic clock.
-timespec SecondsFromNow(int seconds) {
+const long kNanosecondsPerSecond = 1000 * 1000 * 1000;
+
+// The time now on the monotonic clock.
+timespec Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  t.tv_sec += seconds;
   return t;
 }
 
-// The time nanoseconds from now, or deadline when that comes sooner.
-timespec SoonerOf(const timespec &deadline, long nanoseconds) {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  t.tv_nsec += nanoseconds;
-  t.tv_sec += t.tv_nsec / 1000000000;
-  t.tv_nsec %= 1000000000;
-  const bool later =
-      t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec > deadline.tv_nsec);
-  return later ? deadline : t;
+// The nanoseconds from now until t on the monotonic clock: 0 or less once t has passed.
+long NanosecondsUntil(const timespec &t) {
+  const timespec now = Now();
+  return (t.tv_sec - now.tv_sec) * kNanosecondsPerSecond + (t.tv_nsec - now.tv_nsec);
 }
 
-bool Passed(const timespec &deadline) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec > deadline.tv_sec ||
-         (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+// The time nanoseconds from now.
+timespec NanosecondsFromNow(long nanoseconds) {
+  timespec t = Now();
+  t.tv_nsec += nanoseconds;
+  t.tv_sec += t.tv_nsec / kNanosecondsPerSecond;
+  t.tv_nsec %= kNanosecondsPerSecond;
+  return t;
 }
+
+timespec SecondsFromNow(int seconds) { return NanosecondsFromNow(seconds * kNanosecondsPerSecond); }
+
+// The time nanoseconds from now, or deadline when that comes sooner.
+timespec SoonerOf(const timespec &deadline, long nanoseconds) {
+  return NanosecondsUntil(deadline) < nanoseconds ? deadline : NanosecondsFromNow(nanoseconds);
+}
+
+bool Passed(const timespec &deadline) { return NanosecondsUntil(deadline) <= 0; }
 
 // A handle on the process pid (pidfd), which names that process only, even once the system has
 // given its id to another; -1 (errno ENOSYS) where the system has no such handles.
@@ -194,9 +208,10 @@ void ForEachProcess(int proc, Found found) {
 }
 
 // The process id the system gave last: that of a child made for the purpose; -1 when none can
-// be made.
+// be made. The child is made by vfork: it ends at once, borrowing this process's memory
+// meanwhile, so that nothing of that memory is copied.
 pid_t NewestPid() {
-  const pid_t newest = fork();
+  const pid_t newest = vfork();
   if (newest == 0) _exit(0);
   if (newest > 0)
     while (waitpid(newest, nullptr, 0) < 0 && errno == EINTR) {
@@ -252,7 +267,10 @@ pid_t HighestPid() {
 // the ids have gone round in full lies outside that range. The ids are asked about a part at a
 // time (Look), so that going through every id never keeps a supervising process from its clock;
 // after a wrap, the ids above this process's and those from the lowest up are asked about in
-// turn, so that the children made on either side of the wrap are found early.
+// turn, so that the children made on either side of the wrap are found early. The newest id is
+// learned by making a process, afresh for a look only when the last one learned may be out of
+// date: when a child has ended since (its children, this process's now, may have come since)
+// or kNewestIdNanoseconds have passed.
 class ChildProbe {
  public:
   // Asks about the next ids, calling found(pid, ended) for each child (ended: not waited for
@@ -283,8 +301,12 @@ class ChildProbe {
     }
   }
 
-  // Has the next look begin anew.
-  void Restart() { begun_ = false; }
+  // Has the next look begin anew; with childEnded (a child has ended) learning the newest id
+  // afresh.
+  void Restart(bool childEnded) {
+    begun_ = false;
+    if (childEnded) newestKnown_ = false;
+  }
 
  private:
   struct Range {
@@ -292,9 +314,14 @@ class ChildProbe {
   };
 
   void Begin() {
+    if (!newestKnown_ || Passed(newestOutOfDate_)) {
+      newest_ = NewestPid();
+      newestOutOfDate_ = NanosecondsFromNow(kNewestIdNanoseconds);
+      newestKnown_ = true;
+    }
     const pid_t self = getpid();
-    pid_t newest = NewestPid();
-    if (newest <= 0) newest = self;  // the newest unknown: every id but this process's
+    // The newest unknown: every id but this process's.
+    const pid_t newest = newest_ > 0 ? newest_ : self;
     if (newest > self) {
       ranges_[0] = {self + 1, newest};
       ranges_[1] = {0, 0};
@@ -305,7 +332,9 @@ class ChildProbe {
     begun_ = true;
   }
 
-  bool begun_ = false;
+  bool begun_ = false, newestKnown_ = false;
+  pid_t newest_ = 0;
+  timespec newestOutOfDate_ = {};
   Range ranges_[2] = {};
 };
 
@@ -438,7 +467,7 @@ class Ending {
     if (!killing_) {
       // A look from the start: a child sent SIGTERM early in the last one gets SIGKILL early.
       killing_ = true;
-      probe_.Restart();
+      probe_.Restart(false);
       found_ = 0;
     }
     if (proc_ >= 0) {
@@ -447,6 +476,13 @@ class Ending {
       return family.Signal(SIGKILL, refused_);
     }
     return Probe(until, [&](pid_t pid) { return Send(pid, SIGKILL); });
+  }
+
+  // Has the next look without /proc begin anew, a child having ended: the processes below it
+  // are this process's children now, and may have ids the look has passed.
+  void ChildEnded() {
+    probe_.Restart(true);
+    found_ = 0;
   }
 
   // Says on standard error which processes are left below this process (it has children still):
@@ -515,6 +551,7 @@ struct Watched {
   pid_t pid = -1;
   int status = 0;
   bool ended = false;
+  long reaped = 0;  // how many children have been reaped
 
   // Reaps every child that has ended: true while one is left (as a subreaper, while anything
   // is left below this process).
@@ -523,6 +560,7 @@ struct Watched {
       int childStatus = 0;
       const pid_t child = waitpid(-1, &childStatus, WNOHANG);
       if (child <= 0) return child == 0;
+      ++reaped;
       if (child == pid) {
         status = childStatus;
         ended = true;
@@ -531,33 +569,62 @@ struct Watched {
   }
 };
 
+// True when a child of this process has ended and waits to be reaped.
+bool AChildHasEnded() {
+  siginfo_t info;
+  info.si_pid = 0;
+  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+// Rests after a look (or a part of one) that began at begun: kPause at least and kRestFactor
+// times as long as the look took, and not past deadline. A child that ends cuts the rest short
+// (not the end of NewestPid's, which is reaped already).
+void RestAfter(const timespec &begun, const timespec &deadline) {
+  const long took = -NanosecondsUntil(begun);
+  const timespec end = SoonerOf(
+      deadline, took < kPauseNanoseconds / kRestFactor ? kPauseNanoseconds : took * kRestFactor);
+  const sigset_t childEnded = SetOf({SIGCHLD});
+  for (long left; (left = NanosecondsUntil(end)) > 0;) {
+    const timespec wait = {left / kNanosecondsPerSecond, left % kNanosecondsPerSecond};
+    if (sigtimedwait(&childEnded, nullptr, &wait) == SIGCHLD && AChildHasEnded()) return;
+  }
+}
+
+// Repeats look (Ending::Terminate or Ending::Kill, given the time a part of a look without /proc
+// ends) until no child is left, the look finds none to act on, or seconds have passed, resting
+// after each look or part of one. A child that ends has the next look begin anew.
+template <typename Look>
+void RepeatFor(int seconds, Watched &watched, Ending &ending, Look look) {
+  const timespec deadline = SecondsFromNow(seconds);
+  long reaped = watched.reaped;
+  while (watched.ReapChildren() && !Passed(deadline)) {
+    if (watched.reaped != reaped) ending.ChildEnded();
+    reaped = watched.reaped;
+    const timespec begun = Now();
+    if (look(SoonerOf(deadline, kPartNanoseconds)) == 0) return;
+    RestAfter(begun, deadline);
+  }
+}
+
 // Ends everything below this process. With grace: SIGTERM to each process there is (without
 // /proc each generation of children in turn), until none that may be signalled is left or the
 // grace has passed (what they start meanwhile to clean up is left to run). Then SIGKILL until
 // none is left, none of those left may be signalled, or kKillingSeconds have passed. What is
 // left then is said on standard error, unless heir (the process that goes on ending it) is
 // still this process's parent. Without /proc, the ids are asked about a part at a time, so that
-// the grace and the bound hold however many there are.
+// the grace and the bound hold however many there are. The search rests between its looks and
+// between the parts of a look without /proc, so that it takes a small share of a core. (Without
+// /proc, the parts of a look once followed each other at once, and the end of NewestPid's child
+// cut short the pause after a whole look: a core stayed busy for the grace and the bound.)
 void EndAllBelow(Watched &watched, bool withGrace, pid_t heir) {
   if (!watched.ReapChildren()) return;
   const int proc = OpenProc();
   Ending ending(proc);
-  const sigset_t childEnded = SetOf({SIGCHLD});
-  // A pause after a look through all processes, none after a look that stopped part way.
-  const auto pauseAfter = [&](int found) {
-    if (found >= 0) sigtimedwait(&childEnded, nullptr, &kPause);
-  };
-  int found;
-  if (withGrace) {
-    const timespec deadline = SecondsFromNow(kFetchGraceSeconds);
-    while (watched.ReapChildren() && !Passed(deadline) &&
-           (found = ending.Terminate(SoonerOf(deadline, kLookNanoseconds))) != 0)
-      pauseAfter(found);
-  }
-  const timespec deadline = SecondsFromNow(kKillingSeconds);
-  while (watched.ReapChildren() && !Passed(deadline) &&
-         (found = ending.Kill(SoonerOf(deadline, kLookNanoseconds))) != 0)
-    pauseAfter(found);
+  if (withGrace)
+    RepeatFor(kFetchGraceSeconds, watched, ending,
+              [&](const timespec &until) { return ending.Terminate(until); });
+  RepeatFor(kKillingSeconds, watched, ending,
+            [&](const timespec &until) { return ending.Kill(until); });
   if (watched.ReapChildren() && getppid() != heir) ending.SayWhatIsLeft();
   if (proc >= 0) close(proc);
 }
@@ -624,10 +691,7 @@ bool ReadReportBy(int report, const timespec *deadline, int *status, bool *repor
   size_t got = 0;
   for (;;) {
     if (deadline) {
-      timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      const long left =
-          (deadline->tv_sec - now.tv_sec) * 1000 + (deadline->tv_nsec - now.tv_nsec) / 1000000;
+      const long left = NanosecondsUntil(*deadline) / (1000 * 1000);
       if (left <= 0) return false;
       pollfd ready = {report, POLLIN, 0};
       if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;

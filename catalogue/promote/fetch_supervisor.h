@@ -17,8 +17,9 @@
 // own; without (none, or one of another pid namespace), a supervising process finds its own
 // children (which the processes below a process that ended become) among the process ids given
 // since it was made, one generation after another, a part at a time so that the grace and the
-// bound hold. A process is signalled through a handle (pidfd) where the system has them, so
-// that an id the system has meanwhile given to another process is never signalled. What is left
+// bound hold, resting between the parts so that the search takes a small share of a core. A
+// process is signalled through a handle (pidfd) where the system has them, so that an id the
+// system has meanwhile given to another process is never signalled. What is left
 // at the end (another user's processes, which the run may not signal; what outlived the bound
 // or could not be found) is said on standard error by the last of the two to end.
 //

@@ -1,7 +1,10 @@
 // The status display link: finding or starting the display program, the port file, and the
 // connection that receives the progress lines of a promotion. Every descriptor opened here is
 // closed on exec, so that the fetch programs run while the display is connected do not inherit
-// them.
+// them. Any local user may listen on the port service's port or the display's, so no wait on
+// either is longer than kDisplayWaitSeconds: a listener that never answers, never accepts or
+// never reads does not hold a promotion. (Unbounded, a silent port service held every
+// promotion that asked it until it closed the connection.)
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -9,10 +12,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "catalogue/promote/promote.h"
@@ -29,6 +35,10 @@ const int kPortServicePort = 11012;
 const size_t kPortTextSize = 10;
 const int kConnectAttempts = 10;
 const unsigned kAttemptPause = 2;
+// The longest the run waits for the port service's answer (connecting included), for one
+// connection to the display, and for the display to take one progress line.
+const int kDisplayWaitSeconds = 3;
+const timeval kLineWait = {kDisplayWaitSeconds, 0};
 
 // The decimal port at the start of text (leading blanks allowed); 0 when there is none or it
 // is not a usable port.
@@ -47,16 +57,55 @@ int ReadPort(int fd) {
   return n > 0 ? ParsePort(text) : 0;
 }
 
-int ConnectLoopback(int fd, int port) {
+// The time kDisplayWaitSeconds from now on the monotonic clock.
+timespec WaitEnd() {
+  timespec end;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  end.tv_sec += kDisplayWaitSeconds;
+  return end;
+}
+
+// Waits until fd is ready for events or end has passed: true when it is ready (or in error).
+bool ReadyBy(int fd, short events, const timespec &end) {
+  for (;;) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long left = (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
+    if (left <= 0) return false;
+    pollfd ready = {fd, events, 0};
+    const int n = poll(&ready, 1, static_cast<int>(left));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // the call that follows says what is wrong
+  }
+}
+
+// Connects fd to 127.0.0.1 at port by end: 0, or -1 with errno set (ETIMEDOUT when end
+// passed). fd stays blocking.
+int ConnectLoopback(int fd, int port, const timespec &end) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return -1;
+  int result = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+  if (result != 0 && errno == EINPROGRESS) {
+    int error = ETIMEDOUT;
+    socklen_t length = sizeof error;
+    if (ReadyBy(fd, POLLOUT, end)) getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    result = error == 0 ? 0 : -1;
+    errno = error;
+  }
+  const int error = errno;
+  fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return result;
 }
 
 // Asks the port service for the display's port: the port, kPortServicePort when the service
-// cannot be reached or gives no usable answer, -1 when no socket can be made.
+// cannot be reached or gives no usable answer, -1 when no socket can be made. A service that
+// has not answered within kDisplayWaitSeconds is said on standard error and counts as one that
+// gave no answer.
 int AskPortService() {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -64,11 +113,21 @@ int AskPortService() {
     return -1;
   }
   int port = kPortServicePort;
-  if (ConnectLoopback(fd, kPortServicePort) == 0) {
-    int answer = ReadPort(fd);
+  const timespec end = WaitEnd();
+  bool timedOut = false;
+  if (ConnectLoopback(fd, kPortServicePort, end) == 0) {
+    timedOut = !ReadyBy(fd, POLLIN, end);
+    const int answer = timedOut ? 0 : ReadPort(fd);
     if (answer) port = answer;
+  } else {
+    timedOut = errno == ETIMEDOUT;
   }
   close(fd);
+  if (timedOut)
+    std::fprintf(stderr,
+                 "The status display's port service on 127.0.0.1 port %d did not answer within "
+                 "%d seconds!\n",
+                 kPortServicePort, kDisplayWaitSeconds);
   return port;
 }
 
@@ -180,7 +239,9 @@ int Promote::StartTamsry() {
   sleep(kAttemptPause);
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
     int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (sock >= 0 && ConnectLoopback(sock, port) == 0) return sock;
+    if (sock >= 0 && ConnectLoopback(sock, port, WaitEnd()) == 0 &&
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &kLineWait, sizeof kLineWait) == 0)
+      return sock;
     std::fprintf(stderr, "Attempt %d failed...\n", attempt);
     if (sock >= 0) close(sock);
     sleep(kAttemptPause);
@@ -195,9 +256,20 @@ void Promote::InitializeTamsry(int count) {
 }
 
 void Promote::WritePipeMessage(const char *text) {
-  // A display that has gone must not end this process: no SIGPIPE for this write.
-  if (statusSocket_ != 0)
-    static_cast<void>(send(statusSocket_, text, std::strlen(text), MSG_NOSIGNAL));
+  if (statusSocket_ == 0) return;
+  // A display that has gone must not end this process: no SIGPIPE for this write. One that
+  // takes no line for kDisplayWaitSeconds (the socket's send time-out) is let go of, so that
+  // it does not hold the promotion at each line.
+  const size_t length = std::strlen(text);
+  const ssize_t sent = send(statusSocket_, text, length, MSG_NOSIGNAL);
+  if (sent >= 0 ? static_cast<size_t>(sent) == length : errno != EAGAIN && errno != EWOULDBLOCK)
+    return;
+  std::fprintf(stderr,
+               "The status display took no progress line within %d seconds: no more are sent "
+               "to it!\n",
+               kDisplayWaitSeconds);
+  close(statusSocket_);
+  statusSocket_ = 0;
 }
 
 void Promote::CloseTamsry() {

@@ -85,11 +85,11 @@ bool SetUpProc(ProcThere proc) {
       mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
     return false;
   if (proc == ProcThere::kItsOwn) return true;
-  long highest = 0;
-  std::ifstream("/proc/sys/kernel/pid_max") >> highest;
-  std::ofstream last("/proc/sys/kernel/ns_last_pid");
-  last << highest - 4 << std::flush;
-  return highest > 4 && last.good() && process_test::EnterPrivateEmptyProc() == 0;
+  long limit = 0;
+  const int lastIdGiven = process_test::OpenLastIdGiven(&limit);
+  const bool given = lastIdGiven >= 0 && process_test::GiveIdsAfter(lastIdGiven, limit - 4);
+  if (lastIdGiven >= 0) close(lastIdGiven);
+  return given && process_test::EnterPrivateEmptyProc() == 0;
 }
 
 // In the program's child before exec: a pid namespace whose first process sets up proc, starts

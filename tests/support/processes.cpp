@@ -1,6 +1,7 @@
 // The processes of the system as the tests watch them (see processes.h).
 #include "tests/support/processes.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -51,7 +52,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   return children;
 }
 
-std::string ReadToEnd(int fd, bool *ended) {
+std::string ReadToEnd(int fd, bool *ended, const std::function<void(const std::string &)> &read) {
   std::string text;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   *ended = false;
@@ -59,12 +60,13 @@ std::string ReadToEnd(int fd, bool *ended) {
     pollfd ready = {fd, POLLIN, 0};
     if (poll(&ready, 1, 100) != 1) continue;
     char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) {
       *ended = n == 0;
       break;
     }
     text.append(buffer, static_cast<size_t>(n));
+    if (read) read(text);
   }
   return text;
 }
@@ -133,6 +135,19 @@ void BecomePidOneOfANewNamespace(bool ownProc) {
     raise(WTERMSIG(status));
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+int OpenLastIdGiven(long *limit) {
+  *limit = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> *limit;
+  return open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
+}
+
+bool GiveIdsAfter(int lastIdGiven, long id) {
+  const std::string text = std::to_string(id);
+  // At the start, leaving the offset there for the next writer (a later part is not read).
+  return id > 0 &&
+         pwrite(lastIdGiven, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
 }
 
 }  // namespace process_test

@@ -25,8 +25,10 @@ std::vector<ProcessStat> Processes();
 std::vector<pid_t> ChildrenOf(pid_t pid);
 
 // Reads fd (a pipe from processes) until its end: the text read; *ended false when the end did
-// not come within a minute.
-std::string ReadToEnd(int fd, bool *ended);
+// not come within a minute. read (when given) is called with the text read so far after each
+// part of it.
+std::string ReadToEnd(int fd, bool *ended,
+                      const std::function<void(const std::string &)> &read = nullptr);
 
 // Waits up to a minute until found() holds, asking every `every`: true when it held; false when
 // the process pid (a child of this process, which stays to be waited for) ended first or the
@@ -60,5 +62,14 @@ enum { kNoPrivateProc = 77 };
 // process returns. Exit status kNoPidNamespace when the system refuses (it needs CAP_SYS_ADMIN).
 void BecomePidOneOfANewNamespace(bool ownProc);
 enum { kNoPidNamespace = 78 };
+
+// In a process of a pid namespace whose /proc shows that namespace: a descriptor, open across
+// exec, that sets the last process id the namespace gave when a number is written to it (the
+// next id given is the one after it, or the lowest once it is the highest the system allows),
+// with *limit the system's limit (pid_max: every id is below it). -1 when the system refuses
+// (writing it needs CAP_SYS_ADMIN in the namespace).
+int OpenLastIdGiven(long *limit);
+// Writes id to lastIdGiven (from OpenLastIdGiven): false when the system refuses it.
+bool GiveIdsAfter(int lastIdGiven, long id);
 
 }  // namespace process_test

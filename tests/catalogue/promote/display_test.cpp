@@ -1,11 +1,14 @@
 // The status display link: starting the display through the port service on 127.0.0.1 port
 // 11012, reusing a running display named by the port file, starting another once the display
 // ended idle and removed its port file, refusing port files that name no port or are links,
-// surviving a display that has gone, and keeping the termination handler of later fetches.
+// surviving a display that has gone, waiting a few seconds at most for a port service or a
+// display that never answers or never reads, and keeping the termination handler of later
+// fetches.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
@@ -18,6 +21,8 @@
 #include "catalogue/util/textutil.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tests/catalogue/promote/installation.h"
+#include "tests/support/processes.h"
+#include "tools/standins/listener.h"
 
 namespace fs = std::filesystem;
 using namespace promotetest;
@@ -59,8 +64,51 @@ class StatusDisplay : public testing::Test {
     return nullptr;
   }
 
+  // A socket listening on the port service's fixed port, waiting while another test program
+  // holds the port; -1 when it stayed busy.
+  static int ListenOnTheServicesPort() {
+    for (int attempt = 0; attempt < 120; ++attempt) {
+      const int fd = ListenLoopback(kPortServicePort);
+      if (fd >= 0) return fd;
+      usleep(500000);
+    }
+    return -1;
+  }
+
   std::string pidFile_;
 };
+
+// Runs job in a child process: it ends within a minute, job answers 1, and the child says
+// message on standard error (what it says is given on a failure, with what). once (when given)
+// is called when the message has been said.
+void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string &message,
+                              const std::string &what,
+                              const std::function<void()> &once = nullptr) {
+  int err[2];
+  ASSERT_EQ(0, pipe(err));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(err[0]);
+    dup2(err[1], STDERR_FILENO);
+    const int result = job();
+    std::fflush(nullptr);
+    _exit(result == 1 ? 0 : 1);  // no exit handlers: they would remove the installation
+  }
+  close(err[1]);
+  bool ended = false, said = false;
+  const std::string text = process_test::ReadToEnd(err[0], &ended, [&](const std::string &part) {
+    if (said || part.find(message) == std::string::npos) return;
+    said = true;
+    if (once) once();
+  });
+  close(err[0]);
+  int status = 0;
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(harness::WaitForChildEnd(child, &status) && ended) << what << " holds the job";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << text;
+  EXPECT_NE(std::string::npos, text.find(message)) << text;
+}
 
 // A job that lists nothing and reports to the display.
 int ReportEmptyJob() {
@@ -184,6 +232,68 @@ TEST_F(StatusDisplay, ADisplayThatHasGoneDoesNotEndTheProcess) {
         _exit(0);  // no exit handlers: they would remove the installation of the later tests
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A port service that takes the connection and never answers (any local user may listen on its
+// port): the job waits for it a few seconds, says so, and goes on as without a service.
+TEST_F(StatusDisplay, APortServiceThatNeverAnswersHoldsTheJobAFewSecondsOnly) {
+  const int silent = ListenOnTheServicesPort();
+  ASSERT_GE(silent, 0) << "port " << kPortServicePort << " stayed busy";
+  ExpectTheJobGoesOnSaying(ReportEmptyJob,
+                           "The status display's port service on 127.0.0.1 port 11012 did not "
+                           "answer within 3 seconds!\n",
+                           "a port service that never answers");
+  close(silent);
+  EXPECT_EQ(std::vector<std::string>{std::to_string(kPortServicePort)},
+            harness::ReadLines(PortFile()));
+}
+
+// A display that takes the connection and never reads: once the connection holds no more, the
+// job waits a few seconds for a line, says so and sends no more lines, going on without it.
+TEST_F(StatusDisplay, ADisplayThatNeverReadsIsLetGoOf) {
+  const int deaf = ListenLoopback(0);
+  ASSERT_GE(deaf, 0);
+  harness::WriteFile(PortFile(), std::to_string(BoundPort(deaf)) + "\n");
+  ExpectTheJobGoesOnSaying(
+      [] {
+        Promote job("ZOLKtoPDS", 1);
+        job.SetXStatus(1);
+        job.InitializeTamsry(1);
+        // Far more than the buffers of a connection on the loopback hold.
+        const std::string line(64 * 1024, 'x');
+        for (int i = 0; i < 2000; ++i) job.WritePipeMessage(line.c_str());
+        job.CloseTamsry();
+        return 1;
+      },
+      "The status display took no progress line within 3 seconds: no more are sent to it!\n",
+      "a display that never reads");
+  close(deaf);
+}
+
+// A display whose port takes no connection for now (its listener does not accept, and its
+// queue is full): the job gives up each attempt to connect after a few seconds and tries again,
+// connecting once the listener has taken what was queued.
+TEST_F(StatusDisplay, AConnectionThatIsNotTakenIsGivenUpAfterAFewSeconds) {
+  const int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(0, bind(busy, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(busy, 0));
+  ASSERT_EQ(0, getsockname(busy, reinterpret_cast<sockaddr *>(&addr), &length));
+  const int queued = socket(AF_INET, SOCK_STREAM, 0);  // fills the queue of one
+  ASSERT_EQ(0, connect(queued, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+  harness::WriteFile(PortFile(), std::to_string(ntohs(addr.sin_port)) + "\n");
+  ExpectTheJobGoesOnSaying(
+      [] {
+        Promote job("ZOLKtoPDS", 1);
+        return job.StartTamsry() != 0 ? 1 : 0;
+      },
+      "Attempt 1 failed...\n", "a connection that is not taken",
+      [busy] { close(accept(busy, nullptr, nullptr)); });
+  close(queued);
+  close(busy);
 }
 
 // The display starts while the termination handler is in place (a listed file on line is used):

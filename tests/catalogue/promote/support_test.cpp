@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,6 +318,22 @@ pid_t RunCommand(const std::string &command, bool withoutProc, int output = -1) 
   _exit(WIFSIGNALED(status) ? kSignalledExit + WTERMSIG(status) : WEXITSTATUS(status));
 }
 
+// Starts a run with start (given the writing end of a pipe for its output) and reads its output:
+// what it wrote, with *ended false when its output had not ended after a minute, and *status
+// its wait status (-1 when it had not ended after another minute: it is killed then).
+std::string OutputOfRun(const std::function<pid_t(int)> &start, bool *ended, int *status) {
+  int output[2];
+  *ended = false;
+  *status = -1;
+  if (pipe(output) != 0) return "";
+  const pid_t run = start(output[1]);
+  close(output[1]);
+  const std::string text = process_test::ReadToEnd(output[0], ended);
+  close(output[0]);
+  if (run < 0 || !harness::WaitForChildEnd(run, status)) *status = -1;
+  return text;
+}
+
 // A part of a fetch command that leaves processes behind it: one in the background, one in a
 // session of its own, and one that ignores SIGTERM; each writes its id as a line of pids.
 const char kLeftBehind[] =
@@ -376,16 +395,14 @@ TEST(Process, NothingOfACommandOutlivesItsEnd) {
   for (bool withoutProc : {false, true}) {
     SCOPED_TRACE(withoutProc ? "without /proc" : "with /proc");
     zolk::fixtures::ScratchDir dir;
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t run = RunCommand("cd " + ShellQuoted(dir.path()) + "; " + kLeftBehind + "echo done",
-                                 withoutProc, output[1]);
-    close(output[1]);
     bool ended = false;
-    const std::string text = process_test::ReadToEnd(output[0], &ended);
-    close(output[0]);
     int status = 0;
-    ASSERT_TRUE(harness::WaitForChildEnd(run, &status));
+    const std::string text = OutputOfRun(
+        [&](int output) {
+          return RunCommand("cd " + ShellQuoted(dir.path()) + "; " + kLeftBehind + "echo done",
+                            withoutProc, output);
+        },
+        &ended, &status);
     if (WIFEXITED(status) && WEXITSTATUS(status) == process_test::kNoPrivateProc)
       GTEST_SKIP() << "no mount namespace of its own can be made here: "
                       "the run without /proc is not tried";
@@ -444,4 +461,84 @@ TEST(Process, ACommandOutlivesNeitherOfItsSupervisors) {
     }
 }
 
+// Exit status of the run of RunAfterAWrap when the system gives it no pid namespace of its own.
+enum { kNoWrapHere = 79 };
+
+// Runs command through Promote::Process as the first process of a pid namespace of its own,
+// without /proc, with its standard output and standard error output. The supervisor and the
+// warden have ids about 1,000; then the command has the ids wrap around before it goes on (the
+// lowest ids are given next), so that the warden's search for what the command leaves behind
+// goes through every id above its own up to the highest a system may have (4,194,304), as it
+// cannot learn the system's limit. The run writes "cpu <microseconds>" last, what the fetch's
+// processes spent in all (supervisor, warden and command).
+pid_t RunAfterAWrap(const std::string &command, int output) {
+  std::fflush(nullptr);
+  const pid_t namespaceParent = fork();
+  if (namespaceParent != 0) return namespaceParent;
+  dup2(output, STDOUT_FILENO);
+  dup2(output, STDERR_FILENO);
+  process_test::BecomePidOneOfANewNamespace(true);
+  long limit = 0;
+  const int lastIdGiven = process_test::OpenLastIdGiven(&limit);
+  const int kLastIdGiven = 9;  // the descriptor the command writes to
+  if (lastIdGiven < 0 || dup2(lastIdGiven, kLastIdGiven) < 0 ||
+      !process_test::GiveIdsAfter(kLastIdGiven, 999) || process_test::EnterPrivateEmptyProc() != 0)
+    _exit(kNoWrapHere);
+  const std::string line =
+      "echo " + std::to_string(limit - 1) + " >&" + std::to_string(kLastIdGiven) + "; " + command;
+  const int status = Promote::Process(line.c_str(), "sh", static_cast<const char *>(nullptr));
+  rusage spent = {};
+  getrusage(RUSAGE_CHILDREN, &spent);
+  std::printf("cpu %ld\n", (spent.ru_utime.tv_sec + spent.ru_stime.tv_sec) * 1000000L +
+                               spent.ru_utime.tv_usec + spent.ru_stime.tv_usec);
+  std::fflush(nullptr);
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : kSignalledExit + WTERMSIG(status));
+}
+
+// After a wrap of the process ids, a fetch command leaves processes behind: the warden finds
+// and ends them all, and its search through the ids rests between its parts, so that the fetch
+// spends well under a second of CPU however many ids there are to ask about (without rests, the
+// grace alone kept a core busy for two seconds). Left by the command's shell: one in the
+// background, one in a session of its own and one that ignores SIGTERM (killed after the
+// grace). Left below a process that ends on SIGTERM: its child, the warden's only once the look
+// has passed its id, gets SIGTERM in the grace all the same (the look begins anew when a child
+// ends) and cleans up.
+TEST(Process, TheSearchForWhatACommandLeftAfterAWrapOfTheIdsTakesLittleCpu) {
+  const struct {
+    const char *what, *command;  // command: a part of a command line, in the scripts' directory
+    size_t processes;            // the processes that write their ids
+    bool cleans;
+  } cases[] = {
+      {"left by the command's shell", kLeftBehind, 3, false},
+      {"left below a process that ends",
+       "sh escapes.sh & until { read a && read b; } < pids; do sleep 0.1; done 2>/dev/null; ", 2,
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    zolk::fixtures::ScratchDir dir;
+    harness::WriteEndableScripts(dir.path());
+    bool ended = false;
+    int status = 0;
+    const std::string text = OutputOfRun(
+        [&](int output) {
+          return RunAfterAWrap("cd " + ShellQuoted(dir.path()) + "; " + c.command + "echo done",
+                               output);
+        },
+        &ended, &status);
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == kNoWrapHere ||
+                              WEXITSTATUS(status) == process_test::kNoPidNamespace))
+      GTEST_SKIP() << "no pid namespace whose ids wrap around can be made here: not tried";
+    EXPECT_TRUE(ended) << "the run's output did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << text;
+    EXPECT_NE(text.find("done\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/proc does not show this run's processes"), std::string::npos) << text;
+    EXPECT_EQ(text.find("could not be"), std::string::npos) << "left behind: " << text;
+    EXPECT_EQ(harness::WaitForPids(dir.path(), c.processes).size(), c.processes) << text;
+    EXPECT_EQ(harness::Exists(dir / "cleaned"), c.cleans);
+    const size_t cpu = text.rfind("cpu ");
+    ASSERT_NE(cpu, std::string::npos) << text;
+    EXPECT_LT(std::atol(text.c_str() + cpu + 4), 1000000L) << "microseconds of CPU: " << text;
+  }
+}
 }  // namespace

@@ -2,6 +2,8 @@
 // current directory or the environment, and ends with a clear message when it cannot load it.
 #pragma once
 
+#include <string>
+
 // Exit status of a run that was to open the window but could not load the window module.
 constexpr int kWindowModuleUnavailable = 5;
 
@@ -13,3 +15,9 @@ constexpr int kWindowModuleUnavailable = 5;
 // <reason>" (the reason from dlerror) on standard error and ends the process with exit status
 // kWindowModuleUnavailable.
 [[noreturn]] void RunWindowModule(int argc, char **argv);
+
+// Shows message, a setting refused at the window's start-up, in the window module's dialog
+// (ShowStartupRefusal, gui/window_main.h) with argc and argv as the window would have them, and
+// returns once the user has dismissed it. Returns at once, adding nothing to what standard error
+// said, when the module cannot be loaded or no display opens.
+void ShowRefusalInWindow(int argc, char **argv, const std::string &message);

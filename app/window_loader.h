@@ -1,5 +1,6 @@
-// Loading the window module: the program finds it beside its own file, never through the
-// current directory or the environment, and ends with a clear message when it cannot load it.
+// Loading the window module, to run the window or to show a setting refused at its start-up: the
+// program finds it beside its own file, never through the current directory or the environment,
+// and ends with a clear message when it cannot load it to run the window.
 #pragma once
 
 #include <string>

@@ -17,5 +17,5 @@
 // looks: when the display named by DISPLAY opens (as the application of class "ORMAK"), in an
 // error dialog titled "Error!" with one OK button, and returns once the user has dismissed it
 // (OK, or its window closed); with no display, returns at once and says nothing. Meant for a
-// process that ends right after: the display stays open.
+// process that ends right after: the application context and the display stay.
 void ShowStartupRefusal(int argc, char **argv, const char *message);

@@ -2,6 +2,7 @@
 // keeps the program's path, and then runs the window (no argument) or one batch conversion.
 // The window lives in the window module, loaded only here, so a batch run maps no X library.
 #include <memory>
+#include <string>
 
 #include "app/window_loader.h"
 #include "blocks/arg_info.h"
@@ -42,6 +43,11 @@ int main(int argc, char **argv) {
   // be dropped, in either mode.
   EndOnTerminationSignalsAsPidOne();
   CfgInit();
+  // Started without arguments, from a desktop perhaps, the user may never see standard error:
+  // a setting refused before the window opens is shown in a dialog as well.
+  if (argc == 1)
+    dbShowRefusedSettingWith(
+        [argc, argv](const std::string &message) { ShowRefusalInWindow(argc, argv, message); });
   dbInitialize();
   programPath = argv[0];
   if (argc == 1) RunWindowModule(argc, argv);

@@ -9,6 +9,7 @@
 
 #include "gui/main_window.h"
 #include "ui/bx_support.h"
+#include "ui/message_dialogs.h"
 
 namespace {
 
@@ -35,4 +36,22 @@ void RunWindow(int argc, char **argv) {
   XtPopup(shell, XtGrabNone);
   XtAppMainLoop(app);
   std::exit(0);  // the loop ends only when the application asks it to, which it never does
+}
+
+void ShowStartupRefusal(int argc, char **argv, const char *message) {
+  // The application context and the display stay: the process ends right after, and Xt and
+  // Motif would lose memory of what they destroyed.
+  XtToolkitInitialize();
+  XtAppContext app = XtCreateApplicationContext();
+  // Unlike XtVaAppInitialize, XtOpenDisplay fails quietly when there is no display.
+  Display *display = XtOpenDisplay(app, nullptr, nullptr, "ORMAK", nullptr, 0, &argc, argv);
+  if (!display) return;
+  // The dialog's parent is never mapped; it covers the screen, so that the dialog, centred over
+  // it, shows in the middle.
+  Screen *screen = DefaultScreenOfDisplay(display);
+  Widget appShell = XtVaAppCreateShell(
+      nullptr, "ORMAK", applicationShellWidgetClass, display, XmNmappedWhenManaged, False, XmNx, 0,
+      XmNy, 0, XmNwidth, WidthOfScreen(screen), XmNheight, HeightOfScreen(screen), nullptr);
+  XtRealizeWidget(appShell);
+  WaitUntilDismissed(PostDialog(appShell, XmDIALOG_ERROR, message, "Error!"));
 }

@@ -12,3 +12,10 @@
 // through File > Quit, at any moment of a conversion too, leaving the archive's shared files as
 // a termination signal does (EndProcessWithMainShell).
 [[noreturn]] void RunWindow(int argc, char **argv);
+
+// Shows message, a setting refused at the start of the interactive program, where the user
+// looks: when the display named by DISPLAY opens (as the application of class "ORMAK"), in an
+// error dialog titled "Error!" with one OK button, and returns once the user has dismissed it
+// (OK, or its window closed); with no display, returns at once and says nothing. Meant for a
+// process that ends right after: the application context and the display stay.
+void ShowStartupRefusal(int argc, char **argv, const char *message);

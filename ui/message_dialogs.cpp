@@ -4,6 +4,9 @@
 #include <X11/cursorfont.h>
 #include <Xm/MessageB.h>
 
+#include <string>
+
+#include "ui/message_wrap.h"
 #include "ui/widget_helpers.h"
 
 namespace {
@@ -24,6 +27,26 @@ void SetXmStringResource(Widget w, const char *resource, const char *text) {
   XmString value = XmStringCreateLocalized(const_cast<char *>(text));
   XtVaSetValues(w, resource, value, nullptr);
   XmStringFree(value);
+}
+
+// A message line may be at most two thirds of the screen's width wide, which leaves room for the
+// dialog's symbol and margins.
+int MessageWidthLimit(Widget w) { return WidthOfScreen(XtScreen(w)) * 2 / 3; }
+
+// Sets the message of box (a message box) to text wrapped to its screen, measured with the
+// font of the box's message label. A long message (a path in it) was one line, wider than the
+// screen, whose end could not be read.
+void SetMessage(Widget box, const char *text) {
+  XmRenderTable font = nullptr;
+  XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL), XmNrenderTable, &font, nullptr);
+  const LineWidth width = [font](const std::string &line) {
+    XmString shown = XmStringCreateLocalized(const_cast<char *>(line.c_str()));
+    const int pixels = XmStringWidth(font, shown);
+    XmStringFree(shown);
+    return pixels;
+  };
+  const std::string wrapped = WrapText(text, MessageWidthLimit(box), width);
+  SetXmStringResource(box, XmNmessageString, wrapped.c_str());
 }
 
 // Dispatches every event that is already pending.
@@ -63,6 +86,9 @@ Widget CreateQuestionDialog(Widget parent) {
   return dialog;
 }
 
+// Sets the flag at its address (a popdown or destroy callback's client data).
+void SetFlag(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
+
 // Makes the window's changes visible at once.
 void UpdateDisplay(Widget w) {
   XmUpdateDisplay(w);
@@ -75,11 +101,24 @@ Widget PostDialog(Widget parent, int dialogType, const char *message, const char
   Widget dialog = XmCreateMessageDialog(parent, const_cast<char *>("dialog"), nullptr, 0);
   SetXmStringResource(dialog, XmNdialogTitle, title);
   XtVaSetValues(dialog, XmNdialogType, dialogType, nullptr);
-  SetXmStringResource(dialog, XmNmessageString, message);
+  SetMessage(dialog, message);
   XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
   XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
   XtManageChild(dialog);
   return dialog;
+}
+
+void WaitUntilDismissed(Widget dialog) {
+  Widget shell = XtParent(dialog);
+  bool dismissed = false;
+  bool destroyed = false;
+  XtAddCallback(shell, XtNpopdownCallback, SetFlag, &dismissed);
+  XtAddCallback(shell, XtNdestroyCallback, SetFlag, &destroyed);
+  XtAppContext app = XtWidgetToApplicationContext(dialog);
+  while (!dismissed && !destroyed) XtAppProcessEvent(app, XtIMAll);
+  if (destroyed) return;
+  XtRemoveCallback(shell, XtNpopdownCallback, SetFlag, &dismissed);
+  XtRemoveCallback(shell, XtNdestroyCallback, SetFlag, &destroyed);
 }
 
 int AskUser(Widget w, const char *question) {
@@ -90,7 +129,7 @@ int AskUser(Widget w, const char *question) {
 
   answer = kNoAnswerYet;
   if (!question_dialog) question_dialog = CreateQuestionDialog(w);
-  SetXmStringResource(question_dialog, XmNmessageString, question);
+  SetMessage(question_dialog, question);
   XtManageChild(question_dialog);
   XtPopup(XtParent(question_dialog), XtGrabNone);
 

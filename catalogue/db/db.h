@@ -4,6 +4,9 @@
 // Texts returned here live in buffers that the next call of the same function overwrites.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "catalogue/db/data_key.h"
 
 // The catalogue back end in use.
@@ -35,8 +38,13 @@ typedef void *DbResult;
 // prints "Unknown database type defined in ormak.cfg!" and a blank line on standard error and
 // keeps the current one) and opens it. An SQL catalogue that cannot be opened, or that this
 // program has no back end for, ends the process with exit status -1; so does a lock-wait setting
-// with a problem (catalogue/db/lock_wait.h), said on standard error, whatever the back end.
+// with a problem (catalogue/db/lock_wait.h), said on standard error and then handed to the
+// refused-setting display (dbShowRefusedSettingWith), whatever the back end.
 void dbInitialize();
+// Sets what else dbInitialize does with the message of a refused setting (the line it writes on
+// standard error, without its line end) before it ends the process: show it where the user
+// looks (the window's start-up shows it in a dialog). Empty, the default: nothing else.
+void dbShowRefusedSettingWith(std::function<void(const std::string &message)> show);
 // The same choice, then opens without ending the process: 1 opened, 0 failed.
 int dbInitializeMsg();
 // Closes the current back end, switches to type with the database name and opens it.

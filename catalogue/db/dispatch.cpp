@@ -2,8 +2,10 @@
 // the current back end's column in the dispatch table.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "catalogue/db/backend.h"
 #include "catalogue/db/lock_wait.h"
@@ -20,6 +22,9 @@ const DbBackend *const dbDispatchTable[3] = {
 namespace {
 
 int currentType = DB_VEXOR;
+
+// What dbInitialize does with a refused setting's message besides standard error.
+std::function<void(const std::string &message)> showRefusedSetting;
 
 const DbBackend &column() { return *dbDispatchTable[currentType]; }
 
@@ -52,7 +57,9 @@ void dbInitialize() {
   // program here, before a window opens or a batch run converts.
   const std::string problem = CatalogueLockWaitSettingProblem();
   if (!problem.empty()) {
-    std::fprintf(stderr, "dbInitialize: %s\n", problem.c_str());
+    const std::string message = "dbInitialize: " + problem;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (showRefusedSetting) showRefusedSetting(message);
     std::exit(-1);
   }
   choose_type_from_environment();
@@ -63,6 +70,10 @@ void dbInitialize() {
   std::printf("dbInitialize: %s\n", missing_backend_text());
   std::fflush(stdout);
   std::exit(-1);
+}
+
+void dbShowRefusedSettingWith(std::function<void(const std::string &message)> show) {
+  showRefusedSetting = std::move(show);
 }
 
 int dbInitializeMsg() {

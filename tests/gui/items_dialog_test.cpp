@@ -341,7 +341,9 @@ TEST_F(ItemsDialog, AllSensorsWithTwoRowsRefusesOkAndCancelUntilOneIsLeft) {
   Load({{1, 1, guitest::H_PLUS, 1, 1}, {1, 2, guitest::HE_PLUS, 1, 1}});
   XmToggleButtonSetState(Toggle(), True, False);
   for (const char *button : {"ok_button", "cancel_button"}) {
-    EXPECT_EQ(Conclude(button), (std::vector<std::string>{kAllSensorsRefusal})) << button;
+    const std::vector<std::string> errors = Conclude(button);
+    ASSERT_EQ(errors.size(), 1u) << button;
+    EXPECT_TRUE(window_test::IsWrappedFrom(errors[0], kAllSensorsRefusal)) << errors[0];
     EXPECT_TRUE(DialogShown()) << button;
   }
   EXPECT_FALSE(job->getAllSensors());

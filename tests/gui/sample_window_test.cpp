@@ -5,7 +5,7 @@
 // converts to the products of the batch run of the saved job, and Help > HelpIndex... reaches
 // the help server, which shows the sample's help page; over the dBase catalogue, the default,
 // and over the SQLite catalogue, where each conversion of a session waits for a held lock within
-// the whole bound and names the lock it gave up.
+// the whole bound and names the lock it gave up, its whole message on the screen.
 #include <gtest/gtest.h>
 
 #include <Xm/List.h>
@@ -320,11 +320,18 @@ TEST_P(SampleWindow, EachConversionWaitsTheWholeBoundForAHeldLockAndNamesIt) {
     SCOPED_TRACE("conversion " + std::to_string(conversion));
     testing::internal::CaptureStderr();
     PressButton("*do_Button");
+    Widget shown = nullptr;
+    window_test::PumpUntil(
+        [&] { return (shown = window_test::FindShownShell("Error Encountered")) != nullptr; });
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(window_test::MessageOffScreen(window_test::FindWidget(shown, "dialog")), "");
     const std::string message = TakeMessage("Error Encountered");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, "ions.Z2P  DB_ERROR: ERROR - " + lock +
-                           " is held by another process, and the 1 s a conversion may wait for "
-                           "catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n");
+    EXPECT_TRUE(window_test::IsWrappedFrom(
+        message, "ions.Z2P  DB_ERROR: ERROR - " + lock +
+                     " is held by another process, and the 1 s a conversion may wait for "
+                     "catalogue locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n"))
+        << message;
     EXPECT_NE(err.find("Catalogue: waiting for " + lock +
                        ", which another process holds (1 s at most)\n"),
               std::string::npos)

@@ -15,7 +15,8 @@
 // Closed by the window manager in the middle of a conversion that fetches its files (at the
 // "Overwrite the file ...?" question, or during the fetch before it), the program ends with exit
 // status 0 and leaves the archive as it was. As pid 1 of a pid namespace, SIGTERM ends it with
-// the status 143.
+// the status 143. A lock-wait setting it refuses at start-up shows in an "Error!" dialog, and
+// the run ends with status 255 once that is dismissed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -140,6 +141,13 @@ const XWindow *ParentOf(const XWindow &tree, WindowId child) {
   return nullptr;
 }
 
+// Whether the child process pid has ended (it is left to be waited for).
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 bool Viewable(WindowId window) {
   return Shell("xwininfo -id " + Hex(window)).find("Map State: IsViewable") != std::string::npos;
 }
@@ -182,11 +190,7 @@ class WindowProgram : public ::testing::Test {
 
   // The program's exit status once it has ended (within a bound; killed otherwise: -1).
   e2e::RunResult Ended() {
-    const bool ended = WaitUntil([&] {
-      siginfo_t info{};
-      return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-             info.si_pid == program;
-    });
+    const bool ended = WaitUntil([&] { return HasEnded(program); });
     if (!ended) {
       e2e::RunResult killed = installation.FinishProgram(Stop());
       killed.status = -1;
@@ -389,6 +393,67 @@ TEST_F(WindowConversion, ClosedDuringAFetchItLeavesTheArchiveAsItWas) {
   CloseDuringConversion(false);
 }
 
+// Started without arguments with a lock-wait setting it refuses, from the environment or from
+// ormak.cfg, the program says the refusal on standard error and in an "Error!" dialog that shows
+// whole in the middle of the screen, a long refusal on wrapped lines (a screenshot of it is
+// written to this test's build folder), and ends with exit status 255 only once the user has
+// dismissed the dialog: Return pressed (OK is its default button), or its window closed.
+TEST(WindowStartRefusal, ShowsTheRefusalAndEndsWithItsStatusOnceDismissed) {
+  const std::string longValue = "/home/observer/installations/zolk-2004/config/" +
+                                std::string(150, 's') + "/wait-for-catalogue-locks.txt";
+  const struct Case {
+    std::string value;
+    bool inCfg;
+    bool byKey;
+    const char *screenshot;
+  } cases[] = {{"abc", false, true, nullptr},
+               {"86401", true, false, nullptr},
+               {longValue, false, true, "startup-refusal.png"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value + (c.inCfg ? " in ormak.cfg" : " in the environment"));
+    e2e::Installation installation;
+    e2e::RunEnvironment environment;
+    if (c.inCfg)
+      std::ofstream(installation.root() / "config" / "ormak.cfg", std::ios::app)
+          << "ORMAK_CATALOGUE_LOCK_WAIT=\"" << c.value << "\"\n";
+    else
+      environment["ORMAK_CATALOGUE_LOCK_WAIT"] = c.value;
+    const pid_t program = installation.StartProgram({}, environment);
+    ASSERT_GT(program, 0);
+    const WindowId dialog = WaitForWindow("--name '^Error!$'");
+    if (dialog == 0 || HasEnded(program)) {
+      kill(program, SIGKILL);
+      FAIL() << "no dialog: " << installation.FinishProgram(program).err;
+    }
+    std::vector<XWindow> shown;
+    Find(
+        Tree("-root"), [&](const XWindow &w) { return w.id == dialog; }, &shown);
+    ASSERT_EQ(shown.size(), 1u);
+    const XWindow &place = shown[0];
+    EXPECT_TRUE(place.x > 0 && place.y > 0 && place.x + place.width < 1280 &&
+                place.y + place.height < 1024)
+        << place.width << "x" << place.height << "+" << place.x << "+" << place.y;
+    if (c.screenshot) {
+      const fs::path screenshot = fs::path(ZOLK_SCREENSHOT_DIR) / c.screenshot;
+      fs::remove(screenshot);
+      Shell("import -window " + Hex(dialog) + " " + screenshot.string());
+      EXPECT_EQ(PngSize(screenshot), std::make_pair(place.width, place.height));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(HasEnded(program)) << "ended before the dialog was dismissed";
+    if (c.byKey)
+      Shell("xdotool windowfocus --sync " + Hex(dialog) + " key Return");
+    else
+      window_test::SendWindowClose(dialog);
+    if (!WaitUntil([&] { return HasEnded(program); })) kill(program, SIGKILL);
+    const e2e::RunResult run = installation.FinishProgram(program);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err, "dbInitialize: ORMAK_CATALOGUE_LOCK_WAIT is \"" + c.value +
+                           "\": it takes a whole number of seconds from 0 to 86400 (unset: 300)\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // Started as pid 1 of a pid namespace of its own (a container without an init process), the
 // window ends on SIGTERM sent from outside with the status the signal gives, 143.
 TEST(WindowAsPidOne, EndsOnSigtermWithItsStatus) {
@@ -397,11 +462,7 @@ TEST(WindowAsPidOne, EndsOnSigtermWithItsStatus) {
       e2e::StartProgram(installation.Work(), installation.root(), {}, installation.Environment(),
                         "", [] { process_test::BecomePidOneOfANewNamespace(true); });
   ASSERT_GT(run, 0);
-  auto ended = [run] {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == run;
-  };
+  auto ended = [run] { return HasEnded(run); };
   const bool shown = WaitUntil([&] {
     return ended() ||
            !Shell("xdotool search --onlyvisible --classname '^topLevelShell$' 2>/dev/null").empty();

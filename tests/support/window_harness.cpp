@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 namespace window_test {
 namespace {
@@ -442,5 +443,92 @@ std::vector<std::string> ListItems(Widget list) {
 }
 
 bool IsSensitive(Widget w) { return XtIsSensitive(w); }
+
+bool IsWrappedFrom(const std::string &shown, const std::string &text) {
+  size_t t = 0;
+  size_t s = 0;
+  while (t < text.size() && s < shown.size()) {
+    if (shown[s] == text[t]) {
+      ++t, ++s;
+    } else if (shown[s] != '\n') {
+      return false;
+    } else if (text[t] == ' ') {
+      while (t < text.size() && text[t] == ' ') ++t;
+      ++s;
+    } else if (t > 0 && text[t - 1] != ' ' && text[t - 1] != '\n') {
+      ++s;
+    } else {
+      return false;
+    }
+  }
+  return t == text.size() && s == shown.size();
+}
+
+namespace {
+
+// The place and size of w (a widget or a gadget) in its screen's root window.
+XRectangle PlaceOnScreen(Widget w) {
+  if (!XtIsWidget(w)) {  // a gadget lies in its parent's window
+    XRectangle place = PlaceOnScreen(XtParent(w));
+    Position x = 0;
+    Position y = 0;
+    Dimension width = 0;
+    Dimension height = 0;
+    XtVaGetValues(w, XtNx, &x, XtNy, &y, XtNwidth, &width, XtNheight, &height, nullptr);
+    return XRectangle{static_cast<short>(place.x + x), static_cast<short>(place.y + y), width,
+                      height};
+  }
+  Display *display = XtDisplay(w);
+  Window child = None;
+  int x = 0;
+  int y = 0;
+  XTranslateCoordinates(display, XtWindow(w), RootWindowOfScreen(XtScreen(w)), 0, 0, &x, &y,
+                        &child);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, XtWindow(w), &attributes);
+  return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                    static_cast<unsigned short>(attributes.width),
+                    static_cast<unsigned short>(attributes.height)};
+}
+
+// Whether inner lies wholly inside outer.
+bool Inside(const XRectangle &inner, const XRectangle &outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::string Describe(const char *what, const XRectangle &r) {
+  return std::string(what) + " " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+         std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
+}  // namespace
+
+std::string MessageOffScreen(Widget box) {
+  Widget shell = XtParent(box);
+  Widget label = XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL);
+  Screen *screen = XtScreen(shell);
+  const XRectangle screenPlace = {0, 0, static_cast<unsigned short>(WidthOfScreen(screen)),
+                                  static_cast<unsigned short>(HeightOfScreen(screen))};
+  const XRectangle shellPlace = PlaceOnScreen(shell);
+  const XRectangle labelPlace = PlaceOnScreen(label);
+  if (!Inside(shellPlace, screenPlace))
+    return Describe("the dialog", shellPlace) + " on " + Describe("the screen", screenPlace);
+  if (!Inside(labelPlace, shellPlace))
+    return Describe("the message", labelPlace) + " in " + Describe("the dialog", shellPlace);
+  XmRenderTable font = nullptr;
+  XtVaGetValues(label, XmNrenderTable, &font, nullptr);
+  std::istringstream lines(XmStringText(box, XmNmessageString));
+  for (std::string line; std::getline(lines, line);) {
+    XmString shown = XmStringCreateLocalized(const_cast<char *>(line.c_str()));
+    const int width = XmStringWidth(font, shown);
+    XmStringFree(shown);
+    if (width > labelPlace.width)
+      return "the line \"" + line + "\" " + std::to_string(width) + " pixels wide in " +
+             Describe("the message", labelPlace);
+  }
+  return "";
+}
 
 }  // namespace window_test

@@ -148,4 +148,12 @@ std::vector<std::string> ListItems(Widget list);
 // Whether w and its ancestors are sensitive.
 bool IsSensitive(Widget w);
 
+// Whether shown is text as a message dialog wraps it: the same but for line breaks, each of
+// which stands for a run of blanks of text or lies inside a word of it.
+bool IsWrappedFrom(const std::string &shown, const std::string &text);
+// What of the message of box (a message box that shows) lies off its screen: its shell beyond
+// an edge of the screen, the message label beyond the shell, or a line of the message (measured
+// with the label's font) wider than the label; "" when the whole message can be read.
+std::string MessageOffScreen(Widget box);
+
 }  // namespace window_test

@@ -1,11 +1,13 @@
 // The question and the message dialogs on a real display: every way AskUser is answered, the
 // reused question dialog, the dialog made again after its parent went, PostDialog's one
-// button, and the busy cursor.
+// button, long messages and questions wrapped to the screen, the wait for a message's
+// dismissal, and the busy cursor.
 #include <gtest/gtest.h>
 
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,90 @@ TEST_F(DialogTest, PostDialogShowsOnlyOk) {
     EXPECT_EQ(window_test::ShellsByTitle(c.title), std::vector<Widget>{XtParent(dialog)})
         << "hidden, not destroyed";
     EXPECT_EQ(XtParent(XtParent(dialog)), form);
+  }
+}
+
+// Messages longer than a line of the screen (1280 pixels wide under the tests' Xvfb) show
+// whole: wrapped at blanks, a long path inside, and the text otherwise as it was said.
+TEST_F(DialogTest, PostDialogWrapsALongMessageToTheScreen) {
+  const std::string path = "/home/observer/installations/zolk-2004-mission/data/zolk.db3";
+  std::string longPath = "/archive";
+  while (longPath.size() < 260) longPath += "/ELEC2004007" + std::to_string(longPath.size());
+  const struct Case {
+    const char *title;
+    std::string message;
+    bool wrapped;
+  } cases[] = {
+      {"Error!", "Something failed.", false},
+      {"Error Encountered",
+       "ions.Z2P  DB_ERROR: ERROR - the lock of the SQLite catalogue " + path +
+           " is held by another process, and the 300 s a conversion may wait for catalogue "
+           "locks (ORMAK_CATALOGUE_LOCK_WAIT) are spent!.\n\n",
+       true},
+      {"Error!", "Can't open the file " + longPath + "!", true},
+      {"User Beware", "first line\n\n" + std::string(40, 'x') + " " + path + " " + path, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    Widget dialog = PostDialog(form, XmDIALOG_ERROR, c.message.c_str(), c.title);
+    ASSERT_TRUE(window_test::PumpUntil([&] { return window_test::IsShown(XtParent(dialog)); }));
+    const std::string shown = window_test::XmStringText(dialog, XmNmessageString);
+    EXPECT_TRUE(window_test::IsWrappedFrom(shown, c.message)) << shown;
+    EXPECT_EQ(shown != c.message, c.wrapped) << shown;
+    EXPECT_EQ(window_test::MessageOffScreen(dialog), "");
+    window_test::Press(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+  }
+}
+
+TEST_F(DialogTest, AskUserWrapsALongQuestion) {
+  const std::string question = "Overwrite the file /home/observer/work/" + std::string(150, 'E') +
+                               "/ELEC20040070300E_FLUS01.CSV? ";
+  auto seen = window_test::AnswerNextQuestion(Answer::Yes);
+  EXPECT_EQ(AskUser(form, question.c_str()), 1);
+  EXPECT_NE(seen->message, question);
+  EXPECT_TRUE(window_test::IsWrappedFrom(seen->message, question)) << seen->message;
+}
+
+// Dismisses the dialog from a timer once it shows (from inside WaitUntilDismissed's loop).
+struct Dismissal {
+  Widget dialog;
+  std::function<void(Widget dialog)> dismiss;
+  bool shown = false;
+  int looks = 0;
+};
+void DismissWhenShown(XtPointer data, XtIntervalId *) {
+  auto *dismissal = static_cast<Dismissal *>(data);
+  dismissal->shown = window_test::IsShown(XtParent(dismissal->dialog));
+  if (!dismissal->shown && ++dismissal->looks < 2000) {
+    XtAppAddTimeOut(window_test::App(), 10, DismissWhenShown, data);
+    return;
+  }
+  dismissal->dismiss(dismissal->dialog);
+}
+
+TEST_F(DialogTest, WaitUntilDismissedReturnsOnceTheUserDismissesTheMessage) {
+  const struct Case {
+    const char *how;
+    std::function<void(Widget dialog)> dismiss;
+  } cases[] = {
+      {"OK",
+       [](Widget dialog) { window_test::Press(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON)); }},
+      {"closed by a window manager",
+       [](Widget dialog) { window_test::CloseByWindowManager(XtParent(dialog)); }},
+      {"its parent destroyed",
+       [](Widget dialog) {
+         Widget parent = XtParent(XtParent(dialog));
+         window_test::RunDispatched([parent] { XtDestroyWidget(parent); });
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    Widget parent = XtVaCreateManagedWidget("parent", xmFormWidgetClass, form, nullptr);
+    Dismissal dismissal{PostDialog(parent, XmDIALOG_ERROR, "Refused.", "Error!"), c.dismiss};
+    XtAppAddTimeOut(window_test::App(), 0, DismissWhenShown, &dismissal);
+    WaitUntilDismissed(dismissal.dialog);
+    EXPECT_TRUE(dismissal.shown);
+    EXPECT_EQ(window_test::FindShownShell("Error!"), nullptr);
   }
 }
 

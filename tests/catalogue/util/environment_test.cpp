@@ -110,8 +110,10 @@ TEST_F(OrmakCfgTest, MissingFileStillAddsOrmakConfig) {
 
 TEST_F(OrmakCfgTest, EnvironmentWinsOverTheFile) {
   ScopedEnv env("ZOLK_T_BOTH", "from-env");
-  Read("ZOLK_T_BOTH=\"from-file\"\nZOLK_T_ONLY=\"file\"\n");
+  ScopedEnv empty("ZOLK_T_EMPTY", "");  // set, even to nothing, it hides the file's value
+  Read("ZOLK_T_BOTH=\"from-file\"\nZOLK_T_ONLY=\"file\"\nZOLK_T_EMPTY=\"3\"\n");
   EXPECT_STREQ(GetEnv("ZOLK_T_BOTH"), "from-env");
+  EXPECT_STREQ(GetEnv("ZOLK_T_EMPTY"), "");
   EXPECT_STREQ(GetEnv("ZOLK_T_ONLY"), "file");
   EXPECT_EQ(GetEnv("ZOLK_T_NONE"), nullptr);
 }

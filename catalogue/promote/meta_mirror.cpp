@@ -152,17 +152,13 @@ Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const R
 }
 
 // Whether table holds a row of key that meets span, searched within the key's bounds
-// (SQL_dbSearchBounds). Throws when the local catalogue cannot say.
+// (SourceRowsMeeting). Throws when the local catalogue cannot say.
 bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
-  std::string bounds;
+  std::string meeting;
   DbResult result = nullptr;
-  if (SQL_dbSearchBounds(table, key, span.begin.year, span.begin.day, span.begin.msec,
-                         span.end.year, span.end.day, span.end.msec, &bounds)) {
-    const std::string sql = std::string("SELECT 1 FROM ") + table +
-                            " WHERE data_key=" + std::to_string(key) + " AND " + bounds + " AND " +
-                            OverlapCondition(span) + " LIMIT 1;";
-    result = dbQueryStore(sql.c_str());
-  }
+  if (SourceRowsMeeting(table, key, span, &meeting))
+    result = dbQueryStore(
+        (std::string("SELECT 1 FROM ") + table + " WHERE " + meeting + " LIMIT 1;").c_str());
   if (!result)
     throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
                       ": " + dbErrorMsg() + "\n");

@@ -103,9 +103,9 @@ bool Covers(const CatalogueSpan &r, const CatalogueSpan &span) {
 
 // The rows of key in table that meet span: their number, or -1 (dbErrorMsg).
 long RowsMeeting(const char *table, DataKey key, const CatalogueSpan &span) {
-  const std::string sql = std::string("SELECT COUNT(*) FROM ") + table +
-                          " WHERE data_key=" + std::to_string(key) + " AND " +
-                          OverlapCondition(span);
+  std::string meeting;
+  if (!SourceRowsMeeting(table, key, span, &meeting)) return -1;
+  const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + meeting;
   DbResult result = dbQueryStore(sql.c_str());
   if (!result) return -1;
   char **row = dbFetchRow(result);
@@ -158,6 +158,17 @@ std::string OverlapCondition(const CatalogueSpan &span) {
                 span.begin.year, span.begin.day, span.begin.msec, span.end.year, span.end.day,
                 span.end.msec);
   return condition;
+}
+
+bool SourceRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span,
+                       std::string *condition) {
+  std::string bounds;
+  if (!SQL_dbSearchBounds(table, key, span.begin.year, span.begin.day, span.begin.msec,
+                          span.end.year, span.end.day, span.end.msec, &bounds))
+    return false;
+  *condition =
+      "data_key=" + std::to_string(key) + " AND " + bounds + " AND " + OverlapCondition(span);
+  return true;
 }
 
 MirrorRecord ReadMirrorRecord(DataKey key) {

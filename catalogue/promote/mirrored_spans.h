@@ -52,6 +52,11 @@ std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &reco
 
 // The SQL condition that a catalogue row (columns b_yr ... e_msec) meets span.
 std::string OverlapCondition(const CatalogueSpan &span);
+// The SQL condition that a row of table is one of key's and meets span, searched within the
+// key's bounds on its begins (SQL_dbSearchBounds): true, or false with the failure recorded
+// (dbErrorMsg) when the bounds cannot be found.
+bool SourceRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span,
+                       std::string *condition);
 
 // A span recorded as asked, and its count of rows (copied_rows; -1 when it is not a number).
 struct RecordedSpan {

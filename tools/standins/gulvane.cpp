@@ -110,12 +110,6 @@ int CreatePartialCopy(const fs::path &target, fs::path *partial) {
   return fd;
 }
 
-// Waits GULVANE_DELAY seconds, when set.
-void DelayAsAsked() {
-  if (const char *delay = std::getenv("GULVANE_DELAY"))
-    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
-}
-
 // Asks for expected on the terminal: true when the answer is expected.
 bool AnsweredOnTerminal(const char *expected) {
   FILE *terminal = std::fopen("/dev/tty", "r+");
@@ -181,7 +175,7 @@ int Place(const fs::path &target) {
   if (!FileText(target, &text)) return kExitNotInStore;
   fs::path partial;
   error = WritePartialCopy(target, text, &partial);
-  if (!error) DelayAsAsked();
+  if (!error) WaitAsASlowArchive("GULVANE_DELAY");
   if (!error) fs::rename(partial, target, error);
   if (error) {
     std::error_code ignored;
@@ -203,7 +197,7 @@ int PlaceStraight(const fs::path &target, bool stopHalfway) {
   const size_t half = text.size() / 2;
   bool written = fd >= 0 && WriteRange(fd, text, 0, half);
   if (written && !stopHalfway) {
-    DelayAsAsked();
+    WaitAsASlowArchive("GULVANE_DELAY");
     written = WriteRange(fd, text, half, text.size());
   }
   if (fd >= 0) close(fd);

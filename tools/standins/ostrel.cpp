@@ -142,12 +142,6 @@ std::vector<zolk::fixtures::CatalogueEntry> StoreRows(const std::string &stem, D
   return found;
 }
 
-// Waits OSTREL_DELAY seconds, when set.
-void DelayAsAsked() {
-  if (const char *delay = std::getenv("OSTREL_DELAY"))
-    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
-}
-
 // Takes the exclusive lock of the catalogue directory dir, waiting while another Ostrel holds
 // it: the descriptor that holds it until the process ends, or -1. Fetches at once used to read
 // the same catalogue and each write it back with only its own rows added, and their renames
@@ -184,7 +178,7 @@ int WriteCatalogue(const std::string &stem,
   try {
     zolk::fixtures::WriteCataloguePair(privateStem, rows);
     for (const char *file : files) {
-      DelayAsAsked();
+      WaitAsASlowArchive("OSTREL_DELAY");
       std::filesystem::rename(privateStem + file, stem + file, error);
       if (error) break;
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -94,4 +95,9 @@ std::string CreatePrivateDirectory(const std::string &pattern) {
     }
   });
   return made ? std::string(name.data()) : std::string();
+}
+
+void WaitAsASlowArchive(const char *variable) {
+  if (const char *delay = std::getenv(variable))
+    usleep(static_cast<useconds_t>(std::atof(delay) * 1e6));
 }

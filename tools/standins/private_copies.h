@@ -31,3 +31,8 @@ int CreatePrivateCopy(const std::string &path, mode_t mode);
 // replaces), readable by this user only, and adds it to the private copies the same way: its
 // path, or "" with errno set.
 std::string CreatePrivateDirectory(const std::string &pattern);
+
+// Waits the seconds (a fraction allowed) that the environment variable named variable gives,
+// when it is set: the pause a stand-in makes part-way through writing its copies (before it
+// renames them into place), as a slow archive or disk would.
+void WaitAsASlowArchive(const char *variable);

@@ -1,22 +1,26 @@
 // The status display link: finding or starting the display program, the port file, and the
 // connection that receives the progress lines of a promotion. Every descriptor opened here is
 // closed on exec, so that the fetch programs run while the display is connected do not inherit
-// them. Any local user may listen on the port service's port or the display's, so no wait on
-// either is longer than kDisplayWaitSeconds: a listener that never answers, never accepts or
-// never reads does not hold a promotion. (Unbounded, a silent port service held every
-// promotion that asked it until it closed the connection.)
+// them. Any local user may listen on the port service's port or the display's, so the link waits
+// at most kLinkWaitSeconds in all, from the set-up's start: each wait (the port service's answer,
+// the pauses, each connection attempt, each progress line that finds no room) takes its share
+// of what is left, and none is longer than kStepWaitSeconds. A listener that never answers,
+// never accepts (a full queue) or never reads does not hold a promotion. (Each connection
+// attempt had a bound of its own, so a display port that took no connection held a promotion
+// 55 seconds.)
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <algorithm>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,11 +38,13 @@ const int kPortServicePort = 11012;
 // Bytes of a port answer or port file that are read.
 const size_t kPortTextSize = 10;
 const int kConnectAttempts = 10;
-const unsigned kAttemptPause = 2;
-// The longest the run waits for the port service's answer (connecting included), for one
-// connection to the display, and for the display to take one progress line.
-const int kDisplayWaitSeconds = 3;
-const timeval kLineWait = {kDisplayWaitSeconds, 0};
+// The pause before the first connection attempt and after each failed one.
+const long kAttemptPauseMs = 2000;
+// The longest the link waits in all: the pauses of ten connection attempts that fail at once.
+const int kLinkWaitSeconds = 22;
+// The longest one step waits: the port service's answer (connecting included), one connection
+// to the display, room for one progress line.
+const int kStepWaitSeconds = 3;
 
 // The decimal port at the start of text (leading blanks allowed); 0 when there is none or it
 // is not a usable port.
@@ -57,20 +63,51 @@ int ReadPort(int fd) {
   return n > 0 ? ParsePort(text) : 0;
 }
 
-// The time kDisplayWaitSeconds from now on the monotonic clock.
-timespec WaitEnd() {
-  timespec end;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  end.tv_sec += kDisplayWaitSeconds;
-  return end;
+timespec Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+// The time ms milliseconds after from.
+timespec Later(timespec from, long ms) {
+  from.tv_sec += ms / 1000;
+  from.tv_nsec += (ms % 1000) * 1000000;
+  if (from.tv_nsec >= 1000000000) {
+    from.tv_sec += 1;
+    from.tv_nsec -= 1000000000;
+  }
+  return from;
+}
+
+// The milliseconds from now until end; 0 or less once end has passed.
+long MsUntil(const timespec &end) {
+  const timespec now = Now();
+  return (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// The end of a wait of at most ms milliseconds from now that ends by deadline.
+timespec WaitEnd(long ms, const timespec &deadline) {
+  return Later(Now(), std::max(0L, std::min(ms, MsUntil(deadline))));
+}
+
+// Sleeps until end (on the monotonic clock).
+void PauseUntil(const timespec &end) {
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+  }
+}
+
+// What is left of the link's wait for each connected display, in milliseconds, by its socket:
+// what the set-up left, spent by the waits for room for progress lines.
+std::map<int, long> &LineWaitLeft() {
+  static std::map<int, long> left;
+  return left;
 }
 
 // Waits until fd is ready for events or end has passed: true when it is ready (or in error).
 bool ReadyBy(int fd, short events, const timespec &end) {
   for (;;) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long left = (end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
+    const long left = MsUntil(end);
     if (left <= 0) return false;
     pollfd ready = {fd, events, 0};
     const int n = poll(&ready, 1, static_cast<int>(left));
@@ -104,16 +141,16 @@ int ConnectLoopback(int fd, int port, const timespec &end) {
 
 // Asks the port service for the display's port: the port, kPortServicePort when the service
 // cannot be reached or gives no usable answer, -1 when no socket can be made. A service that
-// has not answered within kDisplayWaitSeconds is said on standard error and counts as one that
-// gave no answer.
-int AskPortService() {
+// has not answered within kStepWaitSeconds (by deadline) is said on standard error and counts
+// as one that gave no answer.
+int AskPortService(const timespec &deadline) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     std::fprintf(stderr, "Error creating the sockets!\n");
     return -1;
   }
   int port = kPortServicePort;
-  const timespec end = WaitEnd();
+  const timespec end = WaitEnd(kStepWaitSeconds * 1000L, deadline);
   bool timedOut = false;
   if (ConnectLoopback(fd, kPortServicePort, end) == 0) {
     timedOut = !ReadyBy(fd, POLLIN, end);
@@ -127,7 +164,7 @@ int AskPortService() {
     std::fprintf(stderr,
                  "The status display's port service on 127.0.0.1 port %d did not answer within "
                  "%d seconds!\n",
-                 kPortServicePort, kDisplayWaitSeconds);
+                 kPortServicePort, kStepWaitSeconds);
   return port;
 }
 
@@ -177,10 +214,11 @@ int LaunchDisplay(const std::string &program) {
 }
 
 // Creates the port file (exclusively, never through a link), asks for the port, writes it and
-// starts the display. The port, or 0 when the display was not started (the file is removed).
-int StartNewDisplay(int fd, const std::string &portFile) {
+// starts the display, the port service's wait ending by deadline. The port, or 0 when the
+// display was not started (the file is removed).
+int StartNewDisplay(int fd, const std::string &portFile, const timespec &deadline) {
   std::signal(SIGPIPE, SIG_IGN);
-  int port = AskPortService();
+  int port = AskPortService(deadline);
   if (port < 0) {
     close(fd);
     unlink(portFile.c_str());
@@ -220,14 +258,52 @@ int PortOfExistingDisplay(const std::string &portFile) {
   return port;
 }
 
+// A socket connected to the display at port within kStepWaitSeconds (by deadline); 0 when none.
+int ConnectToDisplay(int port, const timespec &deadline) {
+  const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock < 0) return 0;
+  if (ConnectLoopback(sock, port, WaitEnd(kStepWaitSeconds * 1000L, deadline)) == 0) return sock;
+  close(sock);
+  return 0;
+}
+
+// How sending a progress line ended.
+enum class LineSent { kWhole, kFailed, kNoRoom, kWaitSpent };
+
+// Sends text to the display on sock, waiting for room at most kStepWaitSeconds at a time and
+// no longer than *waitLeft (milliseconds) in all, which the waits spend. kFailed when the
+// connection failed (a display that has gone); kNoRoom or kWaitSpent when the display took too
+// long.
+LineSent SendLine(int sock, const char *text, long *waitLeft) {
+  const size_t length = std::strlen(text);
+  for (size_t sent = 0; sent < length;) {
+    // No SIGPIPE for a display that has gone, which must not end this process.
+    const ssize_t n = send(sock, text + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return LineSent::kFailed;
+    const timespec start = Now();
+    const bool room =
+        *waitLeft > 0 &&
+        ReadyBy(sock, POLLOUT, Later(start, std::min(*waitLeft, kStepWaitSeconds * 1000L)));
+    *waitLeft += MsUntil(start);  // less the time waited
+    if (!room) return *waitLeft > 0 ? LineSent::kNoRoom : LineSent::kWaitSpent;
+  }
+  return LineSent::kWhole;
+}
+
 }  // namespace
 
 int Promote::StartTamsry() {
+  const timespec deadline = Later(Now(), kLinkWaitSeconds * 1000L);
   std::string portFile = std::string(GetTempDirectory()) + "/" + GetUserName() + ".NamedPipe";
   int port;
   int fd = open(portFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    port = StartNewDisplay(fd, portFile);
+    port = StartNewDisplay(fd, portFile, deadline);
   } else if (errno == EEXIST) {
     port = PortOfExistingDisplay(portFile);
   } else {
@@ -236,15 +312,22 @@ int Promote::StartTamsry() {
   }
   if (!port) return 0;
 
-  sleep(kAttemptPause);
+  PauseUntil(WaitEnd(kAttemptPauseMs, deadline));
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
-    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (sock >= 0 && ConnectLoopback(sock, port, WaitEnd()) == 0 &&
-        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &kLineWait, sizeof kLineWait) == 0)
+    if (MsUntil(deadline) <= 0) {
+      std::fprintf(stderr,
+                   "The status display took no connection within %d seconds: the promotion goes "
+                   "on without it!\n",
+                   kLinkWaitSeconds);
+      return 0;
+    }
+    const int sock = ConnectToDisplay(port, deadline);
+    if (sock) {
+      LineWaitLeft()[sock] = MsUntil(deadline);
       return sock;
+    }
     std::fprintf(stderr, "Attempt %d failed...\n", attempt);
-    if (sock >= 0) close(sock);
-    sleep(kAttemptPause);
+    PauseUntil(WaitEnd(kAttemptPauseMs, deadline));
   }
   return 0;
 }
@@ -257,23 +340,33 @@ void Promote::InitializeTamsry(int count) {
 
 void Promote::WritePipeMessage(const char *text) {
   if (statusSocket_ == 0) return;
-  // A display that has gone must not end this process: no SIGPIPE for this write. One that
-  // takes no line for kDisplayWaitSeconds (the socket's send time-out) is let go of, so that
-  // it does not hold the promotion at each line.
-  const size_t length = std::strlen(text);
-  const ssize_t sent = send(statusSocket_, text, length, MSG_NOSIGNAL);
-  if (sent >= 0 ? static_cast<size_t>(sent) == length : errno != EAGAIN && errno != EWOULDBLOCK)
-    return;
-  std::fprintf(stderr,
-               "The status display took no progress line within %d seconds: no more are sent "
-               "to it!\n",
-               kDisplayWaitSeconds);
+  // A display that takes no line for kStepWaitSeconds, or that has spent the link's wait, is
+  // let go of, so that it does not hold the promotion at each line.
+  switch (SendLine(statusSocket_, text, &LineWaitLeft()[statusSocket_])) {
+    case LineSent::kWhole:
+    case LineSent::kFailed:
+      return;
+    case LineSent::kNoRoom:
+      std::fprintf(stderr,
+                   "The status display took no progress line within %d seconds: no more are sent "
+                   "to it!\n",
+                   kStepWaitSeconds);
+      break;
+    case LineSent::kWaitSpent:
+      std::fprintf(stderr,
+                   "The status display took more than %d seconds in all: no more progress lines "
+                   "are sent to it!\n",
+                   kLinkWaitSeconds);
+      break;
+  }
+  LineWaitLeft().erase(statusSocket_);
   close(statusSocket_);
   statusSocket_ = 0;
 }
 
 void Promote::CloseTamsry() {
   if (xStatus_ == 1 && statusSocket_ != 0) {
+    LineWaitLeft().erase(statusSocket_);
     close(statusSocket_);
     statusSocket_ = 0;
   }

@@ -2,18 +2,24 @@
 // 11012, reusing a running display named by the port file, starting another once the display
 // ended idle and removed its port file, refusing port files that name no port or are links,
 // surviving a display that has gone, waiting a few seconds at most for a port service or a
-// display that never answers or never reads, and keeping the termination handler of later
+// display that never answers or never reads, 22 seconds at most in all for listeners that take
+// no connection or a display that reads slowly, and keeping the termination handler of later
 // fetches.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <filesystem>
+#include <poll.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "catalogue/promote/promote.h"
@@ -78,37 +84,123 @@ class StatusDisplay : public testing::Test {
   std::string pidFile_;
 };
 
+// Starts job in a child process whose standard error goes to *err (the read end of a pipe): the
+// child's process id. The child exits with 0 when job answered 1, else with 1.
+pid_t StartJob(const std::function<int()> &job, int *err) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    const int result = job();
+    std::fflush(nullptr);
+    _exit(result == 1 ? 0 : 1);  // no exit handlers: they would remove the installation
+  }
+  close(pipeEnds[1]);
+  *err = pipeEnds[0];
+  return child;
+}
+
 // Runs job in a child process: it ends within a minute, job answers 1, and the child says
 // message on standard error (what it says is given on a failure, with what). once (when given)
 // is called when the message has been said.
 void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string &message,
                               const std::string &what,
                               const std::function<void()> &once = nullptr) {
-  int err[2];
-  ASSERT_EQ(0, pipe(err));
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(err[0]);
-    dup2(err[1], STDERR_FILENO);
-    const int result = job();
-    std::fflush(nullptr);
-    _exit(result == 1 ? 0 : 1);  // no exit handlers: they would remove the installation
-  }
-  close(err[1]);
+  int err = -1;
+  const pid_t child = StartJob(job, &err);
+  ASSERT_GT(child, 0);
   bool ended = false, said = false;
-  const std::string text = process_test::ReadToEnd(err[0], &ended, [&](const std::string &part) {
+  const std::string text = process_test::ReadToEnd(err, &ended, [&](const std::string &part) {
     if (said || part.find(message) == std::string::npos) return;
     said = true;
     if (once) once();
   });
-  close(err[0]);
+  close(err);
   int status = 0;
-  ASSERT_GT(child, 0);
   ASSERT_TRUE(harness::WaitForChildEnd(child, &status) && ended) << what << " holds the job";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << text;
   EXPECT_NE(std::string::npos, text.find(message)) << text;
 }
+
+// A guard against a job that hangs, far above the 22 seconds the display link may wait in all
+// (no measure of speed).
+const int kHangGuardSeconds = 30;
+
+// Runs job in a child process, which is killed unless it ends within kHangGuardSeconds: true
+// when it ended so and job answered 1. *said is what it said on standard error.
+bool JobEndsInTime(const std::function<int()> &job, std::string *said) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kHangGuardSeconds);
+  const auto msLeft = [&until] {
+    return std::max(0L, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              until - std::chrono::steady_clock::now())
+                                              .count()));
+  };
+  int err = -1;
+  const pid_t child = StartJob(job, &err);
+  if (child < 0) return false;
+  char buffer[4096];
+  for (pollfd ready = {err, POLLIN, 0}; poll(&ready, 1, static_cast<int>(msLeft())) > 0;) {
+    const ssize_t n = read(err, buffer, sizeof buffer);
+    if (n <= 0) break;
+    said->append(buffer, static_cast<size_t>(n));
+  }
+  close(err);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (msLeft() == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A listener on 127.0.0.1 at port (0: any free port) whose queue is full: it never accepts, and
+// its queue of one holds a connection already, so a connection to it is not taken.
+class FullListener {
+ public:
+  explicit FullListener(int port) {
+    // The service's port may be held by another test program for a while.
+    for (int attempt = 0; attempt < 120 && !Listen(port); ++attempt) usleep(500000);
+  }
+  ~FullListener() {
+    if (queued_ >= 0) close(queued_);
+    if (listener_ >= 0) close(listener_);
+  }
+  // The port, 0 when the listener could not be made.
+  int Port() const { return queued_ >= 0 ? port_ : 0; }
+
+ private:
+  bool Listen(int port) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    socklen_t length = sizeof addr;
+    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &length) != 0) {
+      close(listener_);
+      listener_ = -1;
+      return false;
+    }
+    port_ = ntohs(addr.sin_port);
+    queued_ = socket(AF_INET, SOCK_STREAM, 0);
+    return connect(queued_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+  }
+
+  int listener_ = -1;
+  int queued_ = -1;
+  int port_ = 0;
+};
 
 // A job that lists nothing and reports to the display.
 int ReportEmptyJob() {
@@ -294,6 +386,77 @@ TEST_F(StatusDisplay, AConnectionThatIsNotTakenIsGivenUpAfterAFewSeconds) {
       [busy] { close(accept(busy, nullptr, nullptr)); });
   close(queued);
   close(busy);
+}
+
+// Listeners that take no connection on the display's port or on the port service's (any local
+// user may open one): the job tries to connect while time is left, then goes on without the
+// display; the whole wait is the link's bound (ten attempts of 3 seconds with their pauses took
+// 55 seconds).
+TEST_F(StatusDisplay, AListenerThatTakesNoConnectionHoldsTheJobTheLinksBoundAtMost) {
+  const std::string gaveUp =
+      "The status display took no connection within 22 seconds: the promotion goes on without "
+      "it!\n";
+  const std::string serviceSilent =
+      "The status display's port service on 127.0.0.1 port 11012 did not answer within 3 "
+      "seconds!\n";
+  const struct Case {
+    const char *name;
+    int port;
+    bool portFileNamesIt;
+  } cases[] = {{"on the display's port", 0, true},
+               {"on the port service's port", kPortServicePort, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(PortFile());
+    const FullListener full(c.port);
+    ASSERT_NE(0, full.Port()) << "no listener on port " << c.port;
+    if (c.portFileNamesIt) harness::WriteFile(PortFile(), std::to_string(full.Port()) + "\n");
+    std::string said;
+    EXPECT_TRUE(JobEndsInTime(ReportEmptyJob, &said)) << said;
+    EXPECT_NE(std::string::npos, said.find("Attempt 1 failed...\n")) << said;
+    EXPECT_NE(std::string::npos, said.find(gaveUp)) << said;
+    EXPECT_EQ(!c.portFileNamesIt, said.find(serviceSilent) != std::string::npos) << said;
+  }
+}
+
+// A display that reads its lines slowly, so that each waits for room less than a step's bound:
+// the waits for lines spend what the set-up left of the link's bound, and then the display is
+// let go of; without that bound in all, every line held the job a while.
+TEST_F(StatusDisplay, ADisplayThatReadsSlowlyIsLetGoOfOnceTheLinksWaitIsSpent) {
+  const int slow = ListenLoopback(0);
+  ASSERT_GE(slow, 0);
+  harness::WriteFile(PortFile(), std::to_string(BoundPort(slow)) + "\n");
+  std::atomic<bool> done(false);
+  std::thread reader([slow, &done] {
+    pollfd waiting = {slow, POLLIN, 0};
+    while (!done && poll(&waiting, 1, 100) == 0) {
+    }
+    if (done) return;
+    const int display = accept(slow, nullptr, nullptr);
+    std::vector<char> buffer(1 << 20);
+    while (!done) {  // a megabyte every half second
+      usleep(500000);
+      static_cast<void>(!recv(display, buffer.data(), buffer.size(), MSG_DONTWAIT));
+    }
+    close(display);
+  });
+  std::string said;
+  EXPECT_TRUE(JobEndsInTime(
+      [] {
+        Promote job("ZOLKtoPDS", 1);
+        job.SetXStatus(1);
+        job.InitializeTamsry(1);
+        const std::string line(64 * 1024, 'x');
+        for (int i = 0; i < 2000; ++i) job.WritePipeMessage(line.c_str());
+        job.CloseTamsry();
+        return 1;
+      },
+      &said))
+      << said;
+  done = true;
+  reader.join();
+  close(slow);
+  EXPECT_NE(std::string::npos, said.find(": no more")) << said;
 }
 
 // The display starts while the termination handler is in place (a listed file on line is used):

@@ -160,48 +160,6 @@ bool JobEndsInTime(const std::function<int()> &job, std::string *said) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A listener on 127.0.0.1 at port (0: any free port) whose queue is full: it never accepts, and
-// its queue of one holds a connection already, so a connection to it is not taken.
-class FullListener {
- public:
-  explicit FullListener(int port) {
-    // The service's port may be held by another test program for a while.
-    for (int attempt = 0; attempt < 120 && !Listen(port); ++attempt) usleep(500000);
-  }
-  ~FullListener() {
-    if (queued_ >= 0) close(queued_);
-    if (listener_ >= 0) close(listener_);
-  }
-  // The port, 0 when the listener could not be made.
-  int Port() const { return queued_ >= 0 ? port_ : 0; }
-
- private:
-  bool Listen(int port) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    socklen_t length = sizeof addr;
-    if (bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(listener_, 0) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &length) != 0) {
-      close(listener_);
-      listener_ = -1;
-      return false;
-    }
-    port_ = ntohs(addr.sin_port);
-    queued_ = socket(AF_INET, SOCK_STREAM, 0);
-    return connect(queued_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-  }
-
-  int listener_ = -1;
-  int queued_ = -1;
-  int port_ = 0;
-};
-
 // A job that lists nothing and reports to the display.
 int ReportEmptyJob() {
   Promote job("ZOLKtoPDS", 1);
@@ -408,9 +366,15 @@ TEST_F(StatusDisplay, AListenerThatTakesNoConnectionHoldsTheJobTheLinksBoundAtMo
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(PortFile());
-    const FullListener full(c.port);
-    ASSERT_NE(0, full.Port()) << "no listener on port " << c.port;
-    if (c.portFileNamesIt) harness::WriteFile(PortFile(), std::to_string(full.Port()) + "\n");
+    std::unique_ptr<FullListener> full(new FullListener(c.port));
+    // The service's port may be held by another test program for a while.
+    for (int attempt = 0; attempt < 120 && !full->Port(); ++attempt) {
+      full.reset();
+      usleep(500000);
+      full.reset(new FullListener(c.port));
+    }
+    ASSERT_NE(0, full->Port()) << "port " << c.port << " stayed busy";
+    if (c.portFileNamesIt) harness::WriteFile(PortFile(), std::to_string(full->Port()) + "\n");
     std::string said;
     EXPECT_TRUE(JobEndsInTime(ReportEmptyJob, &said)) << said;
     EXPECT_NE(std::string::npos, said.find("Attempt 1 failed...\n")) << said;

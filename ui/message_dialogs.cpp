@@ -4,6 +4,7 @@
 #include <X11/cursorfont.h>
 #include <Xm/MessageB.h>
 
+#include <map>
 #include <string>
 
 #include "ui/message_wrap.h"
@@ -29,21 +30,34 @@ void SetXmStringResource(Widget w, const char *resource, const char *text) {
   XmStringFree(value);
 }
 
+// The bytes of the longest UTF-8 character.
+const size_t kLongestCharacter = 4;
+
 // A message line may be at most two thirds of the screen's width wide, which leaves room for the
 // dialog's symbol and margins.
 int MessageWidthLimit(Widget w) { return WidthOfScreen(XtScreen(w)) * 2 / 3; }
 
+// The width in pixels of text in font.
+int PixelWidth(XmRenderTable font, const std::string &text) {
+  XmString shown = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+  const int pixels = XmStringWidth(font, shown);
+  XmStringFree(shown);
+  return pixels;
+}
+
 // Sets the message of box (a message box) to text wrapped to its screen, measured with the
 // font of the box's message label. A long message (a path in it) was one line, wider than the
-// screen, whose end could not be read.
+// screen, whose end could not be read. The widths of single characters, which a long word is
+// broken by, are measured once each.
 void SetMessage(Widget box, const char *text) {
   XmRenderTable font = nullptr;
   XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL), XmNrenderTable, &font, nullptr);
-  const LineWidth width = [font](const std::string &line) {
-    XmString shown = XmStringCreateLocalized(const_cast<char *>(line.c_str()));
-    const int pixels = XmStringWidth(font, shown);
-    XmStringFree(shown);
-    return pixels;
+  std::map<std::string, int> characterWidths;
+  const LineWidth width = [font, &characterWidths](const std::string &piece) {
+    if (piece.size() > kLongestCharacter) return PixelWidth(font, piece);
+    const auto known = characterWidths.find(piece);
+    if (known != characterWidths.end()) return known->second;
+    return characterWidths[piece] = PixelWidth(font, piece);
   };
   const std::string wrapped = WrapText(text, MessageWidthLimit(box), width);
   SetXmStringResource(box, XmNmessageString, wrapped.c_str());

@@ -7,7 +7,10 @@
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,26 @@ TEST_F(DialogTest, PostDialogWrapsALongMessageToTheScreen) {
     EXPECT_EQ(window_test::MessageOffScreen(dialog), "");
     window_test::Press(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
   }
+}
+
+// A message of one word of a megabyte (a runaway path) is wrapped and shown, no line longer
+// than the screen allows; its lines, each measured once, take time in proportion to its length
+// (measured again for each line cut from it, they took time in its square).
+TEST_F(DialogTest, PostDialogShowsAMessageOfAMegabyteWord) {
+  const size_t widthLimit = static_cast<size_t>(WidthOfScreen(XtScreen(form)) * 2 / 3);
+  const std::string message = "Can't open " + std::string(1 << 20, 'E') + "!";
+  Widget dialog = PostDialog(form, XmDIALOG_ERROR, message.c_str(), "Error!");
+  ASSERT_TRUE(window_test::PumpUntil([&] { return window_test::IsShown(XtParent(dialog)); }));
+  const std::string shown = window_test::XmStringText(dialog, XmNmessageString);
+  EXPECT_TRUE(window_test::IsWrappedFrom(shown, message));
+  std::istringstream lines(shown);
+  size_t longest = 0;
+  for (std::string line; std::getline(lines, line);) longest = std::max(longest, line.size());
+  EXPECT_LE(longest, widthLimit) << "each character is a pixel wide at least";
+  if (const char *shot = std::getenv("ZOLK_DIALOG_SCREENSHOT"))
+    std::system((std::string("import -window root ") + shot).c_str());
+  window_test::Press(XmMessageBoxGetChild(dialog, XmDIALOG_OK_BUTTON));
+  EXPECT_TRUE(window_test::PumpUntil([&] { return !window_test::IsShown(XtParent(dialog)); }));
 }
 
 TEST_F(DialogTest, AskUserWrapsALongQuestion) {

@@ -5,9 +5,10 @@
 // at most kLinkWaitSeconds in all, from the set-up's start: each wait (the port service's answer,
 // the pauses, each connection attempt, each progress line that finds no room) takes its share
 // of what is left, and none is longer than kStepWaitSeconds. A listener that never answers,
-// never accepts (a full queue) or never reads does not hold a promotion. (Each connection
-// attempt had a bound of its own, so a display port that took no connection held a promotion
-// 55 seconds.)
+// never accepts (a full queue), never reads or reads slowly does not hold a promotion. (Each
+// connection attempt had a bound of its own, so a display port that took no connection held a
+// promotion 55 seconds.)
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -17,7 +18,6 @@
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
-#include <algorithm>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,6 +63,7 @@ int ReadPort(int fd) {
   return n > 0 ? ParsePort(text) : 0;
 }
 
+// The time now on the monotonic clock.
 timespec Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);

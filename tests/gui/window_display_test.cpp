@@ -45,12 +45,20 @@ int ConvertInTheWindow(const e2e::Installation &installation) {
   auto *window = new ZOLKtoPDS_form("ZOLKtoPDS_form");
   window->create(shell);
   window->manage();
-  if (!window_test::ShowShell(shell)) return kNoWindow;
-  if (window->getDataPtrs()->Open("display.Z2P") != 1) return kNoJob;
-  window_test::Press(window_test::FindWidget(window->baseWidget(), "*do_Button"));
-  const std::string said = guitest::TakeMessage("Status");
-  return said == std::string("The file ") + kTable + " has been generated." ? kGenerated
-                                                                            : kNotGenerated;
+  int result = kNoWindow;
+  if (window_test::ShowShell(shell)) {
+    result = kNoJob;
+    if (window->getDataPtrs()->Open("display.Z2P") == 1) {
+      window_test::Press(window_test::FindWidget(window->baseWidget(), "*do_Button"));
+      const std::string said = guitest::TakeMessage("Status");
+      result = said == std::string("The file ") + kTable + " has been generated." ? kGenerated
+                                                                                  : kNotGenerated;
+    }
+  }
+  delete window;
+  XtDestroyWidget(shell);
+  window_test::Pump();
+  return result;
 }
 
 // Waits for the child pid until kHangGuard has passed, then kills it: true when it ended by

@@ -3,8 +3,8 @@
 // ended idle and removed its port file, refusing port files that name no port or are links,
 // surviving a display that has gone, waiting a few seconds at most for a port service or a
 // display that never answers or never reads, 22 seconds at most in all for listeners that take
-// no connection or a display that reads slowly, and keeping the termination handler of later
-// fetches.
+// no connection or a display that reads slowly, all ten connection attempts at a port that
+// refuses, and keeping the termination handler of later fetches.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -381,6 +381,22 @@ TEST_F(StatusDisplay, AListenerThatTakesNoConnectionHoldsTheJobTheLinksBoundAtMo
     EXPECT_NE(std::string::npos, said.find(gaveUp)) << said;
     EXPECT_EQ(!c.portFileNamesIt, said.find(serviceSilent) != std::string::npos) << said;
   }
+}
+
+// A display port that refuses at once (no display runs there; the port file was left by an
+// earlier run): all ten attempts are made, with their pauses, within the link's bound.
+TEST_F(StatusDisplay, ADisplayPortThatRefusesGetsAllTenAttempts) {
+  const int reserved = socket(AF_INET, SOCK_STREAM, 0);  // bound, not listening: refuses
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(reserved, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+  harness::WriteFile(PortFile(), std::to_string(BoundPort(reserved)) + "\n");
+  std::string said;
+  EXPECT_TRUE(JobEndsInTime(ReportEmptyJob, &said)) << said;
+  close(reserved);
+  EXPECT_NE(std::string::npos, said.find("Attempt 10 failed...\n")) << said;
+  EXPECT_EQ(std::string::npos, said.find("took no connection")) << said;
 }
 
 // A display that reads its lines slowly, so that each waits for room less than a step's bound:

@@ -133,11 +133,17 @@ char *CfgGetPath(const char *name, ...) {
                                                      : nullptr;
 }
 
+bool DbfStem(StrHierNode *node, std::string *stem) {
+  std::string path;
+  if (!node || !node->parent || !BuildPath(node, "DatabasePath", 3, path)) return false;
+  *stem = path + "/Database/" + node->parent->name;
+  return true;
+}
+
 char *DbfFile(StrHierNode *node) {
   static char buffer[CFG_PATH_MAX + 1];
-  std::string path;
-  if (!node || !node->parent || !BuildPath(node, "DatabasePath", 3, path)) return nullptr;
-  return KeepPath(buffer, path + "/Database/" + node->parent->name, "DbfFile");
+  std::string stem;
+  return DbfStem(node, &stem) ? KeepPath(buffer, stem, "DbfFile") : nullptr;
 }
 
 StrHierNode *CfgStrHier(int n, ...) {

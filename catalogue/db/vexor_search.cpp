@@ -200,7 +200,16 @@ int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int 
 
   const char *stem = DbfFile(node);
   if (!stem) {
-    vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
+    // A stem too long for the catalogue's path buffers is said as such, with the stem, so that
+    // the job's failure names the path to shorten.
+    std::string whole;
+    if (DbfStem(node, &whole))
+      vexor_record_error(
+          "ERROR - dbZOLKGetFile - The path of the catalogue files of %s is longer than %d "
+          "characters: %s!",
+          node->name, CFG_PATH_MAX, whole.c_str());
+    else
+      vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
     return DB_NO_PATH;
   }
   int table = 0, index = 0;

@@ -237,6 +237,40 @@ TEST(Failures, ARangeWithoutCatalogueEntryEndsWithItsMessageAndStatus255) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
+// The catalogue files' path as the configuration makes it, at the longest the catalogue takes
+// (255 characters) and one character past it: the first converts, the second fails with a
+// message that names the path and its limit, not a bare status code. The directory above the
+// catalogue goes by a long name, a link to the installation's.
+TEST(Failures, ACataloguePathPastItsLimitFailsNamingThePath) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+  const std::string dbCfg = FileText(installation.root() / "config" / "DB.cfg");
+  const std::string below = "/SPACE/M1/E1/Database/INS";
+  for (size_t length : {255u, 256u}) {
+    SCOPED_TRACE(length);
+    const std::string root = installation.root().string() + "/";
+    const fs::path databasePath = root + std::string(length - root.size() - below.size(), 'd');
+    fs::create_directory_symlink(installation.root() / "db", databasePath);
+    std::ofstream(installation.root() / "config" / "DB.cfg", std::ios::binary)
+        << std::regex_replace(dbCfg, std::regex((installation.root() / "db").string()),
+                              databasePath.string());
+    const RunResult run = installation.Convert("long.Z2P", ShortJob());
+    if (length == 255) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(ProductFiles(installation), 2);
+      for (const char *product : {"ABC20040050300E_FLUS01.CSV", "ABC20040050300E_FLUS01.LBL"})
+        fs::remove(installation.Work() / product);
+      continue;
+    }
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out,
+              "long.Z2P  DB_ERROR: ERROR - dbZOLKGetFile - The path of the catalogue files of ABC "
+              "is longer than 255 characters: " +
+                  databasePath.string() + below + "!.\n\n");
+    EXPECT_EQ(ProductFiles(installation), 0);
+  }
+}
+
 // A record cut short after two good ones: the reader's error ends the conversion after the
 // first passes were written, and neither table nor label is left.
 TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {

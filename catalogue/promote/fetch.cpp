@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/status_protocol.h"
@@ -161,6 +162,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
   int c = servers->GetCurrentServer();
   int result = 0;
   DBPromoteStatus status = META_NOT_COPIED;
+  const int locksGivenUp = CatalogueLocksGivenUp();
   while (result == 0 && c != -1) {
     const char *server = servers->GetServerIPFromID(c);
     if (dbGetType() != DB_VEXOR && servers->IsSQL(c) != 1) {
@@ -170,6 +172,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
     if (status == META_NOT_COPIED) result = PromoteMetaForSource_EXTERNAL(server, key);
     if (result == 0) c = servers->NextAfterFailure(c);
   }
+  if (result == 0 && CatalogueLocksGivenUp() > locksGivenUp) catalogueDataLockedOut_ = true;
   return result;
 }
 

@@ -71,9 +71,11 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
     if (file && keepFetched_) {
       file->KeepFetched();
     } else if (file) {
+      // Said with its cause and remedy: the run still succeeds, but a mark in the way (another
+      // user's in a sticky archive, most often) keeps every later run from settling the file.
       if (!file->MarkFetched())
-        std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run\n",
-                     entry->GetFName());
+        std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run: %s\n",
+                     entry->GetFName(), file->WhyNotMarked().c_str());
       if (file->Use()) shared_.push_back(std::move(file));
     } else {
       entry->SetFetched();  // no lock file can be made there: this job removes it alone

@@ -73,6 +73,8 @@ char *CfgGetPath(const char *name, ...);
 // the node from the project down (all of them for a node less deep). Null when the item has no
 // value or the path exceeds CFG_PATH_MAX (reported on stderr). Overwritten by the next call.
 char *CfgPath(StrHierNode *node, const char *name, int levels);
+// The path CfgPath answers, whatever its length, into whole: false when the item has no value.
+bool CfgPathWhole(StrHierNode *node, const char *name, int levels, std::string *whole);
 // The stem of a virtual-instrument node's dBase catalogue files: CfgPath(node, "DatabasePath",
 // 3) followed by "/Database/" and the name of the node's parent. Null when the node has no
 // DatabasePath or parent, or the stem exceeds CFG_PATH_MAX. Overwritten by the next call.

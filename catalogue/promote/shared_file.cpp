@@ -456,7 +456,9 @@ bool SharedFile::MarkFetched() {
 }
 
 std::string SharedFile::WhyNotMarked() const {
-  struct stat mark;
+  struct stat file, mark;
+  if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+    return "the fetch left no plain file at its name";
   if (lstat(markPath_.c_str(), &mark) != 0)
     return "its mark " + markPath_ + " cannot be made (" + std::strerror(markError_) + ")";
   const std::string owner = UserName(mark.st_uid);

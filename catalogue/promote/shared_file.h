@@ -85,8 +85,9 @@ class SharedFile {
   // After this run fetched the file: keeps its identity and makes the mark name it. False when
   // no mark names it: the file is then removed only if this run is its last user.
   bool MarkFetched();
-  // Why MarkFetched found no mark to name the file, for the run's message: what lies at the
-  // mark's name and whose it is, why it cannot be replaced, and what an administrator does.
+  // Why MarkFetched answered false, for the run's message: the fetch left no plain file, or
+  // what lies at the mark's name and whose it is, why it cannot be replaced, and what an
+  // administrator does.
   std::string WhyNotMarked() const;
   // After this run fetched the file to keep it on line for good: the mark that the fetch began
   // goes, and the file stays like a file on line before any run.

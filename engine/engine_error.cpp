@@ -94,7 +94,10 @@ const char *TextOf(const EngineText (&texts)[N], int16_t code) {
 
 const char *EngineTextOf(int16_t code) { return TextOf(kEngineTexts, code); }
 
-bool IsCatalogueCode(int code) { return code >= -1020 && code <= -1000; }
+// The catalogue's range, and its -1170 (no path item for the source, or none that fits), which
+// has no text of its own: the cause the catalogue recorded says what to mend, where the bare
+// code would say nothing.
+bool IsCatalogueCode(int code) { return (code >= -1020 && code <= -1000) || code == DB_NO_PATH; }
 bool IsReaderCode(int code) { return code >= -461 && code <= -1; }
 bool IsKeboCode(int code) { return code >= -612 && code <= -500; }
 

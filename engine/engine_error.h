@@ -2,10 +2,10 @@
 // user sees: the job file's base name, two blanks, the text of the code from the subsystem that
 // owns it (catalogue, ZOLK reader, KEBO reader, or the engine's own table), two newlines.
 //
-// Owners by code: -1020 to -1000 the catalogue ("DB_ERROR: <text>."), -461 to -1 the ZOLK
-// reader (also the catalogue's name codes -149 to -145), -612 to -500 the KEBO reader; every
-// other code the engine's table, where a code without a text reads "Error code <code> not
-// found.". Code -479 is the only warning; every other code is fatal.
+// Owners by code: -1020 to -1000 and -1170 the catalogue ("DB_ERROR: <text>.", the failure it
+// recorded), -461 to -1 the ZOLK reader (also the catalogue's name codes -149 to -145), -612 to
+// -500 the KEBO reader; every other code the engine's table, where a code without a text reads
+// "Error code <code> not found.". Code -479 is the only warning; every other code is fatal.
 //
 // The object is made on the heap and thrown as a pointer by ZOLKtoPDSdata::processErrorCode in
 // the window; whoever catches it deletes it.

@@ -6,6 +6,7 @@
 
 #include "catalogue/db/db.h"
 #include "catalogue/db/lock_wait.h"
+#include "catalogue/promote/promote.h"
 #include "engine/engine_error.h"
 #include "engine/job.h"
 
@@ -14,12 +15,18 @@ int ZOLKtoPDSdata::processErrorCode(int code, int freeMemory) {
   // of that lock: it is named as the failure, not what the step made of the failed look-up
   // (such as a KEBO answer for a source whose names could not be read).
   if (code != Z2P_QVT_RATE_WARNING && CatalogueLockGivenUp()) code = DB_LOCK_GIVEN_UP;
-  // A span found without rows after a lock was given up (a mirror's, whose rows would have
-  // filled it) lacks them because of the lock: "No data found" would tell the user there are
-  // none.
-  if (code == Z2P_NOTHING_CATALOGUED && CatalogueLockGivenUpInConversion()) code = DB_LOCK_GIVEN_UP;
+  // A span found without rows after a listing's mirror gave up a lock and nobody else answered
+  // for the span lacks them because of the lock: "No data found" would tell the user there are
+  // none. A lock given up anywhere else, or a span answered after it, says nothing of the rows.
+  if (code == Z2P_NOTHING_CATALOGUED && CatalogueDataLockedOut()) code = DB_LOCK_GIVEN_UP;
   return processError(
       std::make_unique<ZOLKtoPDSerror>(static_cast<int16_t>(code), fileName_.c_str()), freeMemory);
+}
+
+bool ZOLKtoPDSdata::CatalogueDataLockedOut() const {
+  for (const std::unique_ptr<Promote> &promote : promoteLists_)
+    if (promote->CatalogueDataLockedOut()) return true;
+  return false;
 }
 
 void ZOLKtoPDSdata::processWriteError(int code, int error) {

@@ -147,6 +147,9 @@ class ZOLKtoPDSdata : public Document {
  private:
   // processErrorCode's end for an error made.
   int processError(std::unique_ptr<ZOLKtoPDSerror> error, int freeMemory);
+  // Whether a listing of this conversion got no answer for a source's catalogue data after its
+  // mirror gave up a catalogue lock (Promote::CatalogueDataLockedOut).
+  bool CatalogueDataLockedOut() const;
 
   ZolkTimePtr timeData_;
   std::unique_ptr<PDS_Data> fileAttData_;

@@ -3,6 +3,9 @@
 // its nodes, and the look-ups that answer from the nearest node holding an item. Read once by
 // CfgInit; the hierarchy lives until the process ends.
 #pragma once
+
+#include <string>
+
 #include "catalogue/config/config_parser.h"
 #include "catalogue/config/item_value.h"
 #include "catalogue/util/linklist.h"
@@ -70,10 +73,15 @@ char *CfgGetPath(const char *name, ...);
 // the node from the project down (all of them for a node less deep). Null when the item has no
 // value or the path exceeds CFG_PATH_MAX (reported on stderr). Overwritten by the next call.
 char *CfgPath(StrHierNode *node, const char *name, int levels);
+// The path CfgPath answers, whatever its length, into whole: false when the item has no value.
+bool CfgPathWhole(StrHierNode *node, const char *name, int levels, std::string *whole);
 // The stem of a virtual-instrument node's dBase catalogue files: CfgPath(node, "DatabasePath",
 // 3) followed by "/Database/" and the name of the node's parent. Null when the node has no
 // DatabasePath or parent, or the stem exceeds CFG_PATH_MAX. Overwritten by the next call.
 char *DbfFile(StrHierNode *node);
+// The stem DbfFile answers, whatever its length, into stem: false when the node has no
+// DatabasePath or parent.
+bool DbfStem(StrHierNode *node, std::string *stem);
 // The index-th value of item name in the node's own block; null when absent.
 char *ValueFromItem(StrHierNode *node, const char *name, int index);
 

@@ -97,10 +97,10 @@ static char *KeepPath(char (&buffer)[CFG_PATH_MAX + 1], const std::string &text,
   return buffer;
 }
 
-// The path of item name for node (see CfgPath), or none.
-static bool BuildPath(StrHierNode *node, const char *name, int levels, std::string &path) {
+bool CfgPathWhole(StrHierNode *node, const char *name, int levels, std::string *whole) {
   const char *value = CfgItem(node, name, 0);
   if (!value) return false;
+  std::string &path = *whole;
   path = value;
   if (!path.empty() && path.back() == '%') {
     path.pop_back();
@@ -117,7 +117,7 @@ static bool BuildPath(StrHierNode *node, const char *name, int levels, std::stri
 char *CfgPath(StrHierNode *node, const char *name, int levels) {
   static char buffer[CFG_PATH_MAX + 1];
   std::string path;
-  return BuildPath(node, name, levels, path) ? KeepPath(buffer, path, "CfgPath") : nullptr;
+  return CfgPathWhole(node, name, levels, &path) ? KeepPath(buffer, path, "CfgPath") : nullptr;
 }
 
 char *CfgGetPath(const char *name, ...) {
@@ -129,15 +129,21 @@ char *CfgGetPath(const char *name, ...) {
   va_end(args);
   StrHierNode *node = n > 0 ? SourceByNames(CfgProjects(), names, n) : nullptr;
   std::string path;
-  return BuildPath(node, name, CFG_LEVELS - 1, path) ? KeepPath(buffer, path, "CfgGetPath")
-                                                     : nullptr;
+  return CfgPathWhole(node, name, CFG_LEVELS - 1, &path) ? KeepPath(buffer, path, "CfgGetPath")
+                                                         : nullptr;
+}
+
+bool DbfStem(StrHierNode *node, std::string *stem) {
+  std::string path;
+  if (!node || !node->parent || !CfgPathWhole(node, "DatabasePath", 3, &path)) return false;
+  *stem = path + "/Database/" + node->parent->name;
+  return true;
 }
 
 char *DbfFile(StrHierNode *node) {
   static char buffer[CFG_PATH_MAX + 1];
-  std::string path;
-  if (!node || !node->parent || !BuildPath(node, "DatabasePath", 3, path)) return nullptr;
-  return KeepPath(buffer, path + "/Database/" + node->parent->name, "DbfFile");
+  std::string stem;
+  return DbfStem(node, &stem) ? KeepPath(buffer, stem, "DbfFile") : nullptr;
 }
 
 StrHierNode *CfgStrHier(int n, ...) {

@@ -14,6 +14,7 @@ const int kDefaultBoundSeconds = 300;
 double waited = 0;
 bool reportedSpent = false;
 bool statementGaveUp = false;
+int givenUpCount = 0;
 std::string givenUpLock;
 
 // The seconds of text: only digits, with no sign, blank, point, exponent or base prefix, and
@@ -72,6 +73,7 @@ void CatalogueLockWaited(double seconds) {
 
 void CatalogueLockWaitGivesUp(const std::string &what) {
   statementGaveUp = true;
+  ++givenUpCount;
   givenUpLock = what;
   if (reportedSpent) return;
   reportedSpent = true;
@@ -85,7 +87,7 @@ void CatalogueStatementBegins() { statementGaveUp = false; }
 
 bool CatalogueLockGivenUp() { return statementGaveUp; }
 
-bool CatalogueLockGivenUpInConversion() { return reportedSpent; }
+int CatalogueLocksGivenUp() { return givenUpCount; }
 
 const char *CatalogueLockGivenUpText() {
   static std::string text;
@@ -99,4 +101,5 @@ void CatalogueLockWaitReset() {
   waited = 0;
   reportedSpent = false;
   statementGaveUp = false;
+  givenUpCount = 0;
 }

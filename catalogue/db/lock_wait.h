@@ -35,8 +35,9 @@ void CatalogueLockWaitGivesUp(const std::string &what);
 void CatalogueStatementBegins();
 // Whether the last catalogue statement gave up a lock.
 bool CatalogueLockGivenUp();
-// Whether a statement of the conversion gave up a lock.
-bool CatalogueLockGivenUpInConversion();
+// How many statements of the conversion gave up a lock: a step that compares the count before
+// and after it knows whether a lock was given up meanwhile.
+int CatalogueLocksGivenUp();
 // The text of the failure to get the lock given up last: the lock, and the bound spent.
 const char *CatalogueLockGivenUpText();
 // The window starts or ends a conversion: the time waited, the report of the bound spent and the

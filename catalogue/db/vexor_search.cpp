@@ -106,12 +106,29 @@ int path_too_long() {
   return DB_PATH_TOO_LONG;
 }
 
+// Records why node has no path of item, which names the source's files, where a configuration
+// look-up answered none: the item has no value (whole is null), or the path it makes is longer
+// than the configuration's paths may be, which is said with the path, since a stem too long
+// for the catalogue's path buffers would otherwise pass for a missing item. DB_NO_PATH.
+int no_path(StrHierNode *node, const char *item, const char *files, const std::string *whole) {
+  if (whole)
+    vexor_record_error(
+        "ERROR - dbZOLKGetFile - The path of the %s of %s is longer than %d characters: %s!", files,
+        node->name, CFG_PATH_MAX, whole->c_str());
+  else
+    vexor_record_error("ERROR - dbZOLKGetFile - No %s for the source!", item);
+  return DB_NO_PATH;
+}
+
+// no_path for a path item of node (its levels appended as CfgPath appends them).
+int no_path_of_item(StrHierNode *node, const char *item, int levels, const char *files) {
+  std::string whole;
+  return no_path(node, item, files, CfgPathWhole(node, item, levels, &whole) ? &whole : nullptr);
+}
+
 int real_time_file_name(StrHierNode *node, DbFileType type, char *path) {
   const char *directory = CfgPath(node, "RealTimePath", 4);
-  if (!directory) {
-    vexor_record_error("ERROR - dbZOLKGetFile - No RealTimePath for the source!");
-    return DB_NO_PATH;
-  }
+  if (!directory) return no_path_of_item(node, "RealTimePath", 4, "real-time files");
   int length =
       std::snprintf(path, DB_PATH_SIZE, "%s/%s%c", directory, node->name, dbKindLetter(type));
   return length >= 0 && length < DB_PATH_SIZE ? 1 : path_too_long();
@@ -123,7 +140,7 @@ int file_directory(StrHierNode *node, const char *extension, std::string *direct
   const char *value = nullptr;
   if (extension[0] == '\0') {
     value = CfgPath(node, "PostTimePath", 4);
-    if (!value) vexor_record_error("ERROR - dbZOLKGetFile - No PostTimePath for the source!");
+    if (!value) return no_path_of_item(node, "PostTimePath", 4, "archive's files");
   } else {
     value = std::getenv("USER_DATA");
     if (!value) value = GetHomeDirectory();
@@ -200,8 +217,9 @@ int get_file_name(DataKey key, DbTimeRecord begin, int endYear, int endDay, int 
 
   const char *stem = DbfFile(node);
   if (!stem) {
-    vexor_record_error("ERROR - dbZOLKGetFile - No DatabasePath for the source!");
-    return DB_NO_PATH;
+    std::string whole;
+    return no_path(node, "DatabasePath", "catalogue files",
+                   DbfStem(node, &whole) ? &whole : nullptr);
   }
   int table = 0, index = 0;
   if (!open_catalogue(stem, type == _I_ ? "I" : "HD", &table, &index)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "catalogue/db/lock_wait.h"
 #include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/promote.h"
 #include "catalogue/promote/status_protocol.h"
@@ -70,9 +71,11 @@ int Promote::PromoteSingleEntry(int index, Entry *entry, int source) {
     if (file && keepFetched_) {
       file->KeepFetched();
     } else if (file) {
+      // Said with its cause and remedy: the run still succeeds, but a mark in the way (another
+      // user's in a sticky archive, most often) keeps every later run from settling the file.
       if (!file->MarkFetched())
-        std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run\n",
-                     entry->GetFName());
+        std::fprintf(stderr, "Promote: %s cannot be marked as fetched by a run: %s\n",
+                     entry->GetFName(), file->WhyNotMarked().c_str());
       if (file->Use()) shared_.push_back(std::move(file));
     } else {
       entry->SetFetched();  // no lock file can be made there: this job removes it alone
@@ -161,6 +164,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
   int c = servers->GetCurrentServer();
   int result = 0;
   DBPromoteStatus status = META_NOT_COPIED;
+  const int locksGivenUp = CatalogueLocksGivenUp();
   while (result == 0 && c != -1) {
     const char *server = servers->GetServerIPFromID(c);
     if (dbGetType() != DB_VEXOR && servers->IsSQL(c) != 1) {
@@ -170,6 +174,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
     if (status == META_NOT_COPIED) result = PromoteMetaForSource_EXTERNAL(server, key);
     if (result == 0) c = servers->NextAfterFailure(c);
   }
+  if (result == 0 && CatalogueLocksGivenUp() > locksGivenUp) catalogueDataLockedOut_ = true;
   return result;
 }
 

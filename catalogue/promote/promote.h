@@ -102,6 +102,9 @@ class Promote {
   int PromoteMeta();
   // Fetches the catalogue data of key from the servers of source: 1 or 0.
   int PromoteMetaForSource(DataKey key, int source);
+  // Whether a fetch of catalogue data (PromoteMetaForSource) got no answer after a mirror of it
+  // gave up a catalogue lock: the rows the lock kept out may be missing from the catalogue.
+  bool CatalogueDataLockedOut() const { return catalogueDataLockedOut_; }
   // Runs the meta fetch program once: 1 when it exited with status 0.
   int PromoteMetaForSource_EXTERNAL(const char *server, DataKey key);
   // Copies the catalogue rows of one source in the job's span from the remote catalogue (the
@@ -254,6 +257,7 @@ class Promote {
   bool rowsFound_ = false;         // a listing query found rows of the current source in the span
   std::string incompleteListing_;  // IncompleteListing
   bool keepFetched_ = false;
+  bool catalogueDataLockedOut_ = false;              // CatalogueDataLockedOut
   bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +224,15 @@ std::string MoveToFreeName(const std::string &from, const std::string &base) {
   return "";
 }
 
+// The name of the user uid, as messages name users: "user <name>", else "user <uid>".
+std::string UserName(uid_t uid) {
+  struct passwd entry, *found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return std::string("user ") + found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
 // Writes a line made beforehand on standard error (in a signal handler too).
 void Say(const std::string &line) {
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;
@@ -304,10 +314,14 @@ bool SharedFile::CreateMark(const char *text) {
     RemoveMark();  // a mark of a file gone, or of the fetch that ended as this one began
     fd = open(markPath_.c_str(), flags, 0644);
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    markError_ = errno;
+    return false;
+  }
   fchmod(fd, 0644);  // the other users' runs read it
   const ssize_t length = static_cast<ssize_t>(std::strlen(text));
   if (write(fd, text, static_cast<size_t>(length)) != length) {
+    markError_ = errno;
     unlink(markPath_.c_str());
     close(fd);
     return false;
@@ -439,6 +453,35 @@ bool SharedFile::MarkFetched() {
   if (markFd_ >= 0) close(markFd_);
   markFd_ = -1;
   return written;
+}
+
+std::string SharedFile::WhyNotMarked() const {
+  struct stat file, mark;
+  if (lstat(path_.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+    return "the fetch left no plain file at its name";
+  if (lstat(markPath_.c_str(), &mark) != 0)
+    return "its mark " + markPath_ + " cannot be made (" + std::strerror(markError_) + ")";
+  const std::string owner = UserName(mark.st_uid);
+  MarkFile written;
+  std::string what = markPath_;
+  if (!written.Read(markPath_.c_str()))
+    what += ", which no run wrote (" + owner + "'s),";
+  else if (written.fetching)
+    what += ", the mark of a fetch by " + owner + " that never ended,";
+  else
+    what += ", " + owner + "'s mark of another file,";
+  // Another user's file in a sticky directory is what runs of this user most often meet there.
+  const std::string directory = path_.substr(0, path_.rfind('/') + 1);
+  struct stat dir;
+  const bool sticky = stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+                      mark.st_uid != geteuid() && dir.st_uid != geteuid();
+  const std::string why =
+      sticky ? "the directory is sticky: only " + owner + " or an administrator may remove it"
+             : std::strerror(markError_);
+  return what + " is in the way and cannot be replaced (" + why +
+         "); an administrator removes it once no run of " + owner +
+         " fetches the file: until then, the file stays on line when a run other than the one "
+         "that fetched it uses it last";
 }
 
 void SharedFile::KeepFetched() {

@@ -85,6 +85,10 @@ class SharedFile {
   // After this run fetched the file: keeps its identity and makes the mark name it. False when
   // no mark names it: the file is then removed only if this run is its last user.
   bool MarkFetched();
+  // Why MarkFetched answered false, for the run's message: the fetch left no plain file, or
+  // what lies at the mark's name and whose it is, why it cannot be replaced, and what an
+  // administrator does.
+  std::string WhyNotMarked() const;
   // After this run fetched the file to keep it on line for good: the mark that the fetch began
   // goes, and the file stays like a file on line before any run.
   void KeepFetched();
@@ -162,6 +166,7 @@ class SharedFile {
   std::string markPath_;
   int fd_;
   int markFd_ = -1;         // the mark this run made, while its fetch runs
+  int markError_ = 0;       // errno of the last mark that could not be made
   bool fetching_ = false;   // this run's fetch began and the file is not marked yet
   Found before_ = {};       // what lay at the file's name when the fetch began
   bool partLeft_ = false;   // a part of this run's fetch could not be removed

@@ -64,7 +64,6 @@ TEST(EngineErrorMessage, EveryRangeTakesItsOwnersTextBehindTheBaseName) {
       {-613, "Error code -613 not found."},
       {-999, "Error code -999 not found."},
       {-1021, "Error code -1021 not found."},
-      {-1170, "Error code -1170 not found."},
       {0, "Error code 0 not found."},
       {5, "Error code 5 not found."},
       // The catalogue, in its own form.
@@ -72,6 +71,8 @@ TEST(EngineErrorMessage, EveryRangeTakesItsOwnersTextBehindTheBaseName) {
       {-1012, "DB_ERROR: ERROR - Path of the catalogue file is too long!."},
       {-1000, std::string("DB_ERROR: ") + db_msgs(-1000) + "."},
       {-1020, std::string("DB_ERROR: ") + db_msgs(-1020) + "."},
+      // -1170 has no text of its own: the cause the catalogue recorded says what failed.
+      {-1170, std::string("DB_ERROR: ") + db_msgs(-1170) + "."},
       // The ZOLK reader, with the catalogue's name codes.
       {-1, "IR_RESET_HEADER: NO MEMORY FOR CAL. SET SIZE ARRAY."},
       {-48, "READ_DREC: ATTEMPTED READ ON UNOPENED FILES."},

@@ -237,6 +237,47 @@ TEST(Failures, ARangeWithoutCatalogueEntryEndsWithItsMessageAndStatus255) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
+// A path the configuration makes (the catalogue files' stem, the archive directory) at the
+// longest it may be (255 characters) and one character past it: the first converts, the second
+// fails with a message that names the path and its limit, not a bare status code nor a missing
+// item. The directory above goes by a long name, a link to the installation's.
+TEST(Failures, AConfiguredPathPastItsLimitFailsNamingThePath) {
+  const struct {
+    const char *directory;  // below the installation's root
+    const char *below;      // what the configuration appends to it
+    const char *files;      // as the message names them
+  } cases[] = {{"db", "/SPACE/M1/E1/Database/INS", "catalogue files"},
+               {"post", "/SPACE/M1/E1/INS", "archive's files"}};
+  for (const auto &c : cases) {
+    Installation installation;
+    installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+    const std::string dbCfg = FileText(installation.root() / "config" / "DB.cfg");
+    const std::string root = installation.root().string() + "/";
+    const std::string below = c.below;
+    for (size_t length : {255u, 256u}) {
+      SCOPED_TRACE(std::string(c.files) + ", " + std::to_string(length) + " characters");
+      const fs::path linked = root + std::string(length - root.size() - below.size(), 'd');
+      fs::create_directory_symlink(installation.root() / c.directory, linked);
+      std::ofstream(installation.root() / "config" / "DB.cfg", std::ios::binary)
+          << std::regex_replace(dbCfg, std::regex(root + c.directory + "\\b"), linked.string());
+      const RunResult run = installation.Convert("long.Z2P", ShortJob());
+      fs::remove(linked);
+      if (length == 255) {
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(ProductFiles(installation), 2);
+        for (const char *product : {"ABC20040050300E_FLUS01.CSV", "ABC20040050300E_FLUS01.LBL"})
+          fs::remove(installation.Work() / product);
+        continue;
+      }
+      EXPECT_EQ(run.status, 255);
+      EXPECT_EQ(run.out, "long.Z2P  DB_ERROR: ERROR - dbZOLKGetFile - The path of the " +
+                             std::string(c.files) + " of ABC is longer than 255 characters: " +
+                             linked.string() + below + "!.\n\n");
+      EXPECT_EQ(ProductFiles(installation), 0);
+    }
+  }
+}
+
 // A record cut short after two good ones: the reader's error ends the conversion after the
 // first passes were written, and neither table nor label is left.
 TEST(Failures, AFatalErrorMidWayLeavesNoProduct) {

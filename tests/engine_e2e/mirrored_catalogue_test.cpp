@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
+#include "tests/support/processes.h"
 #include "tools/fixtures/immutable_file.h"
 #include "tools/fixtures/mariadb_test_server.h"
 #include "tools/fixtures/sample_installation.h"
@@ -510,6 +512,77 @@ TEST_P(MirroredCatalogue, AHeldCatalogueLockIsReportedAndBounded) {
       << run.err;
   EXPECT_NE(run.status, 0) << run.out << run.err;
   EXPECT_EQ(Products(dir).size(), 0u);
+}
+
+// A mirror that gives up the catalogue's lock (another process holds it past the bound of 2 s:
+// on SQLite a write transaction, on MySQL the mirror's named lock) leaves ELEC's day to the
+// catalogue fetch program, once the holder has let go: when that answers with ELEC's rows the
+// job converts the whole day; when it answers with none the job finds no data, as over any span
+// without rows; only when it fails too is the lock the job's failure.
+TEST_P(MirroredCatalogue, AMirrorsLockGivenUpFailsTheJobOnlyWhenNobodyElseAnswers) {
+  const fs::path file = SqliteCatalogueFile(Home() / "data");
+  const std::string lock = IsMySQL() ? "the MySQL catalogue's lock 'ZOLKtoPDS mirror into zolk'"
+                                     : "the lock of the SQLite catalogue " + file.string();
+  std::vector<CatalogueEntry> elec;
+  for (const CatalogueEntry &entry : sample_->catalogue().entries)
+    if (entry.dataKey == elecKey_) elec.push_back(entry);
+  const fs::path store = sample_->root() / "lock-store" / "ESA";
+  fs::create_directories(store.parent_path());
+  WriteCataloguePair(store.string(), elec);
+  const struct {
+    const char *fetchProgram;
+    RunEnvironment env;
+  } cases[] = {{"answers with ELEC's rows", {{"OSTREL_STORE_CATALOGUE", store.string()}}},
+               {"answers with no rows", {{"OSTREL_ROWS", "none"}}},
+               {"fails", {{"OSTREL_FAIL_SERVERS", "127.0.0.1"}}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("the catalogue fetch program ") + c.fetchProgram);
+    ASSERT_EQ(WriteLocal(withoutElec_), "");
+    sqlite3 *holder = nullptr;
+    MYSQL *server = nullptr;
+    std::string problem, value;
+    if (IsMySQL()) {
+      server = ConnectTestServerAdmin(TestServer::Local, &problem);
+      ASSERT_NE(server, nullptr) << problem;
+      ASSERT_TRUE(QueryFirstValue(server, "SELECT GET_LOCK('ZOLKtoPDS mirror into zolk', 0)",
+                                  &value, &problem))
+          << problem;
+    } else {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    RunEnvironment env = c.env;
+    env["ORMAK_CATALOGUE_LOCK_WAIT"] = "2";
+    const fs::path dir = RunDir(BackEnd() + "-gave-up-" + c.fetchProgram, "", "");
+    const pid_t pid = Start(dir, BackEnd(), env);
+    ASSERT_GT(pid, 0);
+    // The holder lets go as soon as the mirror has given up, before the catalogue fetch program
+    // (which waits for the lock on its own terms) writes.
+    process_test::WaitUntil(
+        [&] { return FileText(dir / "run.err").find("giving up") != std::string::npos; }, pid);
+    if (server) {
+      QueryFirstValue(server, "DO RELEASE_LOCK('ZOLKtoPDS mirror into zolk')", &value, &problem);
+      mysql_close(server);
+    } else {
+      sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(holder);
+    }
+    const RunResult run = FinishProgram(pid, dir);
+    // Standard output ends with the job's failure, after the mirror's line on its transaction.
+    RunResult failure = run;
+    failure.out = run.out.substr(std::min(run.out.rfind("elec.Z2P  "), run.out.size()));
+    if (c.env.count("OSTREL_STORE_CATALOGUE")) {
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_TRUE(Products(dir) == alone_) << "the products differ from the whole catalogue's";
+    } else if (c.env.count("OSTREL_ROWS")) {
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_EQ(failure.out, std::string("elec.Z2P  ") + kNoDataFound + "\n\n") << run.out;
+      EXPECT_EQ(Products(dir).size(), 0u);
+    } else {
+      ExpectLockGivenUp(failure, "elec.Z2P", lock, 2);
+      EXPECT_EQ(Products(dir).size(), 0u);
+    }
+  }
 }
 
 // A mirror into the MySQL catalogue meets a table another client holds: the local record table

@@ -264,6 +264,48 @@ TEST(SharedArchive, AnotherUsersUnfinishedFetchInAStickyArchive) {
   umask(previousMask);
 }
 
+// In a sticky archive another user's run, killed before its fetch program wrote anything, left
+// only its "fetching" mark of the header. A run of this user fetches the header and converts,
+// but cannot replace that mark: standard error says so, naming the mark, whose it is, why it
+// stays and what an administrator does; the mark stays as it was.
+TEST(SharedArchive, AnotherUsersStaleMarkInAStickyArchiveIsNamedWithItsRemedy) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as a second user needs root";
+  const uid_t kFirstUser = kOtherUser - 1;
+  const mode_t previousMask = umask(022);
+  Installation installation;
+  WriteSource(installation, true, 30);
+  const fs::path program = OpenToOtherUser(installation, 01777);
+  const fs::path header = installation.Archive() / "ABC20040050000H";
+  const fs::path mark = installation.Archive() / ".ABC20040050000H.fetched";
+  std::ofstream(mark) << "fetching\n";
+  ASSERT_EQ(chown(mark.c_str(), kFirstUser, kFirstUser), 0);
+  const fs::path dir = installation.root() / "other";
+  WriteRunDirectory(dir, "stale.Z2P");
+
+  const RunResult run =
+      FinishAsOtherUser(StartAsOtherUser(program, dir, dir / "scratch", {"-FName", "stale"},
+                                         installation.Environment({{"STANDIN_LOG", ""}})),
+                        dir / "scratch");
+  umask(previousMask);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(dir / kTable));
+  const std::string owner = "user " + std::to_string(kFirstUser);
+  EXPECT_NE(run.err.find("Promote: " + header.string() + " cannot be marked as fetched by a run: " +
+                         mark.string() + ", the mark of a fetch by " + owner +
+                         " that never ended, is in the way and cannot be replaced (the directory "
+                         "is sticky: only " +
+                         owner +
+                         " or an administrator may remove it); an administrator removes "
+                         "it once no run of " +
+                         owner + " fetches the file"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(FileText(mark), "fetching\n");
+  struct stat markAfter;
+  ASSERT_EQ(stat(mark.c_str(), &markAfter), 0);
+  EXPECT_EQ(markAfter.st_uid, kFirstUser);
+}
+
 // A run ended while its fetch program runs (slowed down to a second a file): killed, or ended by
 // a termination signal. The fetch program gets SIGTERM and removes its private copy, so neither
 // the file nor a part of it ever lands in the archive; a run ended by a signal returns only once

@@ -16,8 +16,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,36 @@ TEST_P(SampleWindow, EachConversionWaitsTheWholeBoundForAHeldLockAndNamesIt) {
   const std::string status = TakeMessage("Status");
   EXPECT_EQ(status.rfind("The file ", 0), 0u) << status;
   EXPECT_NE(status.find(".CSV has been generated."), std::string::npos) << status;
+}
+
+// The dBase catalogue's files under a path one character past the longest the catalogue takes
+// (255): the conversion of a sample job fails, and the "Error Encountered" dialog names the path
+// and its limit, as standard output does in batch mode, not a bare status code.
+TEST_P(SampleWindow, ACataloguePathPastItsLimitIsNamedInTheErrorDialog) {
+  if (GetParam().type != DB_VEXOR) GTEST_SKIP() << "the SQL catalogues keep no catalogue files";
+  const fs::path dbCfg = Home() / "config" / "DB.cfg";
+  const std::string sampleDbCfg = e2e::FileText(dbCfg);
+  const std::string above = (Home() / "data").string() + "/";
+  const std::string below = "/DEMO/ORBITER/PLASMA/Database/ESA";
+  const std::string databasePath = above + std::string(256 - above.size() - below.size(), 'd');
+  std::ofstream(dbCfg, std::ios::binary)
+      << std::regex_replace(sampleDbCfg, std::regex("\\$ORMAK_HOME/data/catalogue"), databasePath);
+  UseInstallation(Environment(), Work());  // the configuration read afresh
+  Press("openButton2");
+  Choose("Open File", (Work() / "elec.Z2P").string());
+  guitest::TakeErrors();
+  testing::internal::CaptureStderr();
+  PressButton("*do_Button");
+  const std::string message = TakeMessage("Error Encountered");
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::ofstream(dbCfg, std::ios::binary) << sampleDbCfg;
+  UseInstallation(Environment(), Work());
+  EXPECT_TRUE(window_test::IsWrappedFrom(
+      message,
+      "elec.Z2P  DB_ERROR: ERROR - dbZOLKGetFile - The path of the catalogue files of ELEC is "
+      "longer than 255 characters: " +
+          databasePath + below + "!.\n\n"))
+      << message << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SampleWindow, ::testing::ValuesIn(kBackEnds),

@@ -494,9 +494,12 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
         Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer, &incomplete);
     EXPECT_EQ((std::vector<Args>{ostrel}), harness::ReadCalls(CallLog()));
     EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+    // Which of the two failed, and why.
     const std::string unchecked =
         "Promote: the catalogue rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00 cannot be "
-        "checked: no remote catalogue answered and the catalogue fetch program failed\n";
+        "checked: the remote catalogue on 127.0.0.2 did not answer (MirrorDatabase::"
+        "MirrorDatabase(): mysql_real_connect - Can't connect to server on '127.0.0.2' (115)); "
+        "the catalogue fetch program on 127.0.0.2 exited with status 1\n";
     if (fetchFails) {
       EXPECT_EQ(-1, answer);
       EXPECT_NE(std::string::npos, printed.err.find(unchecked)) << printed.err;
@@ -607,8 +610,8 @@ TEST_P(MirrorEngines, ARecordCountingMoreRowsThanAreLeftIsAskedAgainOrFailsTheLi
   EXPECT_EQ(
       "The catalogue holds rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00, but cannot say "
       "whether they are all there are: rows that its record of the spans asked of a remote "
-      "catalogue counts there have gone from it, and neither a remote catalogue nor the catalogue "
-      "fetch program answered for it now.",
+      "catalogue saw there have gone from it or changed, and neither a remote catalogue nor the "
+      "catalogue fetch program answered for it now.",
       incomplete);
   EXPECT_NE(std::string::npos, printed.err.find("cannot be checked")) << printed.err;
 }

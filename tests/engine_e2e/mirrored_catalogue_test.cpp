@@ -16,7 +16,9 @@
 // finds no data, over every back end, and says its span cannot be checked. Two jobs over
 // overlapping spans started at once each convert their whole span, and a job never takes rows
 // committed with their record while it decides for the catalogue's own; a record counting more
-// rows than are left has its span asked again, or fails the job saying why. (This test holds
+// rows than are left has its span asked again, or fails the job saying why, and so does one of
+// whose rows one was removed or changed while another was added; a record of an earlier version
+// is checked by its count, and one whose count is no number counts for nothing. (This test holds
 // zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
 
@@ -516,9 +518,9 @@ TEST_P(MirroredCatalogue, AHeldCatalogueLockIsReportedAndBounded) {
 // locked (LOCK TABLES), the local entries' rows locked by another transaction (which the mirror's
 // writes wait for), the remote entries locked (LOCK TABLES on the remote server). With a bound of
 // 3 s the run gives up soon after, says what it waited for on standard error, and, the catalogue
-// fetch program failing too, ends without a product, the lock named as its failure on standard
-// output (not "No data found": the remote has ELEC's rows). A run that waited on would wait until
-// the holder lets go, after half a minute.
+// fetch program failing too, says which of the two failed and why, and ends without a product, the
+// lock named as its failure on standard output (not "No data found": the remote has ELEC's rows). A
+// run that waited on would wait until the holder lets go, after half a minute.
 TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
   if (!IsMySQL()) GTEST_SKIP() << "the SQLite catalogue's lock is the file's, tested above";
   const std::string local = "a lock of the MySQL catalogue zolk";
@@ -528,13 +530,24 @@ TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
     TestServer server;
     std::vector<std::string> holding;
     const std::string &lock;
+    const char *outcome;  // what became of the mirror, up to the failure's own words
   } cases[] = {
-      {"the record table locked", TestServer::Local, {"LOCK TABLES mirrored_spans WRITE"}, local},
+      {"the record table locked",
+       TestServer::Local,
+       {"LOCK TABLES mirrored_spans WRITE"},
+       local,
+       "was not asked: the local catalogue failed first (PromoteMetaForSource_MySQL() - "
+       "mirrored_spans: "},
       {"the entries' rows locked",
        TestServer::Local,
        {"START TRANSACTION", "SELECT COUNT(*) FROM hd_entries FOR UPDATE"},
-       local},
-      {"the remote entries locked", TestServer::Remote, {"LOCK TABLES hd_entries WRITE"}, remote},
+       local,
+       "answered, but the local catalogue did not take its rows (MirrorDatabase::LocalAddRow() - "},
+      {"the remote entries locked",
+       TestServer::Remote,
+       {"LOCK TABLES hd_entries WRITE"},
+       remote,
+       "failed (MirrorDatabase::RemoteExecute(): "},
   };
   SqlCatalogue withRecords = withoutElec_;  // the record table made, with another source's record
   withRecords.mirroredSpans = {{elecKey_ + 1, {2004, 1, 0}, {2004, 1, 0}, 0, "127.0.0.1"}};
@@ -556,6 +569,14 @@ TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
     const RunResult run = FinishProgram(pid, dir);
     EXPECT_LT(seconds, 20) << "the run waited on past the bound";
     ExpectLockGivenUp(run, "elec.Z2P", c.lock, 3);
+    // Standard error says which of the two failed, and why.
+    EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to 2004/007 "
+                           "23:59:59 cannot be checked: the remote catalogue on 127.0.0.1 " +
+                           std::string(c.outcome) +
+                           "Lock wait timeout exceeded; try restarting transaction); the catalogue "
+                           "fetch program on 127.0.0.1 exited with status 1\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(Products(dir).size(), 0u);
   }
 }

@@ -102,7 +102,7 @@ std::string Promote::WhyToAsk_SQL(DataKey key, const MirrorRecord &record) {
   std::vector<CatalogueSpan> vouching;
   bool failing = false;
   if (!VouchingSpans(key, record, JobSpan(), &vouching, &failing))
-    return std::string("the rows of its spans asked of a remote catalogue cannot be counted (") +
+    return std::string("the rows of its spans asked of a remote catalogue cannot be read (") +
            dbErrorMsg() + ")";
   if (UncoveredSpans(vouching, JobSpan()).empty()) return "";
   return failing ? "rows that its record of the spans asked of a remote catalogue saw there have "

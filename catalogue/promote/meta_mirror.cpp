@@ -269,16 +269,20 @@ DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const Remo
   return pairs != 0 ? META_COPIED : META_NO_ROWS;
 }
 
+// text without the line ends that close it.
+std::string OneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 // What became of the mirror from server that failed with text: whether the remote answered, and
 // which side failed, with the failure's own text.
-std::string MirrorFailure(const MirrorDatabase &mirror, const char *server, std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
+std::string MirrorFailure(const MirrorDatabase &mirror, const char *server,
+                          const std::string &failure) {
+  const std::string text = OneLine(failure);
   const std::string remote = std::string("the remote catalogue on ") + server;
-  if (!mirror.ConnectError().empty()) {
-    std::string reason = mirror.ConnectError();
-    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    return remote + " did not answer (" + reason + ")";
-  }
+  if (!mirror.ConnectError().empty())
+    return remote + " did not answer (" + OneLine(mirror.ConnectError()) + ")";
   if (text.rfind("MirrorDatabase::Remote", 0) == 0) return remote + " failed (" + text + ")";
   if (mirror.RemoteAnswered())
     return remote + " answered, but the local catalogue did not take its rows (" + text + ")";

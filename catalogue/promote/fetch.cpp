@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "catalogue/db/lock_wait.h"
@@ -163,6 +164,7 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
   CServer *servers = servers_[source].get();
   int c = servers->GetCurrentServer();
   int result = 0;
+  metaFailures_.clear();
   DBPromoteStatus status = META_NOT_COPIED;
   const int locksGivenUp = CatalogueLocksGivenUp();
   while (result == 0 && c != -1) {
@@ -178,16 +180,36 @@ int Promote::PromoteMetaForSource(DataKey key, int source) {
   return result;
 }
 
+namespace {
+
+// What became of a catalogue fetch program whose Process answer was status (not 0).
+std::string FetchProgramOutcome(int status) {
+  if (status == Promote::kSupervisorLost || status == -1) return "could not run to its end";
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+  return "failed";
+}
+
+}  // namespace
+
 int Promote::PromoteMetaForSource_EXTERNAL(const char *server, DataKey key) {
+  const std::string failed = std::string("the catalogue fetch program on ") + server + " ";
   HierarchyNames names;
-  if (!names.Load(key)) return 0;
+  if (!names.Load(key)) {
+    metaFailures_.push_back(failed + "was not run: the source has no names in the catalogue");
+    return 0;
+  }
   const char *command = names.Program("Ostrel");
-  if (!command) return 0;
+  if (!command) {
+    metaFailures_.push_back(failed + "was not run: no Ostrel item names it");
+    return 0;
+  }
   std::string begin = begin_.GetTimeStr(TIME_ARGUMENT);
   std::string end = end_.GetTimeStr(TIME_ARGUMENT);
   int status = Process(command, BasenameOf(command), server, begin.c_str(), end.c_str(),
                        names.project, names.mission, names.experiment, names.instrument,
                        names.virtualInstrument, static_cast<const char *>(nullptr));
+  if (status != 0) metaFailures_.push_back(failed + FetchProgramOutcome(status));
   return status == 0 ? 1 : 0;
 }
 

@@ -68,10 +68,10 @@ int Promote::BuildDBList_SQL(int flags, FileStatusType which, int limit) {
 // The space between one row's end and the next row's begin says nothing of rows missing (a row
 // ends where its file's data end, so rows never meet): what a remote answered for is known only
 // from the mirror's record. The record only adds asks: a source whose rows the mirror has copied
-// gets the parts of the span asked for that no record covers, or whose record counts more rows
-// than are left there (whatever is recorded, a table without rows in the span is asked for by
-// MakeList_SQL). A record that cannot be read says nothing of what was asked: the whole span is
-// asked.
+// gets the parts of the span asked for that no record covers, or whose record no longer holds:
+// a row it saw there has gone or changed, or fewer rows are left than it counts (whatever is
+// recorded, a table without rows in the span is asked for by MakeList_SQL). A record that cannot be
+// read says nothing of what was asked: the whole span is asked.
 //
 // The record and the rows listed after it are read in one consistent view of the catalogue,
 // kept until the listing ends or the catalogue is to be written: read at different moments, a
@@ -102,24 +102,30 @@ std::string Promote::WhyToAsk_SQL(DataKey key, const MirrorRecord &record) {
   std::vector<CatalogueSpan> vouching;
   bool failing = false;
   if (!VouchingSpans(key, record, JobSpan(), &vouching, &failing))
-    return std::string("the rows of its spans asked of a remote catalogue cannot be counted (") +
+    return std::string("the rows of its spans asked of a remote catalogue cannot be read (") +
            dbErrorMsg() + ")";
   if (UncoveredSpans(vouching, JobSpan()).empty()) return "";
-  return failing ? "rows that its record of the spans asked of a remote catalogue counts there "
-                   "have gone from it"
+  return failing ? "rows that its record of the spans asked of a remote catalogue saw there have "
+                   "gone from it or changed"
                  : "parts of the span were never asked of a remote catalogue";
 }
 
 // A span that had to be asked for and that no remote catalogue nor the catalogue fetch program
-// answered for is said to be unchecked, whatever becomes of the listing.
+// answered for is said to be unchecked, whatever becomes of the listing, with what became of
+// each attempt: which of the two failed, and why.
 void Promote::ReportUncheckedSpan(DataKey key) {
   const std::string begin = begin_.GetTimeStr(TIME_TEXT);
   const std::string end = end_.GetTimeStr(TIME_TEXT);
-  SetLastError(std::string("Promote: the catalogue rows of ") + dbVirtualName(key) + " from " +
-               begin + " to " + end +
-               " cannot be checked: no remote catalogue answered and the catalogue fetch "
-               "program failed");
-  std::fprintf(stderr, "%s\n", lastError_.c_str());
+  std::string outcome;
+  for (const std::string &failure : metaFailures_)
+    outcome += (outcome.empty() ? "" : "; ") + failure;
+  if (outcome.empty()) outcome = "no fetch server (NetID) is set for it";
+  const std::string unchecked = std::string("Promote: the catalogue rows of ") +
+                                dbVirtualName(key) + " from " + begin + " to " + end +
+                                " cannot be checked: " + outcome;
+  SetLastError(unchecked);
+  // Standard error gets the whole text: the last error keeps 255 characters.
+  std::fprintf(stderr, "%s\n", unchecked.c_str());
 }
 
 CatalogueSpan Promote::JobSpan() const {

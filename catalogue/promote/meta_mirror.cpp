@@ -170,9 +170,9 @@ bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
 // What to ask the remote for key and job: the whole job when the source has no record (the
 // record only adds asks) or when a table holds none of its rows in the job (whatever is
 // recorded: the rows may have gone, or the remote may have gained them since it was asked);
-// otherwise the parts of job that no record covers whose rows are all still there (a recorded
-// span that holds fewer rows than it did when recorded has lost some). Throws when the local
-// catalogue cannot say.
+// otherwise the parts of job that no record still vouching covers (a record vouches while every
+// row it saw there is still there, unchanged; VouchingSpans). Throws when the local catalogue
+// cannot say.
 struct Asks {
   bool mirrored = false;  // the source has a record
   std::vector<CatalogueSpan> parts;
@@ -201,49 +201,92 @@ bool NothingToAsk(DataKey key, const CatalogueSpan &job) {
   }
 }
 
-// Makes the record's table when it is missing: false when it is missing still. A login that may
-// not make it mirrors as if there were no record (the rows of the whole span asked, nothing
-// recorded), said once a run.
-bool RecordTableThere() {
-  static bool told = false;
-  if (MakeMirroredSpansTable()) return true;
-  if (!told)
+// What the mirror can record: the spans asked (mirrored_spans), and the rows each record saw
+// (mirrored_span_rows).
+struct Recording {
+  bool spans = false;
+  bool rows = false;
+};
+
+// Makes the record's tables when they are missing. A login that may not make mirrored_spans
+// mirrors as if there were no record (the rows of the whole span asked, nothing recorded); one
+// that may not make mirrored_span_rows records its spans by their counts alone, as an earlier
+// version did. Each said once a run.
+Recording RecordTablesThere() {
+  static bool toldSpans = false, toldRows = false;
+  Recording can;
+  can.spans = MakeMirroredSpansTable();
+  if (!can.spans && !toldSpans) {
     std::fprintf(stderr,
                  "PromoteMetaForSource_MySQL(): the local catalogue %s keeps no record of the "
                  "spans asked (mirrored_spans cannot be made: %s); every mirror asks for its "
                  "whole span\n",
                  dbGetName(), dbErrorMsg());
-  told = true;
-  return false;
+    toldSpans = true;
+  }
+  if (!can.spans) return can;
+  can.rows = MakeSeenRowsTable();
+  if (!can.rows && !toldRows) {
+    std::fprintf(stderr,
+                 "PromoteMetaForSource_MySQL(): the local catalogue %s keeps no record of the "
+                 "rows its spans asked held (mirrored_span_rows cannot be made: %s); a record "
+                 "then notices rows gone only by its count\n",
+                 dbGetName(), dbErrorMsg());
+    toldRows = true;
+  }
+  return can;
 }
 
 // Copies the rows of key in what is to be asked of job, both tables per part, and records each
-// part asked, as one transaction; what is to be asked is found once the transaction holds the
-// writer's lock, so a part another run has just mirrored is not asked again. A source with no
-// record gets one only when the answer adds rows: until the mirror has copied rows of it, it is
-// the local catalogue's own, whose rows are trusted. Throws the mirror's failure texts, the
-// transaction still open.
+// part asked with the rows it then holds, as one transaction; what is to be asked is found once
+// the transaction holds the writer's lock, so a part another run has just mirrored is not asked
+// again. A source with no record gets one only when the answer adds rows: until the mirror has
+// copied rows of it, it is the local catalogue's own, whose rows are trusted. Throws the mirror's
+// failure texts, the transaction still open.
 DBPromoteStatus CopyUnaskedParts(MirrorDatabase &mirror, DataKey key, const RemoteNames &names,
                                  const CatalogueSpan &job, const char *server) {
   const std::string failure = "PromoteMetaForSource_MySQL() - ";
   mirror.RequireConnection();
-  const bool recording = RecordTableThere();
+  const Recording recording = RecordTablesThere();
   if (!mirror.BeginTransaction())
-    throw MirrorError(failure + "the local catalogue's transaction did not begin\n");
+    throw MirrorError(failure + "the local catalogue's transaction did not begin: " + dbErrorMsg() +
+                      "\n");
   const Asks asks = PartsToAsk(key, job);
   int pairs = 0;
   for (const CatalogueSpan &part : asks.parts) {
     const Copied descriptions = CopyTable(mirror, kDescriptionTable, key, names, part);
     const Copied headerData = CopyTable(mirror, kHeaderDataTable, key, names, part);
     pairs += headerData.remoteRows;
-    if (!recording || (!asks.mirrored && descriptions.added + headerData.added == 0)) continue;
-    const long held = LocalRowsMeeting(key, part);
-    if (held < 0 || !RecordMirroredSpan(key, part, held, server))
+    if (!recording.spans || (!asks.mirrored && descriptions.added + headerData.added == 0))
+      continue;
+    HeldRows held;
+    if (!LocalRowsMeeting(key, part, &held) ||
+        !RecordMirroredSpan(key, part, held, server, recording.rows))
       throw MirrorError(failure + "the span asked is not recorded: " + dbErrorMsg() + "\n");
   }
   if (!mirror.EndTransaction())
     throw MirrorError(failure + "the local catalogue did not commit the rows\n");
   return pairs != 0 ? META_COPIED : META_NO_ROWS;
+}
+
+// text without the line ends that close it.
+std::string OneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// What became of the mirror from server that failed with text: whether the remote answered, and
+// which side failed, with the failure's own text.
+std::string MirrorFailure(const MirrorDatabase &mirror, const char *server,
+                          const std::string &failure) {
+  const std::string text = OneLine(failure);
+  const std::string remote = std::string("the remote catalogue on ") + server;
+  if (!mirror.ConnectError().empty())
+    return remote + " did not answer (" + OneLine(mirror.ConnectError()) + ")";
+  if (text.rfind("MirrorDatabase::Remote", 0) == 0) return remote + " failed (" + text + ")";
+  if (mirror.RemoteAnswered())
+    return remote + " answered, but the local catalogue did not take its rows (" + text + ")";
+  return remote + " was not asked: the local catalogue failed first (" + text + ")";
 }
 
 }  // namespace
@@ -261,10 +304,18 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
               Text(virtualInstrument)}};
     key = dbGetDataKey(names.level[0].c_str(), names.level[1].c_str(), names.level[2].c_str(),
                        names.level[3].c_str(), names.level[4].c_str());
-    if (key == 0) return META_NOT_COPIED;  // rows under no key would belong to no source
+    if (key == 0) {  // rows under no key would belong to no source
+      metaFailures_.push_back(std::string("the remote catalogue on ") + server +
+                              " was not asked: the source has no data key");
+      return META_NOT_COPIED;
+    }
   } else {
     HierarchyNames known;
-    if (!known.Load(key)) return META_NOT_COPIED;
+    if (!known.Load(key)) {
+      metaFailures_.push_back(std::string("the remote catalogue on ") + server +
+                              " was not asked: the source has no names in the catalogue");
+      return META_NOT_COPIED;
+    }
     names = {{known.project, known.mission, known.experiment, known.instrument,
               known.virtualInstrument}};
   }
@@ -275,6 +326,8 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
                  "PromoteMetaForSource_MySQL() Error: the local catalogue %s is read-only: no "
                  "rows can be mirrored into it\n",
                  dbGetName());
+    metaFailures_.push_back(std::string("the local catalogue ") + dbGetName() +
+                            " is read-only: no rows can be mirrored into it");
     return META_NOT_COPIED;
   }
   mirror_ = std::make_unique<MirrorDatabase>(server, kRemoteDatabase);
@@ -293,6 +346,7 @@ DBPromoteStatus Promote::PromoteMetaForSource_MYSQL(const char *server, DataKey 
     return CopyUnaskedParts(*mirror_, key, names, JobSpan(), server);
   } catch (const MirrorError &error) {
     std::fprintf(stderr, "PromoteMetaForSource_MySQL() Error: %s\n", error.what());
+    metaFailures_.push_back(MirrorFailure(*mirror_, server, error.what()));
     mirror_->RollbackTransaction();
     return META_NOT_COPIED;
   }

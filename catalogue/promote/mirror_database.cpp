@@ -195,6 +195,7 @@ MYSQL_FIELD *MirrorDatabase::RemoteExecute() {
                       "\n");
   row_ = mysql_fetch_row(remoteResult_);
   fields_ = mysql_fetch_fields(remoteResult_);
+  remoteAnswered_ = true;
   return fields_;
 }
 

@@ -92,6 +92,10 @@ class MirrorDatabase {
   // Throws the not-connected failure of RemoteExecute when the constructor did not connect
   // (the constructor has printed why).
   void RequireConnection();
+  // Why the constructor did not connect ("" when it did).
+  const std::string &ConnectError() const { return connectError_; }
+  // Whether a remote query has answered.
+  bool RemoteAnswered() const { return remoteAnswered_; }
   // Runs the remote query, keeps its whole result (a previous one is released) and moves to
   // its first row; answers the column descriptions. Throws when not connected, on a failed
   // query or without a result.
@@ -146,6 +150,7 @@ class MirrorDatabase {
   MYSQL_FIELD *fields_ = nullptr;
   std::string remoteQuery_;
   std::string connectError_;  // the constructor's failure; RemoteExecute prints it again
+  bool remoteAnswered_ = false;
   std::string remoteTable_;
   std::string localTable_;
   std::vector<std::string> rowFields_;

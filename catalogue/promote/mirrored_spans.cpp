@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <tuple>
 
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
@@ -21,6 +22,17 @@ const char kCreateTable[] =
     "VARCHAR(255) NOT NULL, asked_at VARCHAR(19) NOT NULL, PRIMARY KEY (data_key, b_yr, b_day, "
     "b_msec, e_yr, e_day, e_msec))";
 const size_t kServerLength = 255;
+// The rows each record saw, keyed by the record's span so that a record's rows are read from the
+// key's range.
+const char kCreateSeenRowsTable[] =
+    "CREATE TABLE IF NOT EXISTS mirrored_span_rows (data_key BIGINT NOT NULL, b_yr INTEGER NOT "
+    "NULL, b_day INTEGER NOT NULL, b_msec INTEGER NOT NULL, e_yr INTEGER NOT NULL, e_day INTEGER "
+    "NOT NULL, e_msec INTEGER NOT NULL, entry_table VARCHAR(10) NOT NULL, row_b_yr INTEGER NOT "
+    "NULL, row_b_day INTEGER NOT NULL, row_b_msec INTEGER NOT NULL, row_e_yr INTEGER NOT NULL, "
+    "row_e_day INTEGER NOT NULL, row_e_msec INTEGER NOT NULL, PRIMARY KEY (data_key, b_yr, "
+    "b_day, b_msec, e_yr, e_day, e_msec, entry_table, row_b_yr, row_b_day, row_b_msec, row_e_yr, "
+    "row_e_day, row_e_msec))";
+const char *const kEntryTables[] = {"m_entries", "hd_entries"};
 
 CatalogueTimeNumber Number(const SpanTime &t) {
   return catalogue_time_number(t.year, t.day, t.msec);
@@ -53,16 +65,17 @@ SpanTime Before(const SpanTime &t) {
 // MySQL's error number for a table that does not exist (ER_NO_SUCH_TABLE).
 const int kMySqlNoSuchTable = 1146;
 
-// Whether the statement on mirrored_spans that has just failed failed because the table is
-// missing. MySQL says so by the failure's number (a login that may not see the table gets
-// another one); SQLite by its schema, which is asked. Anything else, the schema's answer failing
-// too, is not a missing table: the table's lock not given in time, a lost connection, a login
-// that may not read it, a table of other columns.
-bool FailedForMissingTable() {
+// Whether the statement on table (mirrored_spans or mirrored_span_rows) that has just failed
+// failed because the table is missing. MySQL says so by the failure's number (a login that may not
+// see the table gets another one); SQLite by its schema, which is asked. Anything else, the
+// schema's answer failing too, is not a missing table: the table's lock not given in time, a lost
+// connection, a login that may not read it, a table of other columns.
+bool FailedForMissingTable(const char *table) {
   if (dbIsMySQL()) return dbBadQuery() == kMySqlNoSuchTable;
-  DbResult result = dbQueryStore(
-      "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND "
-      "name='mirrored_spans' COLLATE NOCASE");
+  const std::string sql =
+      std::string("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name='") +
+      table + "' COLLATE NOCASE";
+  DbResult result = dbQueryStore(sql.c_str());
   if (!result) return false;
   char **row = dbFetchRow(result);
   const bool missing = row && row[0] && std::string(row[0]) == "0";
@@ -101,22 +114,130 @@ bool Covers(const CatalogueSpan &r, const CatalogueSpan &span) {
          Number(r.end) >= Number(span.begin);
 }
 
-// The rows of key in table that meet span: their number, or -1 (dbErrorMsg).
-long RowsMeeting(const char *table, DataKey key, const CatalogueSpan &span) {
+// Adds the rows of key in table that meet span to *held: true, or false (dbErrorMsg).
+bool ReadRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span, HeldRows *held) {
   std::string meeting;
-  if (!SourceRowsMeeting(table, key, span, &meeting)) return -1;
-  const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + meeting;
+  if (!SourceRowsMeeting(table, key, span, &meeting)) return false;
+  const std::string sql = std::string("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM ") +
+                          table + " WHERE " + meeting;
   DbResult result = dbQueryStore(sql.c_str());
-  if (!result) return -1;
-  char **row = dbFetchRow(result);
-  long rows = -1;
-  if (!row || !ParseNumber(row[0], &rows))
-    SQL_dbSetError((std::string(table) + ": no count").c_str());
+  if (!result) return false;
+  while (char **row = dbFetchRow(result)) {
+    ++held->count;
+    SeenRow seen{table, {}};
+    if (RowSpan(row, &seen.times)) held->rows.insert(seen);
+  }
   dbFreeResult(result);
-  return rows;
+  return true;
+}
+
+// "data_key=K AND b_yr=... AND e_msec=...": the record of span of key.
+std::string RecordOf(DataKey key, const CatalogueSpan &span) {
+  return "data_key=" + std::to_string(key) + " AND b_yr=" + std::to_string(span.begin.year) +
+         " AND b_day=" + std::to_string(span.begin.day) +
+         " AND b_msec=" + std::to_string(span.begin.msec) +
+         " AND e_yr=" + std::to_string(span.end.year) +
+         " AND e_day=" + std::to_string(span.end.day) +
+         " AND e_msec=" + std::to_string(span.end.msec);
+}
+
+// The rows that the record of span of key saw into *seen (none for a record of an earlier
+// version, or a catalogue without the table): true, or false (dbErrorMsg) when they cannot be
+// read.
+bool ReadSeenRows(DataKey key, const CatalogueSpan &span, std::vector<SeenRow> *seen) {
+  const std::string sql =
+      "SELECT entry_table, row_b_yr, row_b_day, row_b_msec, row_e_yr, row_e_day, row_e_msec "
+      "FROM mirrored_span_rows WHERE " +
+      RecordOf(key, span);
+  DbResult result = dbQueryStore(sql.c_str());
+  if (!result) {
+    const std::string failure = dbErrorMsg();
+    if (FailedForMissingTable("mirrored_span_rows")) return true;
+    SQL_dbSetError(("mirrored_span_rows: " + failure).c_str());
+    return false;
+  }
+  while (char **row = dbFetchRow(result)) {
+    SeenRow rowSeen{row[0] ? row[0] : "", {}};
+    // A row seen whose times cannot be read is one no local row matches: no table.
+    if (!RowSpan(row + 1, &rowSeen.times)) rowSeen.table.clear();
+    seen->push_back(rowSeen);
+  }
+  dbFreeResult(result);
+  return true;
+}
+
+// Whether the record holds for its span: the rows there now are no fewer than it counts, and
+// every row it saw is among them, unchanged. True with *holds, or false (dbErrorMsg).
+bool RecordHolds(DataKey key, const RecordedSpan &recorded, bool *holds) {
+  HeldRows held;
+  std::vector<SeenRow> seen;
+  if (!LocalRowsMeeting(key, recorded.span, &held) || !ReadSeenRows(key, recorded.span, &seen))
+    return false;
+  *holds = held.count >= recorded.rows;
+  for (const SeenRow &row : seen)
+    if (!held.rows.count(row)) *holds = false;
+  return true;
+}
+
+// The table is looked for first: a login that may not create tables (MySQL checks the right
+// before it looks whether the table exists) gets no statement it must be refused.
+bool MakeTable(const char *table, const char *create) {
+  if (dbQueryExec((std::string("SELECT 1 FROM ") + table + " WHERE 1=0").c_str()) == 1) return true;
+  return !FailedForMissingTable(table) || dbQueryExec(create) == 1;
+}
+
+// The record's key values (data_key and the span's six times), as texts.
+std::vector<std::string> RecordValues(DataKey key, const CatalogueSpan &span) {
+  return {std::to_string(key),
+          std::to_string(span.begin.year),
+          std::to_string(span.begin.day),
+          std::to_string(span.begin.msec),
+          std::to_string(span.end.year),
+          std::to_string(span.end.day),
+          std::to_string(span.end.msec)};
+}
+
+// Runs sql with values bound in order: dbQueryExecBound's answer.
+int ExecBound(const char *sql, const std::vector<std::string> &values) {
+  std::vector<const char *> parameters;
+  for (const std::string &value : values) parameters.push_back(value.c_str());
+  return dbQueryExecBound(sql, parameters.data(), static_cast<int>(parameters.size()));
+}
+
+// Replaces the rows that the record of span of key saw with those of held.
+bool RecordSeenRows(DataKey key, const CatalogueSpan &span, const HeldRows &held) {
+  const std::vector<std::string> record = RecordValues(key, span);
+  if (ExecBound("DELETE FROM mirrored_span_rows WHERE data_key=? AND b_yr=? AND b_day=? AND "
+                "b_msec=? AND e_yr=? AND e_day=? AND e_msec=?",
+                record) != 1)
+    return false;
+  for (const SeenRow &row : held.rows) {
+    std::vector<std::string> values = record;
+    const CatalogueSpan &t = row.times;
+    for (const std::string &value :
+         {row.table, std::to_string(t.begin.year), std::to_string(t.begin.day),
+          std::to_string(t.begin.msec), std::to_string(t.end.year), std::to_string(t.end.day),
+          std::to_string(t.end.msec)})
+      values.push_back(value);
+    if (ExecBound("REPLACE INTO mirrored_span_rows (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+                  "e_msec, entry_table, row_b_yr, row_b_day, row_b_msec, row_e_yr, row_e_day, "
+                  "row_e_msec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  values) != 1)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+bool operator<(const SeenRow &a, const SeenRow &b) {
+  const auto key = [](const SeenRow &r) {
+    const CatalogueSpan &t = r.times;
+    return std::tie(r.table, t.begin.year, t.begin.day, t.begin.msec, t.end.year, t.end.day,
+                    t.end.msec);
+  };
+  return key(a) < key(b);
+}
 
 bool RowSpan(char **row, CatalogueSpan *span) {
   long *const fields[6] = {&span->begin.year, &span->begin.day, &span->begin.msec,
@@ -183,7 +304,7 @@ MirrorRecord ReadMirrorRecord(DataKey key) {
     // record unknown: taken for none, a mirrored source would count as the catalogue's own and
     // the parts of its span that no remote answered for would go unasked.
     const std::string failure = dbErrorMsg();
-    record.readable = FailedForMissingTable();
+    record.readable = FailedForMissingTable("mirrored_spans");
     if (!record.readable) SQL_dbSetError(("mirrored_spans: " + failure).c_str());
     return record;
   }
@@ -199,24 +320,26 @@ MirrorRecord ReadMirrorRecord(DataKey key) {
   return record;
 }
 
-long LocalRowsMeeting(DataKey key, const CatalogueSpan &span) {
-  const long descriptions = RowsMeeting("m_entries", key, span);
-  const long headerData = descriptions < 0 ? -1 : RowsMeeting("hd_entries", key, span);
-  return headerData < 0 ? -1 : descriptions + headerData;
+bool LocalRowsMeeting(DataKey key, const CatalogueSpan &span, HeldRows *held) {
+  *held = {};
+  for (const char *table : kEntryTables)
+    if (!ReadRowsMeeting(table, key, span, held)) return false;
+  return true;
 }
 
-// Rows are only ever added to a span (a mirror writes what is missing, the catalogue fetch
-// program adds rows), so a span holding fewer rows than when it was recorded has lost rows, and
-// which ones is not known: the remote must be asked for the span again.
+// A span whose record counts more rows than are left, or whose rows seen are not all still there
+// as they were, has lost rows (a mirror writes only what is missing, the catalogue fetch program
+// adds rows), and which ones the remote holds is not known: the remote must be asked for the span
+// again. A count that is not a number tells nothing: the record is as if it were not there.
 bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan &job,
                    std::vector<CatalogueSpan> *vouching, bool *failing) {
   vouching->clear();
   *failing = false;
   for (const RecordedSpan &recorded : record.spans) {
-    if (!Covers(recorded.span, job)) continue;
-    const long held = recorded.rows < 0 ? 0 : LocalRowsMeeting(key, recorded.span);
-    if (held < 0) return false;
-    if (recorded.rows >= 0 && held >= recorded.rows)
+    if (recorded.rows < 0 || !Covers(recorded.span, job)) continue;
+    bool holds = false;
+    if (!RecordHolds(key, recorded, &holds)) return false;
+    if (holds)
       vouching->push_back(recorded.span);
     else
       *failing = true;
@@ -224,28 +347,19 @@ bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan 
   return true;
 }
 
-// The table is looked for first: a login that may not create tables (MySQL checks the right
-// before it looks whether the table exists) gets no statement it must be refused.
-bool MakeMirroredSpansTable() {
-  if (dbQueryExec("SELECT 1 FROM mirrored_spans WHERE 1=0") == 1) return true;
-  return !FailedForMissingTable() || dbQueryExec(kCreateTable) == 1;
-}
+bool MakeMirroredSpansTable() { return MakeTable("mirrored_spans", kCreateTable); }
 
-bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, long heldRows, const char *server) {
-  const std::string values[10] = {std::to_string(key),
-                                  std::to_string(span.begin.year),
-                                  std::to_string(span.begin.day),
-                                  std::to_string(span.begin.msec),
-                                  std::to_string(span.end.year),
-                                  std::to_string(span.end.day),
-                                  std::to_string(span.end.msec),
-                                  std::to_string(heldRows),
-                                  std::string(server ? server : "").substr(0, kServerLength),
-                                  AskedAt()};
-  const char *parameters[10];
-  for (int i = 0; i < 10; ++i) parameters[i] = values[i].c_str();
-  return dbQueryExecBound(
-             "REPLACE INTO mirrored_spans (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec, "
-             "copied_rows, server, asked_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             parameters, 10) == 1;
+bool MakeSeenRowsTable() { return MakeTable("mirrored_span_rows", kCreateSeenRowsTable); }
+
+bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, const HeldRows &held,
+                        const char *server, bool withRows) {
+  std::vector<std::string> values = RecordValues(key, span);
+  values.push_back(std::to_string(held.count));
+  values.push_back(std::string(server ? server : "").substr(0, kServerLength));
+  values.push_back(AskedAt());
+  return ExecBound(
+             "REPLACE INTO mirrored_spans (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+             "e_msec, copied_rows, server, asked_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             values) == 1 &&
+         (!withRows || RecordSeenRows(key, span, held));
 }

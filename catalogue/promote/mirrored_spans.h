@@ -12,13 +12,21 @@
 //
 // The table (made by MakeMirroredSpansTable when missing; the same statement on SQLite and
 // MySQL): data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec (the span asked), copied_rows (the
-// source's local rows in both tables that met the span once the answer was in: rows are only
-// ever added, so fewer there now means that rows have gone, and the record of the span can no
-// longer vouch for them; records written before this count was kept hold the rows their answer
-// added, fewer still), server (the remote's host) and asked_at (UTC, "YYYY-MM-DD HH:MM:SS"), one
-// row per source and span.
+// source's local rows in both tables that met the span once the answer was in; records written
+// before this count was kept hold the rows their answer added, fewer still), server (the
+// remote's host) and asked_at (UTC, "YYYY-MM-DD HH:MM:SS"), one row per source and span.
+//
+// Beside it, the table mirrored_span_rows (made with it, written in the same transaction as the
+// record) holds the rows each record saw: per source and span, each row's table (entry_table)
+// and six times (row_b_yr ... row_e_msec). A record vouches for its span only while every row it
+// saw is still there with the same times, whatever rows were added since: a row removed or
+// changed means the local catalogue no longer holds what the remote answered. A record written
+// by an earlier version, which saw no rows, is checked by its count alone: rows are only ever
+// added to a span, so fewer than it counts means that rows have gone (a row removed while
+// another was added, or a row changed, passes that check).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,14 +84,28 @@ struct MirrorRecord {
 // failure to read it (a lock not given in time, a lost connection, a login that may not read
 // it, other columns) leaves it unreadable.
 MirrorRecord ReadMirrorRecord(DataKey key);
-// The rows of key in m_entries and hd_entries that meet span: their number, or -1 with the
-// failure recorded (dbErrorMsg).
-long LocalRowsMeeting(DataKey key, const CatalogueSpan &span);
+// A catalogue row as a record saw it: its table and its six times.
+struct SeenRow {
+  std::string table;
+  CatalogueSpan times;
+};
+bool operator<(const SeenRow &a, const SeenRow &b);
+
+// The local rows of a source that meet a span: how many there are, and those of them whose times
+// can be read.
+struct HeldRows {
+  long count = 0;
+  std::set<SeenRow> rows;
+};
+
+// The rows of key in m_entries and hd_entries that meet span, each table searched within the
+// key's bounds (SourceRowsMeeting): true, or false with the failure recorded (dbErrorMsg).
+bool LocalRowsMeeting(DataKey key, const CatalogueSpan &span, HeldRows *held);
 // Which recorded spans of record that meet job still vouch for their rows: those whose local
-// rows (LocalRowsMeeting) are no fewer than their count. A count that is not a number vouches
-// for nothing. Fills *vouching with them and *failing with whether a span that meets job does
-// not vouch; true, or false with the failure recorded (dbErrorMsg) when the rows cannot be
-// counted.
+// rows are no fewer than their count and hold every row the record saw, unchanged. A record
+// whose count is not a number counts for nothing: it neither vouches nor fails. Fills *vouching
+// with them and *failing with whether a span that meets job has lost or changed rows; true, or
+// false with the failure recorded (dbErrorMsg) when the rows cannot be read.
 bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan &job,
                    std::vector<CatalogueSpan> *vouching, bool *failing);
 // Makes the table when it is missing, with no statement when it is there: true, or false with
@@ -92,7 +114,11 @@ bool VouchingSpans(DataKey key, const MirrorRecord &record, const CatalogueSpan 
 // and writing the record then fail. Runs outside a transaction (a MySQL catalogue commits any
 // open one at a table statement).
 bool MakeMirroredSpansTable();
-// Records that server answered for span of key, the source then having heldRows local rows there
-// (LocalRowsMeeting): true, or false with the failure recorded (dbErrorMsg). A record of the same
-// span is replaced.
-bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, long heldRows, const char *server);
+// The same for mirrored_span_rows, the rows the records saw.
+bool MakeSeenRowsTable();
+// Records that server answered for span of key, the source then holding held there
+// (LocalRowsMeeting), with the rows seen when withRows (mirrored_span_rows is there): true, or
+// false with the failure recorded (dbErrorMsg). A record of the same span is replaced, with the
+// rows it saw.
+bool RecordMirroredSpan(DataKey key, const CatalogueSpan &span, const HeldRows &held,
+                        const char *server, bool withRows);

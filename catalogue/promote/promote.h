@@ -185,14 +185,14 @@ class Promote {
 
   int BuildDBList_SQL(int flags, FileStatusType which, int limit);
   // For a source whose rows the mirror has copied, asks for the parts of the span that no record
-  // of a remote's answer covers, or whose record counts more rows than are left there (the
+  // of a remote's answer covers, or whose record no longer holds the rows it saw (the
   // catalogue fetch program runs when no remote answers), and for the whole span when the record
   // cannot be read: "", or, after reporting a span nobody could check, why it had to be asked;
   // nothing ("") for the tables flags do not list from, or with auto meta off. The record is read
   // in listingView_, begun here, which the listing's rows are read in too when nothing is asked.
   std::string AskUnrecordedParts_SQL(int flags);
   // Why the span of key must be asked for, given its record: "" when it need not be (no record,
-  // or records that cover the span and still hold the rows they counted).
+  // or records that cover the span and still hold the rows they saw and counted).
   std::string WhyToAsk_SQL(DataKey key, const MirrorRecord &record);
   // Reports on standard error (and as the last error) that the current source's rows in the span
   // cannot be checked.
@@ -257,7 +257,10 @@ class Promote {
   bool rowsFound_ = false;         // a listing query found rows of the current source in the span
   std::string incompleteListing_;  // IncompleteListing
   bool keepFetched_ = false;
-  bool catalogueDataLockedOut_ = false;              // CatalogueDataLockedOut
-  bool supervisorLost_ = false;                      // the last PromoteHDI's supervisor was killed
+  bool catalogueDataLockedOut_ = false;  // CatalogueDataLockedOut
+  bool supervisorLost_ = false;          // the last PromoteHDI's supervisor was killed
+  // Why each attempt of the last PromoteMetaForSource failed, in order ("the remote catalogue on
+  // <server> ...", "the catalogue fetch program on <server> ...").
+  std::vector<std::string> metaFailures_;
   std::vector<std::unique_ptr<SharedFile>> shared_;  // the fetched files this job uses
 };

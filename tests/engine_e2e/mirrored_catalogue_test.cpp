@@ -16,7 +16,9 @@
 // finds no data, over every back end, and says its span cannot be checked. Two jobs over
 // overlapping spans started at once each convert their whole span, and a job never takes rows
 // committed with their record while it decides for the catalogue's own; a record counting more
-// rows than are left has its span asked again, or fails the job saying why. (This test holds
+// rows than are left has its span asked again, or fails the job saying why, and so does one of
+// whose rows one was removed or changed while another was added; a record of an earlier version
+// is checked by its count, and one whose count is no number counts for nothing. (This test holds
 // zolk_mariadb_local and zolk_mariadb_remote.)
 #include <gtest/gtest.h>
 
@@ -589,9 +591,9 @@ TEST_P(MirroredCatalogue, AMirrorsLockGivenUpFailsTheJobOnlyWhenNobodyElseAnswer
 // locked (LOCK TABLES), the local entries' rows locked by another transaction (which the mirror's
 // writes wait for), the remote entries locked (LOCK TABLES on the remote server). With a bound of
 // 3 s the run gives up soon after, says what it waited for on standard error, and, the catalogue
-// fetch program failing too, ends without a product, the lock named as its failure on standard
-// output (not "No data found": the remote has ELEC's rows). A run that waited on would wait until
-// the holder lets go, after half a minute.
+// fetch program failing too, says which of the two failed and why, and ends without a product, the
+// lock named as its failure on standard output (not "No data found": the remote has ELEC's rows). A
+// run that waited on would wait until the holder lets go, after half a minute.
 TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
   if (!IsMySQL()) GTEST_SKIP() << "the SQLite catalogue's lock is the file's, tested above";
   const std::string local = "a lock of the MySQL catalogue zolk";
@@ -601,13 +603,24 @@ TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
     TestServer server;
     std::vector<std::string> holding;
     const std::string &lock;
+    const char *outcome;  // what became of the mirror, up to the failure's own words
   } cases[] = {
-      {"the record table locked", TestServer::Local, {"LOCK TABLES mirrored_spans WRITE"}, local},
+      {"the record table locked",
+       TestServer::Local,
+       {"LOCK TABLES mirrored_spans WRITE"},
+       local,
+       "was not asked: the local catalogue failed first (PromoteMetaForSource_MySQL() - "
+       "mirrored_spans: "},
       {"the entries' rows locked",
        TestServer::Local,
        {"START TRANSACTION", "SELECT COUNT(*) FROM hd_entries FOR UPDATE"},
-       local},
-      {"the remote entries locked", TestServer::Remote, {"LOCK TABLES hd_entries WRITE"}, remote},
+       local,
+       "answered, but the local catalogue did not take its rows (MirrorDatabase::LocalAddRow() - "},
+      {"the remote entries locked",
+       TestServer::Remote,
+       {"LOCK TABLES hd_entries WRITE"},
+       remote,
+       "failed (MirrorDatabase::RemoteExecute(): "},
   };
   SqlCatalogue withRecords = withoutElec_;  // the record table made, with another source's record
   withRecords.mirroredSpans = {{elecKey_ + 1, {2004, 1, 0}, {2004, 1, 0}, 0, "127.0.0.1"}};
@@ -629,6 +642,14 @@ TEST_P(MirroredCatalogue, AHeldMySqlTableEndsAMirrorSoonAfterTheBound) {
     const RunResult run = FinishProgram(pid, dir);
     EXPECT_LT(seconds, 20) << "the run waited on past the bound";
     ExpectLockGivenUp(run, "elec.Z2P", c.lock, 3);
+    // Standard error says which of the two failed, and why.
+    EXPECT_NE(run.err.find("Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to 2004/007 "
+                           "23:59:59 cannot be checked: the remote catalogue on 127.0.0.1 " +
+                           std::string(c.outcome) +
+                           "Lock wait timeout exceeded; try restarting transaction); the catalogue "
+                           "fetch program on 127.0.0.1 exited with status 1\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(Products(dir).size(), 0u);
   }
 }
@@ -894,11 +915,146 @@ TEST_P(MirroredCatalogue, RowsGoneWhileTheirRecordStaysAreAskedAgainOrFailTheJob
       EXPECT_EQ(run.status, 255) << run.out << run.err;
       EXPECT_NE(run.out.find(std::string(kRowsNotWhole) +
                              "rows that its record of the spans asked of a remote catalogue "
-                             "counts there have gone from it, and neither a remote catalogue nor "
-                             "the catalogue fetch program answered for it now.\n"),
+                             "saw there have gone from it or changed, and neither a remote "
+                             "catalogue nor the catalogue fetch program answered for it now.\n"),
                 std::string::npos)
           << run.out;
       EXPECT_NE(run.err.find(kCannotBeChecked), std::string::npos) << run.err;
+      EXPECT_EQ(Products(dir).size(), 0u);
+    }
+  }
+}
+
+// The first half of ELEC's day: its first two files.
+const char kFirstHalfStart[] = "2004007 00 00 00 0";
+const char kFirstHalfStop[] = "2004007 11 59 59 43199";
+// What the job over the first half says when the catalogue cannot vouch for ELEC's rows there.
+const char kFirstHalfNotWhole[] =
+    "elec.Z2P  Z2P_check_zolk_data_online(): The catalogue holds rows of ELEC from 2004/007 "
+    "00:00:00 to 2004/007 11:59:59, but cannot say whether they are all there are: ";
+// What standard error says of the first half when the remote is down and the catalogue fetch
+// program fails: which of the two failed, and why.
+const char kFirstHalfUnchecked[] =
+    "Promote: the catalogue rows of ELEC from 2004/007 00:00:00 to 2004/007 11:59:59 cannot be "
+    "checked: the remote catalogue on 127.0.0.2 did not answer (MirrorDatabase::MirrorDatabase(): "
+    "mysql_real_connect - Can't connect to server on '127.0.0.2' (115)); the catalogue fetch "
+    "program on 127.0.0.2 exited with status 1\n";
+
+// ELEC's day mirrored (its record saw the description and four header/data rows, and counts
+// five); then, behind the record's back, its 06:00 row is deleted or has its end moved (same
+// begin), while a row is added in the evening, inside the record's span but outside the next
+// job's, so the count still holds. The job over the first half asks the remote again and converts
+// the first half whole (a second record, of the first half); with the remote down and the catalogue
+// fetch program failing, it fails saying why, never converting part of the first half.
+TEST_P(MirroredCatalogue, ARowRemovedOrChangedUnderARecordIsNoticedThoughAnotherIsAdded) {
+  const std::map<std::string, std::string> expected =
+      DBaseProducts(BackEnd() + "-changed-first-half-only-dBase", kFirstHalfStart, kFirstHalfStop);
+  ASSERT_EQ(expected.size(), 2u);
+  const std::string key = std::to_string(elecKey_);
+  const std::string sixHundred =
+      " WHERE data_key=" + key + " AND b_msec=" + std::to_string(6 * kHour);
+  const struct {
+    const char *what;
+    std::string change;
+  } cases[] = {
+      {"the 06:00 row deleted", "DELETE FROM hd_entries" + sixHundred},
+      {"the 06:00 row's end moved",
+       "UPDATE hd_entries SET e_msec=" + std::to_string(11 * kHour) + sixHundred},
+  };
+  for (const auto &c : cases) {
+    for (const bool remoteDown : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (remoteDown ? ", remote down" : ", remote up"));
+      ASSERT_EQ(WriteLocal(withoutElec_), "");
+      const std::string round =
+          BackEnd() + "-changed-" + std::to_string(&c - cases) + (remoteDown ? "-down" : "-up");
+      ASSERT_EQ(Run(RunDir(round + "-first-day", "", ""), BackEnd()).status, 0);
+      ASSERT_EQ(ElecAsked(), "1 counting 5");
+      LocalValue(c.change);
+      LocalValue(
+          "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, e_msec) "
+          "VALUES (" +
+          key + ", 2004, 7, " + std::to_string(23 * kHour) + ", 2004, 7, " +
+          std::to_string(23 * kHour + kHour / 2) + ")");
+      if (remoteDown) UseRemote("127.0.0.2");
+      const fs::path dir = RunDir(round + "-first-half", kFirstHalfStart, kFirstHalfStop);
+      const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+      UseRemote("127.0.0.1");
+      if (!remoteDown) {
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
+        // The first half's record: the description, the 00:00 and 06:00 rows.
+        EXPECT_EQ(ElecAsked(), "2 counting 8");
+        continue;
+      }
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_NE(run.out.find(std::string(kFirstHalfNotWhole) +
+                             "rows that its record of the spans asked of a remote catalogue saw "
+                             "there have gone from it or changed, and neither a remote catalogue "
+                             "nor the catalogue fetch program answered for it now.\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_NE(run.err.find(kFirstHalfUnchecked), std::string::npos) << run.err;
+      EXPECT_EQ(Products(dir).size(), 0u);
+    }
+  }
+}
+
+// A record that an earlier version wrote saw no rows (the catalogue may even lack the table of
+// rows seen): it is checked by its count alone, so a row gone below the count has its span asked
+// again, and the new record keeps the rows it saw. A record whose count is no number counts for
+// nothing: its span is as if never asked. With the remote down and the catalogue fetch program
+// failing, the job fails saying why.
+TEST_P(MirroredCatalogue, RecordsOfAnEarlierVersionOrWithoutACountAreCheckedAsFarAsTheyHold) {
+  const std::map<std::string, std::string> expected =
+      DBaseProducts(BackEnd() + "-earlier-first-half-dBase", kFirstHalfStart, kFirstHalfStop);
+  ASSERT_EQ(expected.size(), 2u);
+  const std::string key = std::to_string(elecKey_);
+  const std::vector<std::string> noNumber =
+      IsMySQL() ? std::vector<std::string>{"ALTER TABLE mirrored_spans MODIFY copied_rows "
+                                           "VARCHAR(20) NOT NULL",
+                                           "UPDATE mirrored_spans SET copied_rows='many'"}
+                : std::vector<std::string>{"UPDATE mirrored_spans SET copied_rows='many'"};
+  const struct {
+    const char *what;
+    std::vector<std::string> sql;
+    const char *why;
+  } cases[] = {
+      {"an earlier version's record with a row gone",
+       {"DROP TABLE mirrored_span_rows", "DELETE FROM hd_entries WHERE data_key=" + key +
+                                             " AND b_msec=" + std::to_string(6 * kHour)},
+       "rows that its record of the spans asked of a remote catalogue saw there have gone from it "
+       "or changed"},
+      {"a count that is no number", noNumber,
+       "parts of the span were never asked of a remote catalogue"},
+  };
+  for (const auto &c : cases) {
+    for (const bool remoteDown : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (remoteDown ? ", remote down" : ", remote up"));
+      SqlCatalogue local = sample_->catalogue();
+      local.mirroredSpans = {{elecKey_, {2004, 7, 0}, {2004, 7, 24 * kHour - 1}, 5, "127.0.0.1"}};
+      ASSERT_EQ(WriteLocal(local), "");
+      for (const std::string &sql : c.sql) LocalValue(sql);
+      if (remoteDown) UseRemote("127.0.0.2");
+      const fs::path dir = RunDir(
+          BackEnd() + "-earlier-" + std::to_string(&c - cases) + (remoteDown ? "-down" : "-up"),
+          kFirstHalfStart, kFirstHalfStop);
+      const RunResult run = Run(dir, BackEnd(), {{"OSTREL_FAIL_SERVERS", "127.0.0.2"}});
+      UseRemote("127.0.0.1");
+      if (!remoteDown) {
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
+        EXPECT_EQ(LocalValue("SELECT COUNT(*) FROM mirrored_span_rows WHERE data_key=" + key +
+                             " AND b_msec=0 AND e_msec=" + std::to_string(12 * kHour - 1000)),
+                  "3");
+        continue;
+      }
+      EXPECT_EQ(run.status, 255) << run.out << run.err;
+      EXPECT_NE(run.out.find(std::string(kFirstHalfNotWhole) + c.why +
+                             ", and neither a remote catalogue nor the catalogue fetch program "
+                             "answered for it now.\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_NE(run.err.find(kFirstHalfUnchecked), std::string::npos) << run.err;
       EXPECT_EQ(Products(dir).size(), 0u);
     }
   }

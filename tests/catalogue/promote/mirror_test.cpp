@@ -494,9 +494,12 @@ TEST_P(MirrorEngines, AGapOfAMirroredSourceThatNoRemoteAnswersForIsFetchedOrFail
         Listed(md, LIST_HEADER | LIST_DATA, &printed, Msec(1, 0), Msec(2, 0), &answer, &incomplete);
     EXPECT_EQ((std::vector<Args>{ostrel}), harness::ReadCalls(CallLog()));
     EXPECT_EQ(1u, Occurrences(printed.out, kConnectFailure)) << printed.out;
+    // Which of the two failed, and why.
     const std::string unchecked =
         "Promote: the catalogue rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00 cannot be "
-        "checked: no remote catalogue answered and the catalogue fetch program failed\n";
+        "checked: the remote catalogue on 127.0.0.2 did not answer (MirrorDatabase::"
+        "MirrorDatabase(): mysql_real_connect - Can't connect to server on '127.0.0.2' (115)); "
+        "the catalogue fetch program on 127.0.0.2 exited with status 1\n";
     if (fetchFails) {
       EXPECT_EQ(-1, answer);
       EXPECT_NE(std::string::npos, printed.err.find(unchecked)) << printed.err;
@@ -607,10 +610,46 @@ TEST_P(MirrorEngines, ARecordCountingMoreRowsThanAreLeftIsAskedAgainOrFailsTheLi
   EXPECT_EQ(
       "The catalogue holds rows of MD from 2004/005 01:00:00 to 2004/005 02:00:00, but cannot say "
       "whether they are all there are: rows that its record of the spans asked of a remote "
-      "catalogue counts there have gone from it, and neither a remote catalogue nor the catalogue "
-      "fetch program answered for it now.",
+      "catalogue saw there have gone from it or changed, and neither a remote catalogue nor the "
+      "catalogue fetch program answered for it now.",
       incomplete);
   EXPECT_NE(std::string::npos, printed.err.find("cannot be checked")) << printed.err;
+}
+
+// A record keeps the rows it saw (their table and times) beside its count, and vouches only
+// while each is still there unchanged. MA mirrored over 01:00-02:00 saw its description and its
+// two header/data rows. With a table of other columns in place of the rows seen, the record can
+// vouch for nothing: the span must be asked, which the mirror cannot do without them, and with
+// the meta fetch program failing the listing fails saying why, and standard error says that the
+// remote was not asked, and why.
+TEST_P(MirrorEngines, ARecordKeepsTheRowsItSawAndVouchesForNothingWithoutThem) {
+  const DataKey ma = Key("MIR", "MA");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  EXPECT_EQ(5u, Listed(ma, flags, nullptr, Msec(1, 0), Msec(2, 0)).size());
+  EXPECT_EQ(
+      (Table{{"hd_entries", "3600000", "6000000"},
+             {"hd_entries", "6000000", "7200000"},
+             {"m_entries", "0", "0"}}),
+      Rows("SELECT entry_table, row_b_msec, row_e_msec FROM mirrored_span_rows WHERE "
+           "data_key=" +
+           Number(ma) + " AND b_msec=" + Number(Msec(1, 0)) + " ORDER BY entry_table, row_b_msec"));
+
+  ExecLocal(GetParam(), "DROP TABLE mirrored_span_rows");
+  ExecLocal(GetParam(), "CREATE TABLE mirrored_span_rows (data_key BIGINT, note VARCHAR(20))");
+  zolk::fixtures::ScopedEnv fails("OSTREL_FAIL_SERVERS", "127.0.0.1");
+  Printed printed;
+  int answer = 0;
+  std::string incomplete;
+  EXPECT_TRUE(Listed(ma, flags, &printed, Msec(1, 0), Msec(2, 0), &answer, &incomplete).empty());
+  EXPECT_EQ(-1, answer);
+  EXPECT_NE(std::string::npos,
+            incomplete.find("the rows of its spans asked of a remote catalogue cannot be read "
+                            "(mirrored_span_rows: "))
+      << incomplete;
+  EXPECT_NE(std::string::npos,
+            printed.err.find("cannot be checked: the remote catalogue on 127.0.0.1 was not asked: "
+                             "the local catalogue failed first ("))
+      << printed.err;
 }
 
 // Only a missing record table means that nothing is recorded. A table of other columns cannot

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 
@@ -119,10 +120,10 @@ long RowsMeeting(const char *table, DataKey key, const CatalogueSpan &span) {
 }  // namespace
 
 bool RowSpan(char **row, CatalogueSpan *span) {
-  long *const fields[6] = {&span->begin.year, &span->begin.day, &span->begin.msec,
-                           &span->end.year,   &span->end.day,   &span->end.msec};
-  for (int i = 0; i < 6; ++i)
-    if (!ParseNumber(row[i], fields[i])) return false;
+  CatalogueRowTime begin, end;
+  if (!ReadCatalogueRowTime(row, 6, 0, &begin) || !ReadCatalogueRowTime(row, 6, 3, &end))
+    return false;
+  *span = {{begin.year, begin.day, begin.msec}, {end.year, end.day, end.msec}};
   return true;
 }
 

@@ -3,8 +3,11 @@
 // such as "2004.0" and texts, MySQL decimals such as "7.00", "099", negative milliseconds) read
 // into whole numbers, the rows that serve a span chosen by between_times' rule and put in the
 // order of their time numbers, whatever the columns' types. SQL only narrows which rows are
-// read: data_key and the search bounds of SQL_dbSearchBounds; the program tests and orders
-// every row read, so that no text, real or decimal column changes an answer.
+// read: data_key and the search bounds of SQL_dbSearchBounds (a condition that keeps every row
+// that can serve). No between_times, ORDER BY or LIMIT goes into the statement: the engines' own
+// reading of a text or real ("100.7" as 100) would drop or order rows that this reader refuses or
+// orders otherwise, and a row it refuses must reach it. The statements hold only the program's
+// own names and numbers.
 #pragma once
 
 #include <string>

@@ -20,7 +20,7 @@ enum {
   DB_NO_DATA = 1200,            // no entry covers the time: the file must be promoted first
   DB_NO_REALTIME_PATH = -1002,  // no RealTimePath item for a real-time look-up
   DB_OPEN_FAILED = -1010,       // the catalogue query failed or its files did not open
-  DB_FIELD_FAILED = -1011,      // a begin-time field of the found entry was unreadable
+  DB_FIELD_FAILED = -1011,      // a time of a row the look-up reads was no whole number
   DB_PATH_TOO_LONG = -1012,     // the file's path does not fit DB_PATH_SIZE
   DB_LOCK_GIVEN_UP = -1013,     // a statement gave up a lock that another process holds
   DB_NO_PATH = -1170            // no RealTimePath or DatabasePath item for the source
@@ -143,6 +143,8 @@ void dbDataPathOfHeader(const char *headerPath, const char *extension, char *dat
 // The text of the catalogue's last failure, for a status from the file look-ups.
 const char *db_msgs(int code);
 // The begin time of the source's first MUBE description entry: 1, or -1 when the catalogue
-// has none. The SQL back ends answer the earliest row of m_entries for the key by begin time,
-// the dBase back end the first entry of the virtual instrument in its description index.
+// has none (or, with an SQL back end, a begin of its rows is no whole number, the failure
+// recorded). The SQL back ends answer the earliest row of m_entries for the key by the time
+// number of its begin, whatever its columns' types, the dBase back end the first entry of the
+// virtual instrument in its description index.
 int get_first_mube_times(DataKey key, short *year, short *day, int *msec);

@@ -33,10 +33,11 @@ int SQL_dbKeyToStrings(DataKey key, char *project, char *mission, char *experime
 const char *SQL_dbVirtualName(DataKey key);
 
 // The file look-up of dbZOLKGetFile: the entry of hd_entries (m_entries for _I_) of key that
-// between_times finds for the span and begins first names the file, whatever order the table
-// keeps its rows in (searched within SQL_dbSearchBounds). Answers 1; DB_NO_DATA when no entry
-// covers the span; DB_OPEN_FAILED when the query fails (e.g. a missing table); DB_FIELD_FAILED when
-// the entry's begin time is not a number; DB_NO_PATH when the source has no PostTimePath (empty
+// serves the span and begins first by its time number names the file, whatever order the table
+// keeps its rows in and whatever type its time columns have (ReadServingRows). Answers 1;
+// DB_NO_DATA when no entry covers the span; DB_OPEN_FAILED when the query fails (e.g. a missing
+// table); DB_FIELD_FAILED when a row's time that the answer hangs on is no whole number (the
+// text names the row); DB_NO_PATH when the source has no PostTimePath (empty
 // extension) or neither USER_DATA nor a home directory is known (an extension); DB_PATH_TOO_LONG.
 // Each failure records its text.
 int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMsec, short endYear,

@@ -1,41 +1,17 @@
-// The file look-up of the SQL back ends: the catalogue entry that between_times finds for the
-// requested span names the file, which lives under the source's PostTimePath or, for the
-// user's own copies, in USER_DATA or the home directory.
+// The file look-up of the SQL back ends: of the catalogue entries that serve the requested span
+// (ReadServingRows), the one that begins first names the file, which lives under the source's
+// PostTimePath or, for the user's own copies, in USER_DATA or the home directory.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/db/sql_internal.h"
 #include "catalogue/util/userinfo.h"
 
 namespace {
-
-// A begin time as year, day of year and milliseconds of day.
-struct BeginTime {
-  int year, day, msec;
-};
-
-// Reads the begin time of the first row of the look-up: 1, DB_NO_DATA or DB_FIELD_FAILED.
-int read_begin(DbResult result, BeginTime *begin) {
-  char **row = dbFetchRow(result);
-  if (!row) {
-    sql_record_error("ERROR - dbZOLKGetFile - No data for requested time!  Must promote...");
-    return DB_NO_DATA;
-  }
-  const int fields = dbNumFields(result);
-  long long values[3];
-  for (int i = 0; i < 3; i++) {
-    if (!sql_parse_integer(sql_column(row, fields, i), 0, 0x7fffffff, &values[i])) {
-      sql_record_error(
-          "ERROR - dbZOLKGetFile - Begin time of the catalogue entry is "
-          "unreadable!");
-      return DB_FIELD_FAILED;
-    }
-  }
-  *begin = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
-  return 1;
-}
 
 // The directory of the file: the archive's PostTimePath, or for the user's own copies (a
 // non-empty extension) USER_DATA, else the home directory. 1 or DB_NO_PATH.
@@ -64,34 +40,22 @@ int SQL_dbZOLKGetFile(DataKey key, short beginYear, short beginDay, int beginMse
                       char *dataPath) {
   if (!extension) extension = "";
   const char *table = type == _I_ ? "m_entries" : "hd_entries";
-  std::string bounds;
-  if (!SQL_dbSearchBounds(table, key, beginYear, beginDay, beginMsec, endYear, endDay, endMsec,
-                          &bounds)) {
-    sql_record_error("ERROR - dbZOLKGetFile - Query failed!");
-    return DB_OPEN_FAILED;
-  }
-  char sql[1024];
-  // The earliest entry that serves the span, as the dBase catalogue answers from its index: an
-  // SQL table gives its rows in no set order (SQLite: as they were stored, which the mirror's
-  // copies of later parts of a span leave out of time order), so the first row is chosen by time.
-  std::snprintf(sql, sizeof sql,
-                "SELECT b_yr, b_day, b_msec FROM %s WHERE data_key=%lu AND %s AND "
-                "BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, %d, %d, %d, %d, %d, "
-                "%d) > 0 ORDER BY b_yr, b_day, b_msec LIMIT 1;",
-                table, static_cast<unsigned long>(key), bounds.c_str(), beginYear, beginDay,
-                beginMsec, endYear, endDay, endMsec);
-  DbResult result = dbQueryStore(sql);
-  if (!result) {
-    sql_record_error("ERROR - dbZOLKGetFile - Query failed!");
-    return DB_OPEN_FAILED;
-  }
-  BeginTime begin;
-  int status = read_begin(result, &begin);
-  dbFreeResult(result);
+  // The earliest entry that serves the span, by the rows' time numbers, as the dBase catalogue
+  // answers from its index: an SQL table gives its rows in no set order, and text or decimal
+  // columns would order as texts ('100' before '99').
+  std::vector<CatalogueRowSpan> serving;
+  int status = ReadServingRows(table, key, {beginYear, beginDay, beginMsec},
+                               {endYear, endDay, endMsec}, &serving);
+  if (status == DB_OPEN_FAILED) sql_record_error("ERROR - dbZOLKGetFile - Query failed!");
   if (status != 1) return status;
-
+  if (serving.empty()) {
+    sql_record_error("ERROR - dbZOLKGetFile - No data for requested time!  Must promote...");
+    return DB_NO_DATA;
+  }
+  const CatalogueRowTime &begin = serving.front().begin;
   const std::string name =
-      MakeFileName(dbVirtualName(key), begin.year, begin.day, begin.msec, dbKindLetter(type));
+      MakeFileName(dbVirtualName(key), static_cast<int>(begin.year), static_cast<int>(begin.day),
+                   static_cast<int>(begin.msec), dbKindLetter(type));
   std::string directory;
   status = file_directory(key, extension, &directory);
   if (status != 1) return status;

@@ -1,10 +1,12 @@
 // List building over the SQL catalogues (SQLite or MySQL): one query per source and file kind
-// on hd_entries or m_entries, in time order. A source's catalogue data are fetched for the span
-// (its remote catalogue copied, else the catalogue fetch program run) once per listing: when a
-// table holds none of its rows there, and, for a source whose rows the catalogue mirror has
-// copied, when parts of the span have no record of a remote's answer, or one whose rows have
-// gone since (or the record cannot be read). When nobody answers, a table without rows lists none;
-// rows of a source whose span was left partly unasked fail the listing.
+// on hd_entries or m_entries, its rows tested and put in time order by the catalogue's reader of
+// rows' times (ReadServingRows), whatever the time columns' types; a row whose times are no
+// whole numbers fails the listing, as it fails the look-up. A source's catalogue data are fetched
+// for the span (its remote catalogue copied, else the catalogue fetch program run) once per
+// listing: when a table holds none of its rows there, and, for a source whose rows the catalogue
+// mirror has copied, when parts of the span have no record of a remote's answer, or one whose rows
+// have gone since (or the record cannot be read). When nobody answers, a table without rows lists
+// none; rows of a source whose span was left partly unasked fail the listing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -133,8 +135,6 @@ CatalogueSpan Promote::JobSpan() const {
           {end_.GetYear(), end_.GetDay(), end_.GetMSec()}};
 }
 
-std::string Promote::OverlapsSpan() const { return OverlapCondition(JobSpan()); }
-
 int Promote::ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query) {
   continueListing_ = true;
   if (flags & LIST_MUBE_TEXT) MakeList_SQL(ZOLK_MUBE_TEXT, limit, query);
@@ -161,24 +161,19 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
   DataKey key = keys_[static_cast<size_t>(currentSource_)];
   std::string name = dbVirtualName(key);
   for (bool retried = false;; retried = true) {
-    DbResult result = query(this, table, limit);
-    if (!result) {
+    std::vector<CatalogueRowSpan> rows;
+    const int status = query(this, table, limit, &rows);
+    if (status != 1) {
       std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
-      return;
-    }
-    // An empty result may report no columns at all (SQLite): only rows need six.
-    if (dbNumRows(result) != 0 && dbNumFields(result) < 6) {
-      std::fprintf(stderr, "Promote::MakeList: %s gives fewer than 6 columns\n", table);
-      dbFreeResult(result);
-      return;
-    }
-    while (char **row = dbFetchRow(result)) {
-      CatalogueSpan span;
-      if (!RowSpan(row, &span)) {
-        std::fprintf(stderr, "Promote::MakeList: a row of %s for %s holds no times\n", table,
-                     name.c_str());
-        continue;
+      // A row whose times are no whole numbers fails the listing, as it fails the look-up:
+      // dropped, it would leave a gap in the product with exit status 0.
+      if (status == DB_FIELD_FAILED) {
+        if (incompleteListing_.empty()) incompleteListing_ = dbErrorMsg();
+        continueListing_ = false;
       }
+      return;
+    }
+    for (const CatalogueRowSpan &span : rows) {
       auto entry = std::make_unique<Entry>();
       entry->SetSource(key);
       entry->SetVirtualName(name.c_str());
@@ -192,8 +187,7 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
         entry->FillEntryName(kind);
       readEntries_.emplace_back(std::move(entry), kind);
     }
-    bool hadRows = dbNumRows(result) != 0;
-    dbFreeResult(result);
+    const bool hadRows = !rows.empty();
     rowsFound_ = rowsFound_ || hadRows;
     if (hadRows) return;
     if (retried) {
@@ -216,26 +210,21 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
   }
 }
 
-DbResult Promote::QueryEntries(const char *table, int limit) {
-  const DataKey key = keys_[static_cast<size_t>(currentSource_)];
-  std::string bounds;
-  if (!SQL_dbSearchBounds(table, key, begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(),
-                          end_.GetYear(), end_.GetDay(), end_.GetMSec(), &bounds))
-    return nullptr;
-  char sql[1024];
+int Promote::QueryEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows) {
+  const CatalogueSpan job = JobSpan();
   // In time order, as the dBase catalogue lists from its index: the files are fetched in the
-  // order listed, and the limit keeps the earliest rows. An SQL table keeps its rows in no set
-  // order (SQLite: as stored, which a mirror's copies of later parts of a span mix up).
-  std::snprintf(sql, sizeof sql,
-                "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM %s WHERE data_key=%lu AND "
-                "%s AND %s ORDER BY b_yr, b_day, b_msec LIMIT %d;",
-                table, static_cast<unsigned long>(key), bounds.c_str(), OverlapsSpan().c_str(),
-                limit);
-  return dbQueryStore(sql);
+  // order listed, and the limit keeps the earliest rows.
+  const int status = ReadServingRows(table, keys_[static_cast<size_t>(currentSource_)],
+                                     {job.begin.year, job.begin.day, job.begin.msec},
+                                     {job.end.year, job.end.day, job.end.msec}, rows);
+  if (status == 1 && limit >= 0 && rows->size() > static_cast<size_t>(limit))
+    rows->resize(static_cast<size_t>(limit));
+  return status;
 }
 
-DbResult Promote::QueryEntriesCallback(Promote *self, const char *table, int limit) {
-  return self->QueryEntries(table, limit);
+int Promote::QueryEntriesCallback(Promote *self, const char *table, int limit,
+                                  std::vector<CatalogueRowSpan> *rows) {
+  return self->QueryEntries(table, limit, rows);
 }
 
 int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
@@ -252,7 +241,8 @@ int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
   return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
 }
 
-DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
+int Promote::QueryOverlapEntries(const char *table, int limit,
+                                 std::vector<CatalogueRowSpan> *rows) {
   char sql[1024];
   auto exec = [&sql]() { dbQueryExec(sql); };
   for (size_t i = 0; i < keys_.size(); ++i) {
@@ -260,10 +250,10 @@ DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
                   "CREATE TEMPORARY TABLE t%d AS SELECT data_key, b_yr, b_day, b_msec, e_yr, "
                   "e_day, e_msec, size, archive_label, archive_date FROM %s WHERE "
                   "DATA_KEY=%lu AND BETWEEN_TIMES(b_yr, b_day, b_msec, e_yr, e_day, e_msec, "
-                  "%d, %d, %ld, %d, %d, %ld) > 0 ORDER BY b_yr, b_day, b_msec LIMIT %d;",
+                  "%d, %d, %ld, %d, %d, %ld) > 0;",
                   static_cast<int>(i), table, static_cast<unsigned long>(keys_[i]),
                   begin_.GetYear(), begin_.GetDay(), begin_.GetMSec(), end_.GetYear(),
-                  end_.GetDay(), end_.GetMSec(), limit);
+                  end_.GetDay(), end_.GetMSec());
     exec();
   }
   std::snprintf(sql, sizeof sql,
@@ -294,17 +284,21 @@ DbResult Promote::QueryOverlapEntries(const char *table, int limit) {
   }
   std::snprintf(sql, sizeof sql, "DROP TABLE t0");
   exec();
-  // The limit above keeps each source's earliest rows, and the answer comes in time order, as
-  // every listing does (the rows of a table come in no set order).
-  DbResult result = dbQueryStore(
-      "SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer ORDER BY b_yr, b_day, b_msec;");
+  // The answer in time order, its earliest limit rows, as every listing gives them (the rows of
+  // a table come in no set order).
+  DbResult result = dbQueryStore("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer;");
+  const int status = result ? ReadRowSpans(result, table, keys_[0], rows) : DB_OPEN_FAILED;
+  if (result) dbFreeResult(result);
   std::snprintf(sql, sizeof sql, "DROP TABLE answer");
   exec();
   std::snprintf(sql, sizeof sql, "DROP INDEX index_answer");
   exec();
-  return result;
+  if (status == 1 && limit >= 0 && rows->size() > static_cast<size_t>(limit))
+    rows->resize(static_cast<size_t>(limit));
+  return status;
 }
 
-DbResult Promote::QueryOverlapEntriesCallback(Promote *self, const char *table, int limit) {
-  return self->QueryOverlapEntries(table, limit);
+int Promote::QueryOverlapEntriesCallback(Promote *self, const char *table, int limit,
+                                         std::vector<CatalogueRowSpan> *rows) {
+  return self->QueryOverlapEntries(table, limit, rows);
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/promote/hierarchy_names.h"
 #include "catalogue/promote/mirror_database.h"
@@ -98,22 +99,39 @@ std::string RemoteQuery(MirrorDatabase &mirror, const char *table, const RemoteN
          OverlapCondition(part) + ";";
 }
 
-// A catalogue row's identity besides its key: its begin as year, day and milliseconds.
-typedef std::array<std::string, 3> RowBegin;
+// A catalogue row's identity besides its key: its begin as year, day and milliseconds, read as
+// whole numbers (a remote's "7.00" is the local 7).
+typedef std::array<long, 3> RowBegin;
 
-// The begins of the local rows of key in table whose span overlaps the span asked. Throws when the
-// local catalogue cannot say.
-std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const std::string &overlaps) {
-  const std::string sql = std::string("SELECT b_yr, b_day, b_msec FROM ") + table +
-                          " WHERE data_key=" + std::to_string(key) + " AND " + overlaps + ";";
-  DbResult result = dbQueryStore(sql.c_str());
-  if (!result)
+// The rows of key in table that serve span, read by the catalogue's reader of rows' times.
+// Throws when the local catalogue cannot say (a row whose times are no whole numbers among them).
+std::vector<CatalogueRowSpan> LocalServingRows(const char *table, DataKey key,
+                                               const CatalogueSpan &span) {
+  std::vector<CatalogueRowSpan> rows;
+  if (ReadServingRows(table, key, {span.begin.year, span.begin.day, span.begin.msec},
+                      {span.end.year, span.end.day, span.end.msec}, &rows) != 1)
     throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
                       ": " + dbErrorMsg() + "\n");
+  return rows;
+}
+
+// The begins of the local rows of key in table that serve the span asked. Throws when the local
+// catalogue cannot say.
+std::set<RowBegin> LocalRowBegins(const char *table, DataKey key, const CatalogueSpan &part) {
   std::set<RowBegin> begins;
-  while (char **row = dbFetchRow(result)) begins.insert({Text(row[0]), Text(row[1]), Text(row[2])});
-  dbFreeResult(result);
+  for (const CatalogueRowSpan &row : LocalServingRows(table, key, part))
+    begins.insert({row.begin.year, row.begin.day, row.begin.msec});
   return begins;
+}
+
+// Whether the local rows hold the begin of the remote's current row. A remote begin that is no
+// whole number matches none: copied, the local catalogue's reader then names it.
+bool HeldLocally(MirrorDatabase &mirror, const std::set<RowBegin> &held) {
+  RowBegin begin;
+  for (int i = 0; i < 3; ++i)
+    if (!ReadCatalogueWholeNumber(mirror.RemoteFieldValue(i), &begin[static_cast<size_t>(i)]))
+      return false;
+  return held.count(begin) != 0;
 }
 
 // What one table's copy found: the remote rows, and those of them written locally.
@@ -131,13 +149,11 @@ Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const R
   mirror.SetTables(table, "");
   mirror.SetRemoteQuery(RemoteQuery(mirror, table, names, part).c_str());
   mirror.RemoteExecute();
-  const std::set<RowBegin> held = LocalRowBegins(table, key, OverlapCondition(part));
+  const std::set<RowBegin> held = LocalRowBegins(table, key, part);
   Copied copied;
   copied.remoteRows = mirror.RemoteNumRows();
   for (int r = 0; r < copied.remoteRows; ++r, mirror.RemoteNextRow()) {
-    if (held.count({Text(mirror.RemoteFieldValue(0)), Text(mirror.RemoteFieldValue(1)),
-                    Text(mirror.RemoteFieldValue(2))}))
-      continue;
+    if (HeldLocally(mirror, held)) continue;
     mirror.AddField("data_key");
     mirror.AddValue(static_cast<unsigned long>(key));
     for (int i = 0; i < mirror.RemoteNumFields(); ++i) {
@@ -151,20 +167,10 @@ Copied CopyTable(MirrorDatabase &mirror, const char *table, DataKey key, const R
   return copied;
 }
 
-// Whether table holds a row of key that meets span, searched within the key's bounds
-// (SourceRowsMeeting). Throws when the local catalogue cannot say.
+// Whether table holds a row of key that serves span (LocalServingRows). Throws when the local
+// catalogue cannot say.
 bool HasLocalRows(const char *table, DataKey key, const CatalogueSpan &span) {
-  std::string meeting;
-  DbResult result = nullptr;
-  if (SourceRowsMeeting(table, key, span, &meeting))
-    result = dbQueryStore(
-        (std::string("SELECT 1 FROM ") + table + " WHERE " + meeting + " LIMIT 1;").c_str());
-  if (!result)
-    throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
-                      ": " + dbErrorMsg() + "\n");
-  const bool found = dbFetchRow(result) != nullptr;
-  dbFreeResult(result);
-  return found;
+  return !LocalServingRows(table, key, span).empty();
 }
 
 // What to ask the remote for key and job: the whole job when the source has no record (the

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 
@@ -240,10 +241,10 @@ bool operator<(const SeenRow &a, const SeenRow &b) {
 }
 
 bool RowSpan(char **row, CatalogueSpan *span) {
-  long *const fields[6] = {&span->begin.year, &span->begin.day, &span->begin.msec,
-                           &span->end.year,   &span->end.day,   &span->end.msec};
-  for (int i = 0; i < 6; ++i)
-    if (!ParseNumber(row[i], fields[i])) return false;
+  CatalogueRowTime begin, end;
+  if (!ReadCatalogueRowTime(row, 6, 0, &begin) || !ReadCatalogueRowTime(row, 6, 3, &end))
+    return false;
+  *span = {{begin.year, begin.day, begin.msec}, {end.year, end.day, end.msec}};
   return true;
 }
 

@@ -45,8 +45,9 @@ struct CatalogueSpan {
   SpanTime end;
 };
 
-// The span of a catalogue row's first six columns (b_yr, b_day, b_msec, e_yr, e_day, e_msec):
-// true, or false when a column is missing or not a whole number from 0 to 2^31-1.
+// The span of a catalogue row's first six columns (b_yr, b_day, b_msec, e_yr, e_day, e_msec),
+// read as every catalogue query reads them (ReadCatalogueRowTime): true, or false when a column
+// is missing or no whole number.
 bool RowSpan(char **row, CatalogueSpan *span);
 
 // The parts of span that no recorded span covers, in time order, each closed: it begins where

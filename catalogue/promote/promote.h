@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/db.h"
 #include "catalogue/promote/cserver.h"
 #include "catalogue/promote/entry.h"
@@ -74,7 +75,8 @@ class Promote {
   // standard error to be unchecked. A table without rows of the source there then lists none,
   // as the catalogue says; but when the catalogue has rows of a source whose span has parts the
   // mirror's record does not cover (or whose record cannot be read), the answer is -1, and
-  // IncompleteListing says why: the rows listed would not be all there are.
+  // IncompleteListing says why: the rows listed would not be all there are. So it is for a row
+  // in the span whose times are no whole numbers (the look-up refuses it alike).
   int BuildDBList(int flags, FileStatusType which, int limit);
   // Why the last BuildDBList answered -1 for a source whose rows it could not list whole, in
   // plain words naming the source and the span; empty when it did not.
@@ -154,7 +156,10 @@ class Promote {
   const char *GetLastError() const { return lastError_.c_str(); }
 
  private:
-  typedef DbResult (*QueryFunction)(Promote *self, const char *table, int limit);
+  // A listing query: the current source's rows of table that it lists, in time order, into *rows:
+  // 1, or a failure status of ReadServingRows (dbErrorMsg).
+  typedef int (*QueryFunction)(Promote *self, const char *table, int limit,
+                               std::vector<CatalogueRowSpan> *rows);
 
   void SetupDefaultServers(unsigned int index);
   // Runs the data fetch program for entry, server after server of source, until one fetch
@@ -199,18 +204,21 @@ class Promote {
   void ReportUncheckedSpan(DataKey key);
   // The job's span.
   CatalogueSpan JobSpan() const;
-  // The SQL condition that a catalogue row's span overlaps the job's.
-  std::string OverlapsSpan() const;
   // Lists the kinds flags name for the current source: reads all their rows, ends listingView_,
   // then keeps their entries that which selects (and the KEBO file first): the count kept.
   int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
   // Reads the current source's rows of kind in the span into readEntries_; when a table holds
   // none, fetches the catalogue data once per listing and reads again.
   void MakeList_SQL(int kind, int limit, QueryFunction query);
-  DbResult QueryEntries(const char *table, int limit);
-  DbResult QueryOverlapEntries(const char *table, int limit);
-  static DbResult QueryEntriesCallback(Promote *self, const char *table, int limit);
-  static DbResult QueryOverlapEntriesCallback(Promote *self, const char *table, int limit);
+  // The rows of table that serve the job's span (ReadServingRows), the earliest limit of them.
+  int QueryEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows);
+  // The rows of the first source in table that serve the job's span and overlap a row of another
+  // source in it, in time order.
+  int QueryOverlapEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows);
+  static int QueryEntriesCallback(Promote *self, const char *table, int limit,
+                                  std::vector<CatalogueRowSpan> *rows);
+  static int QueryOverlapEntriesCallback(Promote *self, const char *table, int limit,
+                                         std::vector<CatalogueRowSpan> *rows);
 
   int BuildDBList_VEXOR(int flags, FileStatusType which, int limit);
   // Opens the table of kindText, lists kind from it and closes it; nothing once the current

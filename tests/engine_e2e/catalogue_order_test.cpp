@@ -8,10 +8,13 @@
 
 #include <fstream>
 
+#include "tests/engine_e2e/conversion_installation.h"
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/program_run.h"
 #include "tests/engine_e2e/sample_setup.h"
+#include "tools/fixtures/instrument_sources.h"
 #include "tools/fixtures/mariadb_test_server.h"
+#include "tools/fixtures/sql_catalogue_writer.h"
 
 namespace e2e {
 namespace {
@@ -86,22 +89,135 @@ TEST_F(CatalogueOrder, TimeColumnsOfOtherTypesGiveTheProductsOfIntegerOnes) {
   ASSERT_EQ(typed.status, 0) << typed.out << typed.err;
   const std::map<std::string, std::string> expected = Products(dir);
   ASSERT_EQ(expected.size(), 2u);
-  const std::pair<const char *, TimeColumns> cases[] = {{"SQLite", TimeColumns::Untyped},
-                                                        {"SQLite", TimeColumns::Text},
-                                                        {"MySQL", TimeColumns::Text}};
-  for (const auto &[backEnd, times] : cases) {
-    SCOPED_TRACE(std::string(backEnd) + ", time columns of type " + std::to_string(int(times)));
-    SqlCatalogue catalogue = sample_->catalogue();
-    catalogue.entryTimes = times;
-    ASSERT_EQ(Write(backEnd, catalogue), "");
-    const RunResult run =
-        Convert("elec", backEnd, "elec-" + std::string(backEnd) + std::to_string(int(times)), &dir);
-    // The catalogue's integer types back for the other tests.
-    ASSERT_EQ(Write(backEnd, sample_->catalogue()), "");
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
-    EXPECT_TRUE(Products(dir) == expected) << "the products differ from the integer table's";
+  // Whole numbers written as reals ("2004.0") and decimals ("7.00") are the same numbers.
+  const std::pair<const char *, TimeColumns> cases[] = {
+      {"SQLite", TimeColumns::Untyped}, {"SQLite", TimeColumns::Text},
+      {"MySQL", TimeColumns::Text},     {"SQLite", TimeColumns::Real},
+      {"MySQL", TimeColumns::Real},     {"MySQL", TimeColumns::Decimal}};
+  for (const char *job : {"elec", "ions"}) {
+    const RunResult alone = Convert(job, "", std::string(job) + "-typed-dBase", &dir);
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    const std::map<std::string, std::string> expected = Products(dir);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const auto &[backEnd, times] : cases) {
+      SCOPED_TRACE(std::string(job) + " over " + backEnd + ", time columns of type " +
+                   std::to_string(int(times)));
+      SqlCatalogue catalogue = sample_->catalogue();
+      catalogue.entryTimes = times;
+      ASSERT_EQ(Write(backEnd, catalogue), "");
+      const RunResult run = Convert(
+          job, backEnd, std::string(job) + "-" + backEnd + std::to_string(int(times)), &dir);
+      // The catalogue's integer types back for the other tests.
+      ASSERT_EQ(Write(backEnd, sample_->catalogue()), "");
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
+      EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
+    }
   }
+}
+
+// Sources whose files' begins order apart as texts and as numbers, converted over the dBase
+// catalogue and over SQL catalogues of the same rows whose time columns hold texts (SQLite TEXT
+// and no type, MariaDB VARCHAR): '100' sorts before '99', '10020000' before '9990000'. Each
+// product is the dBase catalogue's, byte for byte.
+class TextTimes : public ::testing::Test {
+ protected:
+  // Writes the catalogue of installation's entries for backEnd with time columns of times: ""
+  // or the problem.
+  static std::string Write(const Installation &installation, const std::string &backEnd,
+                           SqlCatalogue::TimeColumns times) {
+    SqlCatalogue catalogue;
+    catalogue.entries = installation.Entries();
+    catalogue.entryTimes = times;
+    if (backEnd == "SQLite") {
+      fs::create_directories(installation.root() / "data");
+      WriteSqliteCatalogue(SqliteCatalogueFile(installation.root() / "data"), catalogue);
+      return "";
+    }
+    std::string problem;
+    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+    if (!connection) return problem;
+    WriteMySqlCatalogue(connection, catalogue);
+    mysql_close(connection);
+    return "";
+  }
+
+  // Converts job over backEnd ("" dBase): the run, and its products in *products.
+  static RunResult Convert(const Installation &installation, const JobFileDesc &job,
+                           const std::string &backEnd,
+                           std::map<std::string, std::string> *products) {
+    for (const auto &file : fs::directory_iterator(installation.Work()))
+      if (file.path().extension() == ".CSV" || file.path().extension() == ".LBL")
+        fs::remove(file.path());
+    const RunResult run = installation.Convert(
+        "span.Z2P", job,
+        {{"ORMAK_DB_TYPE", backEnd},
+         {"ORMAK_DATA", backEnd.empty() ? "" : (installation.root() / "data").string()}});
+    *products = Products(installation.Work());
+    return run;
+  }
+
+  // Expects the products of job over text time columns of every back end to be the dBase ones.
+  static void ExpectTheDBaseProducts(const Installation &installation, const JobFileDesc &job) {
+    std::map<std::string, std::string> expected, products;
+    const RunResult alone = Convert(installation, job, "", &expected);
+    ASSERT_EQ(alone.status, 0) << alone.out << alone.err;
+    ASSERT_EQ(expected.size(), 2u);
+    using TimeColumns = SqlCatalogue::TimeColumns;
+    const std::pair<const char *, TimeColumns> cases[] = {{"SQLite", TimeColumns::Text},
+                                                          {"SQLite", TimeColumns::Untyped},
+                                                          {"MySQL", TimeColumns::Text}};
+    for (const auto &[backEnd, times] : cases) {
+      SCOPED_TRACE(std::string(backEnd) + ", time columns of type " + std::to_string(int(times)));
+      ASSERT_EQ(Write(installation, backEnd, times), "");
+      const RunResult run = Convert(installation, job, backEnd, &products);
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_TRUE(products == expected) << "the products differ from the dBase catalogue's";
+    }
+  }
+};
+
+TEST_F(TextTimes, ASpanFromDay99IntoDay100) {
+  Installation installation;
+  SourceOptions options;
+  options.day = 99;
+  installation.Write(DailySource(options, 2, 10 * 60000));
+  ExpectTheDBaseProducts(installation, Job("ABC", "2004099 23 00 00", 23 * 3600, "2004100 01 00 00",
+                                           3600, {JobSensorItem(0)}));
+}
+
+TEST_F(TextTimes, MillisecondsOfSevenAndEightDigits) {
+  Installation installation;
+  // Files begin at 0, 9,990,000, 10,020,000 and 10,050,000 ms.
+  installation.Write(RegularSource(SourceOptions{}, 12, 9960000, 10000, 4));
+  ExpectTheDBaseProducts(installation, Job("ABC", "2004005 02 46 35", 9995, "2004005 02 47 55",
+                                           10075, {JobSensorItem(0)}));
+}
+
+// A row whose end is no whole number fails the job over the span it may serve, naming the row,
+// where the product would otherwise lack the row's data with exit status 0.
+TEST_F(TextTimes, AnEndThatIsNoWholeNumberFailsTheJobNamingTheRow) {
+  Installation installation;
+  installation.Write(RegularSource(SourceOptions{}, 12, 9960000, 10000, 4));
+  ASSERT_EQ(Write(installation, "SQLite", SqlCatalogue::TimeColumns::Integer), "");
+  std::string value, problem;
+  ASSERT_TRUE(QueryFirstValue(SqliteCatalogueFile(installation.root() / "data"),
+                              "UPDATE hd_entries SET e_day=5.7 WHERE b_msec=9990000", &value,
+                              &problem))
+      << problem;
+  std::map<std::string, std::string> products;
+  const RunResult run =
+      Convert(installation,
+              Job("ABC", "2004005 02 46 35", 9995, "2004005 02 47 55", 10075, {JobSensorItem(0)}),
+              "SQLite", &products);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE((run.out + run.err)
+                .find("a row of hd_entries for ABC (data key " + std::to_string(KeyOf("ABC")) +
+                      ") holds a time that is no whole number: begin '2004', '5', "
+                      "'9990000'; end '2004', '5.7', '10011000'"),
+            std::string::npos)
+      << run.out << run.err;
+  EXPECT_TRUE(products.empty());
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ class Installation {
   RunResult Convert(const std::string &name, const zolk::fixtures::JobFileDesc &job,
                     const RunEnvironment &env = {}) const;
 
+  // The catalogue entries of every source written so far, for an SQL catalogue of the same.
+  const std::vector<zolk::fixtures::CatalogueEntry> &Entries() const { return entries_; }
   const std::filesystem::path &root() const { return scratch_.path(); }
   std::filesystem::path Work() const { return root() / "work"; }
   std::filesystem::path Home() const { return root() / "home"; }

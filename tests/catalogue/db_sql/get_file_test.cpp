@@ -2,7 +2,9 @@
 // between_times finds, the paths built from it, and the statuses and texts of its failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "catalogue/db/db.h"
 #include "tests/catalogue/db/test_installation.h"
@@ -164,28 +166,115 @@ TEST_P(SqlGetFile, MissingTableFailsTheQuery) {
 INSTANTIATE_TEST_SUITE_P(Engines, SqlGetFile, ::testing::Values(Engine::SQLite, Engine::MySQL),
                          [](const auto &info) { return sqltest::EngineName(info.param); });
 
-// SQLite's columns take any value: an entry whose begin time is NULL is never selected (the
-// function gives NULL), one whose begin time is not a number is refused.
-TEST(SqliteGetFile, UnreadableBeginTimes) {
+// SQLite's columns take any value. The look-up reads each row's times as whole numbers however
+// they are written, and refuses a row whose answer hangs on one that is none, naming the row.
+TEST(SqliteGetFile, TimesAreReadAsWholeNumbersAndOthersAreRefused) {
+  struct Case {
+    const char *what;
+    const char *times;        // the row's six values, as SQL
+    long beginMsec, endMsec;  // the span, on day 7
+    int status;
+    const char *named;  // the file's begin, or the texts the failure names
+  };
+  const Case cases[] = {
+      {"reals", "2004.0, 7.0, 3600000.0, 2004.0, 8.0, 0.0", Msec(12, 0), Msec(13, 0), 1,
+       "2004 7 3600000"},
+      {"texts of decimals", "'2004.00', '007', '3600000.00', '2004', '8', '0'", Msec(12, 0),
+       Msec(13, 0), 1, "2004 7 3600000"},
+      {"negative milliseconds", "2004, 7, -3600000, 2004, 8, 0", Msec(12, 0), Msec(13, 0), 1,
+       "2004 7 -3600000"},
+      {"a NULL begin", "2004, 7, NULL, 2004, 8, 0", Msec(12, 0), Msec(13, 0), DB_FIELD_FAILED,
+       "begin '2004', '7', ''; end '2004', '8', '0'"},
+      {"a begin of words", "2004, 7, 'noon', 2004, 8, 0", Msec(12, 0), Msec(13, 0), DB_FIELD_FAILED,
+       "begin '2004', '7', 'noon'; end '2004', '8', '0'"},
+      {"an end that is no whole number", "2004, 7, 0, 2004, 100.7, 0", Msec(12, 0), Msec(13, 0),
+       DB_FIELD_FAILED, "begin '2004', '7', '0'; end '2004', '100.7', '0'"},
+      {"a begin beyond 32 bits", "2004, 7, 2147483648, 2004, 8, 0", Msec(12, 0), Msec(13, 0),
+       DB_FIELD_FAILED, "begin '2004', '7', '2147483648'; end '2004', '8', '0'"},
+      // A row that begins after the span serves it whatever its end: it is passed over.
+      {"an unreadable end after the span", "2004, 7, 72000000, 2004, 'late', 0", Msec(12, 0),
+       Msec(13, 0), DB_NO_DATA, ""},
+  };
   sqltest::Install();
-  ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::SQLite, InsCatalogue()));
-  sqltest::ExecBehind(
-      Engine::SQLite,
-      "DROP TABLE hd_entries;"
-      "CREATE TABLE hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
-      "e_msec);"
-      "INSERT INTO hd_entries VALUES (" +
-          std::to_string(testinst::InsKey(ABC)) + ", 2004, 7, NULL, 2004, 8, 0), (" +
-          std::to_string(testinst::InsKey(ABD)) + ", 2004, 7, 'noon', 2004, 8, 0);");
-  char path[DB_PATH_SIZE], dataPath[DB_PATH_SIZE];
-  EXPECT_EQ(dbZOLKGetFile(testinst::InsKey(ABC), 2004, 7, Msec(12, 0), 2004, 7, Msec(13, 0),
-                          _H_AND_D_, "", path, dataPath),
-            DB_NO_DATA);
-  EXPECT_EQ(dbZOLKGetFile(testinst::InsKey(ABD), 2004, 7, Msec(12, 0), 2004, 7, Msec(13, 0),
-                          _H_AND_D_, "", path, dataPath),
-            DB_FIELD_FAILED);
-  EXPECT_STREQ(db_msgs(DB_FIELD_FAILED),
-               "ERROR - dbZOLKGetFile - Begin time of the catalogue entry is unreadable!");
+  const DataKey key = testinst::InsKey(ABD);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::SQLite, InsCatalogue()));
+    sqltest::ExecBehind(Engine::SQLite,
+                        "DROP TABLE hd_entries;"
+                        "CREATE TABLE hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+                        "e_msec);"
+                        "INSERT INTO hd_entries VALUES (" +
+                            std::to_string(key) + ", " + c.times + ");");
+    char path[DB_PATH_SIZE] = "", dataPath[DB_PATH_SIZE] = "";
+    ASSERT_EQ(dbZOLKGetFile(key, 2004, 7, static_cast<int>(c.beginMsec), 2004, 7,
+                            static_cast<int>(c.endMsec), _H_AND_D_, "", path, dataPath),
+              c.status)
+        << dbErrorMsg();
+    if (c.status == 1) {
+      int year = 0, day = 0, msec = 0;
+      ASSERT_EQ(std::sscanf(c.named, "%d %d %d", &year, &day, &msec), 3);
+      EXPECT_EQ(std::string(path),
+                testinst::InsPostPath() + "/" + MakeFileName("ABD", year, day, msec, 'H'));
+    }
+    if (c.status == DB_FIELD_FAILED)
+      EXPECT_EQ(std::string(dbErrorMsg()),
+                "ERROR - a row of hd_entries for ABD (data key " + std::to_string(key) +
+                    ") holds a time that is no whole number: " + c.named);
+  }
+  sqltest::UseDBase();
+}
+
+// Time columns of text (SQLite TEXT, MySQL VARCHAR) order as texts: '100' before '99',
+// '10000000' before '9990000', '2005' before 2004's day '366' nowhere. The look-up, the list's
+// order and the first description go by the rows' times.
+TEST(SqlGetFile, TextTimesAnswerByTimeNotByText) {
+  struct Case {
+    const char *what;
+    zolk::fixtures::CatalogueTime first, second, span;
+  };
+  const Case cases[] = {
+      {"day 99 to 100", {2004, 99, 86370000}, {2004, 100, 0}, {2004, 99, 86380000}},
+      {"milliseconds of 7 and 8 digits",
+       {2004, 7, 9990000},
+       {2004, 7, 10020000},
+       {2004, 7, 10000000}},
+      {"a leap year's end", {2004, 366, 86370000}, {2005, 1, 0}, {2004, 366, 86380000}},
+  };
+  sqltest::Install();
+  const DataKey key = testinst::InsKey(ABD);
+  for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(sqltest::EngineName(engine) + ": " + c.what);
+      zolk::fixtures::SqlCatalogue catalogue = InsCatalogue();
+      catalogue.entryTimes = zolk::fixtures::SqlCatalogue::TimeColumns::Text;
+      catalogue.entries.clear();
+      // The later row first and both ending well after the span, so that both serve it and a
+      // table's order or the texts' order would name the later one.
+      for (const auto &begin : {c.second, c.first}) {
+        zolk::fixtures::CatalogueEntry entry =
+            testinst::Entry("ABD", begin.year, begin.day, begin.msec, 2005, 10, 0);
+        entry.dataKey = key;
+        catalogue.entries.push_back(entry);
+        entry.kind = zolk::fixtures::CatalogueFileKind::Description;
+        catalogue.entries.push_back(entry);
+      }
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      char path[DB_PATH_SIZE] = "", dataPath[DB_PATH_SIZE] = "";
+      ASSERT_EQ(dbZOLKGetFile(key, static_cast<short>(c.span.year), static_cast<short>(c.span.day),
+                              static_cast<int>(c.span.msec), 2005, 1, 0, _H_, "", path, dataPath),
+                1)
+          << dbErrorMsg();
+      EXPECT_EQ(std::string(path),
+                testinst::InsPostPath() + "/" +
+                    MakeFileName("ABD", c.first.year, c.first.day, c.first.msec, 'H'));
+      short year = 0, day = 0;
+      int msec = 0;
+      ASSERT_EQ(get_first_mube_times(key, &year, &day, &msec), 1) << dbErrorMsg();
+      EXPECT_EQ(std::vector<long>({year, day, msec}),
+                std::vector<long>({c.first.year, c.first.day, c.first.msec}));
+    }
+  }
   sqltest::UseDBase();
 }
 

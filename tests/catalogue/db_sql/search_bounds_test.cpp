@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "catalogue/db/db.h"
+#include "catalogue/db/mysql_functions/time_order.h"
 #include "catalogue/db/sql.h"
 #include "tests/catalogue/db/test_installation.h"
 #include "tests/catalogue/db_sql/sql_test_support.h"
@@ -156,19 +158,20 @@ std::string LookUp(DataKey key, const Span &s) {
   return std::to_string(status) + " " + path;
 }
 
-// What the look-up answers when the first of the rows serving the span names the file: a begin
-// that is not three whole numbers from 0 names none.
+// What the look-up answers when the earliest of the rows serving the span names the file: the
+// least time number of a begin, begins of equal numbers by year, day and milliseconds.
 std::string FirstServing(DataKey key, const std::vector<std::vector<std::string>> &rows) {
   if (rows.empty()) return std::to_string(DB_NO_DATA) + " ";
-  int begin[3];
-  for (int i = 0; i < 3; ++i) {
-    const std::string &text = rows[0][static_cast<size_t>(i)];
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
-      return std::to_string(DB_FIELD_FAILED) + " ";
-    begin[i] = std::stoi(text);
+  std::vector<std::array<long long, 4>> begins;
+  for (const std::vector<std::string> &row : rows) {
+    const long long year = std::stoll(row[0]), day = std::stoll(row[1]), msec = std::stoll(row[2]);
+    begins.push_back(
+        {static_cast<long long>(catalogue_time_number(year, day, msec)), year, day, msec});
   }
+  const std::array<long long, 4> &first = *std::min_element(begins.begin(), begins.end());
   return "1 " + testinst::InsPostPath() + "/" +
-         MakeFileName(dbVirtualName(key), begin[0], begin[1], begin[2], 'H');
+         MakeFileName(dbVirtualName(key), static_cast<int>(first[1]), static_cast<int>(first[2]),
+                      static_cast<int>(first[3]), 'H');
 }
 
 // The search bounds of key for the span, and what the search finds within them and without any,

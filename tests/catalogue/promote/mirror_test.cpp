@@ -451,6 +451,31 @@ TEST_P(MirrorEngines, ANarrowSpanMirroredFirstLeavesNoWiderSpanShort) {
   EXPECT_EQ(3u, Recorded(ma).size());
 }
 
+// A remote whose time columns are decimals ("2004.00") holds the rows the local catalogue holds as
+// integers: a wider span asked after a narrow one writes none of them twice, even into a local
+// table without a key, and lists each once.
+TEST_P(MirrorEngines, RemoteDecimalTimesMatchTheLocalRowsByTheirNumbers) {
+  zolk::fixtures::SqlCatalogue remote = RemoteCatalogue();
+  remote.entryTimes = zolk::fixtures::SqlCatalogue::TimeColumns::Decimal;
+  WriteRemote(remote);
+  zolk::fixtures::SqlCatalogue local = LocalCatalogue();
+  local.keylessEntries = true;
+  UseLocal(GetParam(), local);
+  const DataKey ma = Key("MIR", "MA");
+  const int flags = LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA;
+  const std::vector<std::string> narrow = Listed(ma, flags, nullptr, Msec(1, 50), Msec(1, 55));
+  const std::vector<std::string> wide = Listed(ma, flags, nullptr, Msec(0, 30), Msec(3, 30));
+  WriteRemote(RemoteCatalogue());
+  EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050140H", "MA20040050140D"}),
+            narrow);
+  EXPECT_EQ((std::vector<std::string>{"MA20040050000I", "MA20040050100H", "MA20040050100D",
+                                      "MA20040050140H", "MA20040050140D", "MA20040050300H",
+                                      "MA20040050300D"}),
+            wide);
+  EXPECT_EQ(3u, LocalRows("hd_entries", ma).size());
+  EXPECT_EQ(1u, LocalRows("m_entries", ma).size());
+}
+
 // A source whose rows the mirror never copied (it has no record) is the local catalogue's own:
 // its rows are listed as they are, however they cover the span, and no remote is asked (MD's
 // does not answer).

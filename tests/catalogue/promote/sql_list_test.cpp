@@ -169,7 +169,9 @@ TEST_P(SqlListing, NoRowsAfterTheFetchListNothingAndSkipTheOtherKinds) {
   EXPECT_TRUE(harness::ReadCalls(CallLog()).empty());
 }
 
-TEST_F(SqliteListing, AFailedQuerySkipsItsKindAndARowWithoutTimesIsReported) {
+// A row in the span whose begin is no whole number fails the listing, naming the row, as it
+// fails the file look-up: dropped, the job would convert the rest of its span with exit status 0.
+TEST_F(SqliteListing, AFailedQuerySkipsItsKindAndARowWithoutTimesFailsTheListing) {
   DataKey ma = Key("MIR", "MA");
   Catalogue({Pair(ma, Msec(1, 0), Msec(2, 0))});
   ExecLocal(engine_,
@@ -181,10 +183,38 @@ TEST_F(SqliteListing, AFailedQuerySkipsItsKindAndARowWithoutTimesIsReported) {
   testing::internal::CaptureStderr();
   int count = job->BuildDBList(LIST_MUBE_BINARY | LIST_HEADER | LIST_DATA, FILE_OFFLINE, 1000);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ((Names{"MA20040050100H", "MA20040050100D"}), Listed(*job, count));
+  EXPECT_EQ(count, -1);
+  const std::string row = "a row of hd_entries for MA (data key " + std::to_string(ma) +
+                          ") holds a time that is no whole number: begin '2004', '5', 'noon'; "
+                          "end '2004', '5', '6000000'";
+  EXPECT_NE(job->IncompleteListing().find(row), std::string::npos) << job->IncompleteListing();
   EXPECT_NE(std::string::npos, err.find("Promote::MakeList: ERROR: ")) << err;
   EXPECT_NE(std::string::npos, err.find("no such table: m_entries")) << err;
-  EXPECT_NE(std::string::npos, err.find("a row of hd_entries for MA holds no times")) << err;
+  EXPECT_NE(std::string::npos, err.find(row)) << err;
+}
+
+// Time columns of text order as texts ('100' before '99', '10020000' before '9990000'): the list
+// runs in the rows' time order whatever the table's order and types, and the limit keeps the
+// earliest rows. Decimal texts ("2004.00") are the same whole numbers.
+TEST_P(SqlListing, TextTimesListInTimeOrderAndTheLimitKeepsTheEarliest) {
+  DataKey ma = Key("MIR", "MA");
+  catalogue_.entryTimes = zolk::fixtures::SqlCatalogue::TimeColumns::Text;
+  Catalogue({SqlRow(ma, 2004, 100, 9990000, 2004, 100, 10020000),
+             SqlRow(ma, 2004, 100, 10020000, 2004, 100, 10050000),
+             SqlRow(ma, 2004, 99, 86370000, 2004, 100, 0),
+             SqlRow(ma, 2004, 100, 0, 2004, 100, 9990000)});
+  ExecLocal(engine_, "UPDATE hd_entries SET b_yr='2004.00' WHERE b_msec='0';");
+  auto job = Job({ma});
+  job->SetBTime(2004, 99, 86380000);
+  job->SetETime(2004, 100, 10030000);
+  int count = job->BuildDBList(LIST_HEADER, FILE_ANY, 1000);
+  EXPECT_EQ((Names{"MA20040992359H", "MA20041000000H", "MA20041000246H", "MA20041000247H"}),
+            Listed(*job, count));
+  auto limited = Job({ma});
+  limited->SetBTime(2004, 99, 86380000);
+  limited->SetETime(2004, 100, 10030000);
+  count = limited->BuildDBList(LIST_HEADER, FILE_ANY, 2);
+  EXPECT_EQ((Names{"MA20040992359H", "MA20041000000H"}), Listed(*limited, count));
 }
 
 TEST_P(SqlListing, SourcesByNamesGetTheirHierarchyRowOnce) {

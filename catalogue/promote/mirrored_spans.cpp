@@ -115,20 +115,20 @@ bool Covers(const CatalogueSpan &r, const CatalogueSpan &span) {
          Number(r.end) >= Number(span.begin);
 }
 
-// Adds the rows of key in table that meet span to *held: true, or false (dbErrorMsg).
+// Adds the rows of key in table that meet span to *held, read by the catalogue's reader of rows'
+// times within the key's bounds (ReadServingRows): true, or false (dbErrorMsg), a row whose times
+// are no whole numbers among them too.
 bool ReadRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span, HeldRows *held) {
-  std::string meeting;
-  if (!SourceRowsMeeting(table, key, span, &meeting)) return false;
-  const std::string sql = std::string("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM ") +
-                          table + " WHERE " + meeting;
-  DbResult result = dbQueryStore(sql.c_str());
-  if (!result) return false;
-  while (char **row = dbFetchRow(result)) {
+  std::vector<CatalogueRowSpan> rows;
+  if (ReadServingRows(table, key, {span.begin.year, span.begin.day, span.begin.msec},
+                      {span.end.year, span.end.day, span.end.msec}, &rows) != 1)
+    return false;
+  for (const CatalogueRowSpan &row : rows) {
     ++held->count;
-    SeenRow seen{table, {}};
-    if (RowSpan(row, &seen.times)) held->rows.insert(seen);
+    const CatalogueSpan times = {{row.begin.year, row.begin.day, row.begin.msec},
+                                 {row.end.year, row.end.day, row.end.msec}};
+    held->rows.insert({table, times});
   }
-  dbFreeResult(result);
   return true;
 }
 
@@ -280,17 +280,6 @@ std::string OverlapCondition(const CatalogueSpan &span) {
                 span.begin.year, span.begin.day, span.begin.msec, span.end.year, span.end.day,
                 span.end.msec);
   return condition;
-}
-
-bool SourceRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span,
-                       std::string *condition) {
-  std::string bounds;
-  if (!SQL_dbSearchBounds(table, key, span.begin.year, span.begin.day, span.begin.msec,
-                          span.end.year, span.end.day, span.end.msec, &bounds))
-    return false;
-  *condition =
-      "data_key=" + std::to_string(key) + " AND " + bounds + " AND " + OverlapCondition(span);
-  return true;
 }
 
 MirrorRecord ReadMirrorRecord(DataKey key) {

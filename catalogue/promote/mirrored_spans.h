@@ -61,11 +61,6 @@ std::vector<CatalogueSpan> UncoveredSpans(const std::vector<CatalogueSpan> &reco
 
 // The SQL condition that a catalogue row (columns b_yr ... e_msec) meets span.
 std::string OverlapCondition(const CatalogueSpan &span);
-// The SQL condition that a row of table is one of key's and meets span, searched within the
-// key's bounds on its begins (SQL_dbSearchBounds): true, or false with the failure recorded
-// (dbErrorMsg) when the bounds cannot be found.
-bool SourceRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span,
-                       std::string *condition);
 
 // A span recorded as asked, and its count of rows (copied_rows; -1 when it is not a number).
 struct RecordedSpan {
@@ -99,8 +94,9 @@ struct HeldRows {
   std::set<SeenRow> rows;
 };
 
-// The rows of key in m_entries and hd_entries that meet span, each table searched within the
-// key's bounds (SourceRowsMeeting): true, or false with the failure recorded (dbErrorMsg).
+// The rows of key in m_entries and hd_entries that meet span, each table read within the key's
+// bounds by the catalogue's reader of rows' times (ReadServingRows): true, or false with the
+// failure recorded (dbErrorMsg).
 bool LocalRowsMeeting(DataKey key, const CatalogueSpan &span, HeldRows *held);
 // Which recorded spans of record that meet job still vouch for their rows: those whose local
 // rows are no fewer than their count and hold every row the record saw, unchanged. A record

@@ -1,14 +1,17 @@
 // The sample's jobs ions and elec run by the program (a child process) over SQL catalogues whose
 // two sources hold a million more keyed rows each before the jobs' day (a row a minute from
-// 2002/040 to 2004/004, 695 days), against the same jobs over the sample's own catalogue (a few
-// rows a source): SQLite and the local MariaDB test server (skipped unless scripts/mariadb.sh
-// started it: ZOLK_MYSQL_SOCKET), each with and without a mirror record of the job's day. Each
-// case runs its job once untimed (elec fetches its off-line files then), then kRuns times; its
-// counters are the medians of the program's wall and CPU time (wall_ms, cpu_ms: the process and
-// the fetch programs it waited for) and, for the catalogues of a million more rows, their ratios
-// to the same job over the sample's own catalogue measured just before (x_wall, x_cpu). Beside
+// 2002/040 to 2004/004, 695 days), with and without a mirror record of the job's day, and over
+// the sample's own catalogue (a few rows a source) with that record; each against the same job
+// over the sample's own catalogue without a record. SQLite, and the MariaDB test servers (skipped
+// unless scripts/mariadb.sh started them: ZOLK_MYSQL_SOCKET): the sample's own catalogue on the
+// "remote" server, the case's on the "local" one (a run reaches either through MYSQL_UNIX_PORT),
+// so that both stay written. Each case runs both jobs once untimed (elec fetches its off-line
+// files in every run), then kRuns pairs in turns (own, case; case, own; ...); its counters are
+// the medians of the program's wall and CPU time (wall_ms, cpu_ms: the process and the fetch
+// programs it waited for; a MariaDB server's own work counts in the wall time only), the same of
+// the sample's own catalogue (own_wall_ms, own_cpu_ms), and their ratios (x_wall, x_cpu). Beside
 // them, the first look-up of a source of a million rows in a conversion (which learns from the
-// key whether the source's begins are in its order, a day at a time) in this process.
+// key whether the source's begins are in its order, a day at a time), in this process.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -82,11 +85,21 @@ class Sample {
       (*env)["ORMAK_DATA"] = SqliteData(variant).string();
       return true;
     }
-    if (std::getenv("ZOLK_MYSQL_SOCKET") == nullptr) {
-      *problem = "no MariaDB test server (scripts/mariadb.sh start local)";
+    const char *local = std::getenv("ZOLK_MYSQL_SOCKET");
+    const char *remote = std::getenv("ZOLK_MYSQL_REMOTE_SOCKET");
+    if (local == nullptr || remote == nullptr) {
+      *problem = "no MariaDB test servers (scripts/mariadb.sh start local remote)";
       return false;
     }
-    if (mysqlVariant_ != variant) {
+    (*env)["MYSQL_UNIX_PORT"] = variant == kOwn ? remote : local;
+    if (variant == kOwn && !ownWritten_) {
+      MYSQL *connection = ConnectTestServerAdmin(TestServer::Remote, problem);
+      if (!connection) return false;
+      WriteMySqlCatalogue(connection, Catalogue(kOwn));
+      mysql_close(connection);
+      ownWritten_ = true;
+    }
+    if (variant != kOwn && mysqlVariant_ != variant) {
       MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, problem);
       if (!connection) return false;
       WriteMySqlCatalogue(connection, Catalogue(variant));
@@ -146,7 +159,8 @@ class Sample {
 
   SampleSetup setup_;
   uint32_t keys_[2] = {0, 0};
-  int mysqlVariant_ = -1;
+  int mysqlVariant_ = -1;    // the local server's
+  bool ownWritten_ = false;  // the remote server's
 };
 
 Sample &TheSample() {
@@ -164,8 +178,8 @@ double ChildrenCpuSeconds() {
 
 // One run of job in a directory of its own (removed after): its wall and CPU milliseconds; false
 // when the job does not convert.
-bool RunJob(const char *job, const RunEnvironment &env, int run, double *wallMs, double *cpuMs) {
-  const fs::path dir = TheSample().root() / "runs" / (std::string(job) + std::to_string(run));
+bool RunJob(const char *job, const RunEnvironment &env, double *wallMs, double *cpuMs) {
+  const fs::path dir = TheSample().root() / "runs" / job;
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(TheSample().Home() / "work" / (std::string(job) + ".Z2P"),
@@ -180,46 +194,47 @@ bool RunJob(const char *job, const RunEnvironment &env, int run, double *wallMs,
   return result.status == 0;
 }
 
-// The medians of the sample's own catalogue's case of each back end and job, for the ratios.
-std::map<std::pair<int, int>, std::pair<double, double>> ownMedians;
-
-// The job state.range(1) over the catalogue state.range(2) of back end state.range(0).
+// The job state.range(1) over the catalogue state.range(2) of back end state.range(0), in turns
+// with the same job over the sample's own catalogue.
 void BM_SampleJob(benchmark::State &state) {
   const BackEnd backEnd = static_cast<BackEnd>(state.range(0));
-  const int job = static_cast<int>(state.range(1));
-  const Variant variant = static_cast<Variant>(state.range(2));
-  RunEnvironment env;
+  const char *job = kJobs[state.range(1)];
+  RunEnvironment own, env;
   std::string problem;
-  if (!TheSample().Use(backEnd, variant, &env, &problem)) {
+  if (!TheSample().Use(backEnd, kOwn, &own, &problem) ||
+      !TheSample().Use(backEnd, static_cast<Variant>(state.range(2)), &env, &problem)) {
     state.SkipWithError(problem.c_str());
     return;
   }
-  std::vector<double> walls, cpus;
-  for (auto _ : state) {
+  std::vector<double> walls[2], cpus[2];
+  bool converted = true;
+  // One run over the own catalogue (0) or the case's (1), kept when timed.
+  auto run = [&](int which, bool timed) {
     double wall = 0, cpu = 0;
-    if (!RunJob(kJobs[job], env, 0, &wall, &cpu)) {
+    converted = RunJob(job, which ? env : own, &wall, &cpu) && converted;
+    if (!timed) return;
+    walls[which].push_back(wall);
+    cpus[which].push_back(cpu);
+  };
+  for (auto _ : state) {
+    run(0, false);
+    run(1, false);
+    benchsupport::InTurns(
+        kRuns, [&] { run(0, true); }, [&] { run(1, true); });
+    if (!converted) {
       state.SkipWithError("the job did not convert");
       return;
     }
-    for (int run = 1; run <= kRuns; ++run) {
-      if (!RunJob(kJobs[job], env, run, &wall, &cpu)) {
-        state.SkipWithError("the job did not convert");
-        return;
-      }
-      walls.push_back(wall);
-      cpus.push_back(cpu);
-    }
-    state.SetIterationTime(benchsupport::Median(walls) / 1000);
+    state.SetIterationTime(benchsupport::Median(walls[1]) / 1000);
   }
-  const double wall = benchsupport::Median(walls), cpu = benchsupport::Median(cpus);
+  const double wall = benchsupport::Median(walls[1]), cpu = benchsupport::Median(cpus[1]);
+  const double ownWall = benchsupport::Median(walls[0]), ownCpu = benchsupport::Median(cpus[0]);
   state.counters["wall_ms"] = wall;
   state.counters["cpu_ms"] = cpu;
-  if (variant == kOwn) ownMedians[{backEnd, job}] = {wall, cpu};
-  const auto own = ownMedians.find({backEnd, job});
-  if (variant != kOwn && own != ownMedians.end()) {
-    state.counters["x_wall"] = wall / own->second.first;
-    state.counters["x_cpu"] = cpu / own->second.second;
-  }
+  state.counters["own_wall_ms"] = ownWall;
+  state.counters["own_cpu_ms"] = ownCpu;
+  state.counters["x_wall"] = wall / ownWall;
+  state.counters["x_cpu"] = cpu / ownCpu;
 }
 
 // The first look-up of the ions source in a conversion over the catalogue of a million more
@@ -255,7 +270,7 @@ void Jobs(benchmark::internal::Benchmark *benchmark) {
   benchmark->ArgNames({"mysql", "job", "catalogue"});
   for (int backEnd : {kSqlite, kMySql})
     for (int job = 0; job < 2; ++job)
-      for (int variant : {kOwn, kMillion, kMillionRecord, kOwnRecord})
+      for (int variant : {kMillion, kMillionRecord, kOwnRecord})
         benchmark->Args({backEnd, job, variant});
 }
 

@@ -208,8 +208,19 @@ bool BeginsInKeyOrder(const Connection &connection, const char *table, DataKey k
   SqlRows rows;
   if (connection.mysql)
     return connection.read(DaysOutOfKeyOrderMySql(table, source), &rows) && rows.empty();
-  return connection.read(DaysOutOfKeyOrderSqlite(table, source), &rows) && rows.size() == 1 &&
-         !rows[0].empty() && rows[0][0] == "1";
+  // The walk reads about a page of the key a day and none twice: a cache of a few pages serves
+  // it, and a new process pays far more for each cache page it first fills than for the read.
+  SqlRows cache;
+  long long pages = 0;
+  const bool cacheKnown =
+      connection.read("PRAGMA cache_size;", &cache) && cache.size() == 1 && !cache[0].empty() &&
+      sql_parse_integer(cache[0][0].c_str(), -0x7fffffffffffffffLL, 0x7fffffffffffffffLL, &pages);
+  SqlRows none;
+  if (cacheKnown) connection.read("PRAGMA cache_size=16;", &none);
+  const bool ordered = connection.read(DaysOutOfKeyOrderSqlite(table, source), &rows) &&
+                       rows.size() == 1 && !rows[0].empty() && rows[0][0] == "1";
+  if (cacheKnown) connection.read("PRAGMA cache_size=" + std::to_string(pages) + ";", &none);
+  return ordered;
 }
 
 // The begin of the kSqlBeginsSearchedBack-th latest row of key in table that begins before t:

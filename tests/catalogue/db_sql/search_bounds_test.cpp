@@ -538,6 +538,37 @@ TEST(SqlSearchBounds, TheKeyIsReadDayByDayAndEveryOddBeginIsSeen) {
   sqltest::UseDBase();
 }
 
+// A mirror asks its remote for several parts of a span: what the remote's key and begins are is
+// read once for them all, and again only after the mirror ends (SQL_dbForgetEntryTables).
+TEST(SqlSearchBounds, ARemoteCataloguesBeginsAreLearntOncePerMirror) {
+  sqltest::Install();
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = DaysOfManyYears(testinst::InsKey(ABC));
+  ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::MySQL, catalogue));
+  int statements = 0;
+  const SqlReader remote = [&statements](const std::string &sql, SqlRows *rows) {
+    ++statements;
+    for (const std::vector<std::string> &row : sqltest::Rows(sql)) rows->push_back(row);
+    return true;
+  };
+  // The statements of one part's bounds, the first time and after.
+  auto part = [&](int day) {
+    statements = 0;
+    std::string bounds;
+    EXPECT_TRUE(SQL_dbRemoteSearchBounds(remote, "hd_entries", testinst::InsKey(ABC), 2003, day, 0,
+                                         2003, day, 1000, &bounds));
+    EXPECT_NE(bounds, "1=1");
+    return statements;
+  };
+  const int first = part(100);
+  EXPECT_EQ(part(101), first - 3) << "the key, the columns and the begins are read once";
+  EXPECT_EQ(part(102), first - 3);
+  SQL_dbForgetEntryTables();
+  EXPECT_EQ(part(103), first);
+  sqltest::UseDBase();
+}
+
 // A span that begins on day 0 (the last day of the year before) counts the rows before it back
 // from that day's begin, where the key puts it: a row of the day before that serves it stays in
 // the bounds however many rows follow it on that day, with and without the key alike.

@@ -1,6 +1,7 @@
 // Conversions one after another in one process, as the window makes them, over the sample's MySQL
 // catalogue that another client changes in between: each conversion reads the catalogue as it
-// is when it begins, not as an earlier conversion of the process found it.
+// is when it begins, not as an earlier conversion of the process found it, and so answers as a
+// new process does (its statuses, messages and products).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

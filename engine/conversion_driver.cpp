@@ -1,4 +1,5 @@
 // The conversion driver: the checks before a conversion, the order of its steps and its end.
+#include "catalogue/db/db.h"
 #include "engine/acquisition.h"
 #include "engine/conversion.h"
 #include "engine/engine_error.h"
@@ -31,6 +32,8 @@ void RefuseQvtItems(ZOLKtoPDSdata *job) {
 }  // namespace
 
 int create_PDS_data(ZOLKtoPDSdata *job) {
+  // Another client may have changed the catalogue since the last conversion of this process.
+  dbConversionBegins();
   job->setFormatFileName("");
   job->setContinuedRunFailed(false);
   if (job->getDataList().empty()) job->processErrorCode(Z2P_NO_DATA_ITEMS, 0);

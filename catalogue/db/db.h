@@ -67,6 +67,11 @@ void dbClose();
 int dbConnect(const char *host, const char *user, const char *password, const char *database,
               int port);
 
+// A conversion begins: what the back end learnt of the catalogue's tables and their sources'
+// begins is forgotten, so that the conversion reads the catalogue as other clients have left it
+// (within one conversion it may be kept). Nothing for the dBase back end.
+void dbConversionBegins();
+
 // --- SQL queries (null, 0 or nothing with the dBase back end) ----------------------------
 DbResult dbQuery(const char *sql);
 DbResult dbQueryStore(const char *sql);

@@ -10,6 +10,7 @@
 #include "catalogue/db/backend.h"
 #include "catalogue/db/lock_wait.h"
 #include "catalogue/db/mysql.h"
+#include "catalogue/db/sql.h"
 #include "catalogue/db/sqlite.h"
 #include "catalogue/util/environment.h"
 
@@ -122,6 +123,10 @@ void dbClose() {
 int dbConnect(const char *host, const char *user, const char *password, const char *database,
               int port) {
   return column().connect ? column().connect(host, user, password, database, port) : 0;
+}
+
+void dbConversionBegins() {
+  if (currentType != DB_VEXOR) SQL_dbForgetEntryTables();
 }
 
 // Every statement, and every step of a prepared one, begins by forgetting whether the one

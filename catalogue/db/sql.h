@@ -58,17 +58,20 @@ const int kSqlBeginsSearchedBack = 64;
 // begin of the source as between_times does (a B-tree index led by those four whole columns,
 // begin columns of an integer type or, in SQLite, values that are integers, each day within its
 // year, milliseconds from 0 to below a day's time numbers); elsewhere the condition is "1=1"
-// and the search is the plain one over the source. What each table and source was found to be
-// is remembered while the catalogue stays open (SQLite: until another connection commits). The
-// condition holds numbers only. True with it in *condition; false when the table cannot be read
-// (the failure recorded).
+// and the search is the plain one over the source. The span's begin and end are placed where the
+// key orders their time numbers (day 0 as the year before's last day ...). What each table and
+// source was found to be is read from the key a day at a time and remembered until a conversion
+// begins (dbConversionBegins), the catalogue closes or the mirror has written (SQLite: also until
+// another connection commits). The condition holds numbers only. True with it in *condition; false
+// when the table cannot be read (the failure recorded).
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,
                         std::string *condition);
 
-// Forgets what SQL_dbSearchBounds found of the entry tables and their sources' begins: the back
-// end calls it when it closes (it may open another database next), a writer of entry tables
-// (the mirror) after writing.
+// Forgets what SQL_dbSearchBounds and SQL_dbRemoteSearchBounds found of the entry tables and
+// their sources' begins: a conversion calls it when it begins (others may have changed the
+// catalogue since the last), the back end when it closes (it may open another database next), a
+// writer of entry tables (the mirror) after writing.
 void SQL_dbForgetEntryTables();
 
 // The rows of an SQL statement, each column as text ("" for SQL NULL).
@@ -77,7 +80,9 @@ typedef std::vector<std::vector<std::string>> SqlRows;
 typedef std::function<bool(const std::string &sql, SqlRows *rows)> SqlReader;
 
 // The condition of SQL_dbSearchBounds for table of another MySQL catalogue, whose statements
-// remote runs; key is that catalogue's. Nothing is remembered. A statement that fails there
+// remote runs; key is that catalogue's. What it finds is remembered until
+// SQL_dbForgetEntryTables, which the mirror calls when it ends: it is learnt once per mirror, for
+// all the parts the mirror asks. A statement that fails there
 // gives the condition "1=1" (true), except the search of the begins before the span (false).
 bool SQL_dbRemoteSearchBounds(const SqlReader &remote, const char *table, DataKey key,
                               long beginYear, long beginDay, long beginMsec, long endYear,

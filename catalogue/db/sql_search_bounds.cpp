@@ -2,9 +2,11 @@
 // by (data_key, b_yr, b_day, b_msec) answers them from a short range of its key instead of
 // testing every row of the source with between_times, which stays the test of each row in range.
 // The bounds are used only where the key's order is the time numbers' order for every row of the
-// source: integer begins, each day within its year and its milliseconds within the day's numbers.
-// Anywhere else (text or real begins, a begin day 0 or below, negative milliseconds ...) a bound
-// could hide a row that between_times finds, so the search is the plain one over the source.
+// source: integer begins, a year from 1, each day within its year and its milliseconds within the
+// day's numbers. Anywhere else (text or real begins, a begin day 0 or below, negative
+// milliseconds ...) a bound could hide a row that between_times finds, so the search is the plain
+// one over the source. Whether a source's begins are so is read from the key a day at a time,
+// never row by row, and learnt afresh for each conversion.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,13 +29,20 @@ struct Connection {
   const SqlReader &read;
 };
 
-// What is known of the open catalogue: per entry table, whether the key and the begin columns'
-// types serve the bounds; per table and source, whether every begin is one the key orders as the
-// time numbers do; and SQLite's data_version when that was learnt (another connection's commit
-// changes it, and its rows may be any).
-std::map<std::string, bool> tablesServed;
-std::map<std::pair<std::string, DataKey>, bool> sourcesOrdered;
+// What is known of a catalogue: per entry table, whether the key and the begin columns' types
+// serve the bounds; per table and source, whether every begin is one the key orders as the time
+// numbers do.
+struct Learnt {
+  std::map<std::string, bool> tablesServed;
+  std::map<std::pair<std::string, DataKey>, bool> sourcesOrdered;
+};
+
+// What is known of the open catalogue, and SQLite's data_version when it was learnt (another
+// connection's commit changes it, and its rows may be any); what is known of the remote catalogue
+// that a mirror copies from.
+Learnt local;
 std::string sqliteDataVersion;
+Learnt remote;
 
 const long long kDayFactor = 144000000;  // time numbers a day
 // Days beyond which a span's end is taken as no bound at all (no catalogue day lies there).
@@ -46,17 +55,26 @@ long long DayNumber(long long year, long long day) {
 
 long long DaysInYear(long long year) { return DayNumber(year + 1, 0) - DayNumber(year, 0); }
 
-// The latest day (year and day of year) that a row beginning no later than t in the time
-// numbers' order can begin on, its milliseconds counted from 0: t's day with the whole days its
-// milliseconds hold, numbered in the year that has it (day 366 of a year of 365 days is the next
-// year's day 1). False for a t so far out that no such day is worth bounding by.
-bool LastBeginDay(const KeyTime &t, KeyTime *last) {
-  long long day = t.day + (t.msec > 0 ? t.msec / kDayFactor : 0);
+// t as the key orders the same time number: the whole days of its milliseconds (negative ones
+// too) moved into its day, the day numbered in the year that has it (day 366 of a year of 365
+// days is the next year's day 1, day 0 the year before's last). False for a t so far out that no
+// catalogue day is worth bounding by.
+bool Normalised(const KeyTime &t, KeyTime *normal) {
+  const long long days = t.msec / kDayFactor - (t.msec % kDayFactor < 0 ? 1 : 0);
+  long long day = t.day + days;
   if (day < -kFarDays || day > kFarDays) return false;
   long long year = t.year;
   while (day > DaysInYear(year)) day -= DaysInYear(year++);
   while (day < 1) day += DaysInYear(--year);
-  *last = {year, day, 0};
+  *normal = {year, day, t.msec - days * kDayFactor};
+  return true;
+}
+
+// The latest day (year and day of year) that a row beginning no later than t in the time
+// numbers' order can begin on, its milliseconds 0. False as Normalised.
+bool LastBeginDay(const KeyTime &t, KeyTime *last) {
+  if (!Normalised(t, last)) return false;
+  last->msec = 0;
   return true;
 }
 
@@ -132,31 +150,77 @@ bool IntegerBeginColumns(const Connection &connection, const char *table) {
   return AnswersRows(connection, sql);
 }
 
+// "day is a day of year", for integers year from 1 and day.
+std::string DayOfItsYear(const std::string &year, const std::string &day) {
+  return day + " >= 1 AND " + day + " <= 365 + (" + year + " % 4 = 0 AND (" + year +
+         " % 100 <> 0 OR " + year + " % 400 = 0))";
+}
+
+// MySQL's statement of BeginsInKeyOrder: the least and the most milliseconds of each day of the
+// source, read by the server's loose scan of the key (grouped by the key's first three columns it
+// jumps from day to day). The columns are integers; a begin with a NULL field never serves a span
+// (between_times answers NULL), so its order does not matter.
+std::string DaysOutOfKeyOrderMySql(const char *table, const std::string &source) {
+  return std::string(
+             "SELECT 1 FROM (SELECT b_yr, b_day, MIN(b_msec) AS low, MAX(b_msec) AS high FROM ") +
+         table + " WHERE data_key=" + source +
+         " GROUP BY data_key, b_yr, b_day) AS days WHERE NOT (b_yr >= 1 AND " +
+         DayOfItsYear("b_yr", "b_day") + " AND low >= 0 AND high < 144000000) LIMIT 1;";
+}
+
+// SQLite's statement of BeginsInKeyOrder, answering 1 when the source's begins are in key order
+// and 0 when not. Its index orders NULLs first, numbers by value, then texts and blobs, so the
+// least and the greatest entry of a prefix tell whether all of its values are numbers in range.
+// One recursive statement walks the key: each year from the least (the next is the least greater
+// year), within each year each day from the least, and of each day its least and greatest
+// milliseconds; a value found that is no integer in range ends that walk, so a walk that ends
+// anywhere but after the last year or day found one. A day's least milliseconds come with the day
+// itself (the day reads -1 when they are out of range). A real between two integer milliseconds
+// is ordered by its value, which is its time order; every year and day value is visited.
+std::string DaysOutOfKeyOrderSqlite(const char *table, const std::string &source) {
+  const std::string entries = std::string(" FROM ") + table + " WHERE data_key=" + source;
+  const std::string dayWithLeastMsec =
+      "(SELECT CASE WHEN typeof(b_msec)='integer' AND b_msec >= 0 THEN b_day ELSE -1 END" + entries;
+  const std::string yearFits = "typeof(y)='integer' AND y >= 1";
+  return "WITH RECURSIVE years(y, n) AS (SELECT b_yr, 0 FROM (SELECT b_yr" + entries +
+         " ORDER BY b_yr LIMIT 1) UNION ALL SELECT (SELECT b_yr" + entries +
+         " AND b_yr > y ORDER BY b_yr LIMIT 1), n + 1 FROM years WHERE " + yearFits +
+         "), days(y, d, n) AS (SELECT y, " + dayWithLeastMsec +
+         " AND b_yr = years.y ORDER BY b_day, b_msec LIMIT 1), 0 FROM years WHERE " + yearFits +
+         " UNION ALL SELECT y, " + dayWithLeastMsec +
+         " AND b_yr = days.y AND b_day > days.d ORDER BY b_day, b_msec LIMIT 1), n + 1 FROM days "
+         "WHERE typeof(d)='integer' AND " +
+         DayOfItsYear("y", "d") + " AND (SELECT typeof(b_msec)='integer' AND b_msec < 144000000" +
+         entries +
+         " AND b_yr = days.y AND b_day = days.d ORDER BY b_msec DESC LIMIT 1)) "
+         // The row of the greatest n of a group is the one its bare columns come from.
+         "SELECT ifnull((SELECT y IS NULL AND n > 0 FROM (SELECT y, max(n) AS n FROM years)), 1) "
+         "AND NOT EXISTS (SELECT 1 FROM (SELECT d, max(n) AS n FROM days GROUP BY y) WHERE NOT "
+         "(d IS NULL AND n > 0));";
+}
+
 // Whether every begin of key in table is one the key orders as the time numbers do: integers,
 // a year from 1, a day within the year's days, milliseconds from 0 to below a day's numbers.
-// MySQL reads the least and the most milliseconds of each day from the key alone; SQLite looks
-// at each begin's type too. False too when the catalogue cannot say.
+// The key answers it a day at a time (its cost is the source's days, not its rows). False too
+// when the catalogue cannot say.
 bool BeginsInKeyOrder(const Connection &connection, const char *table, DataKey key) {
-  auto ordered = [](const std::string &low, const std::string &high) {
-    return "b_yr >= 1 AND b_day >= 1 AND b_day <= 365 + (b_yr % 4 = 0 AND (b_yr % 100 <> 0 OR "
-           "b_yr % 400 = 0)) AND " +
-           low + " >= 0 AND " + high + " < 144000000";
-  };
   const std::string source = std::to_string(key);
-  std::string sql;
-  if (connection.mysql)
-    sql = std::string(
-              "SELECT 1 FROM (SELECT b_yr, b_day, MIN(b_msec) AS low, MAX(b_msec) AS "
-              "high FROM ") +
-          table + " WHERE data_key=" + source + " GROUP BY b_yr, b_day) AS days WHERE NOT (" +
-          ordered("low", "high") + ") LIMIT 1;";
-  else
-    sql = std::string("SELECT 1 FROM ") + table + " WHERE data_key=" + source +
-          " AND NOT (typeof(b_yr)='integer' AND typeof(b_day)='integer' AND "
-          "typeof(b_msec)='integer' AND " +
-          ordered("b_msec", "b_msec") + ") LIMIT 1;";
   SqlRows rows;
-  return connection.read(sql, &rows) && rows.empty();
+  if (connection.mysql)
+    return connection.read(DaysOutOfKeyOrderMySql(table, source), &rows) && rows.empty();
+  // The walk reads about a page of the key a day and none twice: a cache of a few pages serves
+  // it, and a new process pays far more for each cache page it first fills than for the read.
+  SqlRows cache;
+  long long pages = 0;
+  const bool cacheKnown =
+      connection.read("PRAGMA cache_size;", &cache) && cache.size() == 1 && !cache[0].empty() &&
+      sql_parse_integer(cache[0][0].c_str(), -0x7fffffffffffffffLL, 0x7fffffffffffffffLL, &pages);
+  SqlRows none;
+  if (cacheKnown) connection.read("PRAGMA cache_size=16;", &none);
+  const bool ordered = connection.read(DaysOutOfKeyOrderSqlite(table, source), &rows) &&
+                       rows.size() == 1 && !rows[0].empty() && rows[0][0] == "1";
+  if (cacheKnown) connection.read("PRAGMA cache_size=" + std::to_string(pages) + ";", &none);
+  return ordered;
 }
 
 // The begin of the kSqlBeginsSearchedBack-th latest row of key in table that begins before t:
@@ -185,9 +249,13 @@ bool EarliestBeginSearched(const Connection &connection, const char *table, Data
 // The bounds of SQL_dbSearchBounds for a table and source known to be served.
 bool BoundsInKey(const Connection &connection, const char *table, DataKey key, const KeyTime &begin,
                  const KeyTime &end, std::string *condition) {
-  KeyTime earliest, last;
+  KeyTime earliest, last, first;
   bool bounded = false;
-  if (!EarliestBeginSearched(connection, table, key, begin, &earliest, &bounded)) return false;
+  // The rows before the span are counted back from where the key puts its begin's time: a begin
+  // such as day 0 stands in the key after the rows of the day it is.
+  if (Normalised(begin, &first) &&
+      !EarliestBeginSearched(connection, table, key, first, &earliest, &bounded))
+    return false;
   std::string bounds = bounded ? BeginCompares(connection.mysql, ">=", earliest, 3) : "";
   // The rows that serve the span begin no later than its end, or its begin when that is later.
   const bool endsFirst = catalogue_time_number(end.year, end.day, end.msec) <
@@ -218,50 +286,50 @@ void ForgetBeginsOthersMayHaveWritten(const Connection &connection) {
   SqlRows rows;
   if (connection.mysql || !connection.read("PRAGMA data_version;", &rows)) return;
   const std::string version = rows.empty() || rows[0].empty() ? "" : rows[0][0];
-  if (version != sqliteDataVersion) sourcesOrdered.clear();
+  if (version != sqliteDataVersion) local.sourcesOrdered.clear();
   sqliteDataVersion = version;
+}
+
+// The condition of SQL_dbSearchBounds over connection, with what is learnt of it kept in learnt.
+bool SearchBounds(const Connection &connection, Learnt *learnt, const char *table, DataKey key,
+                  const KeyTime &begin, const KeyTime &end, std::string *condition) {
+  auto served = learnt->tablesServed.find(table);
+  if (served == learnt->tablesServed.end())
+    served = learnt->tablesServed
+                 .emplace(table,
+                          KeyedByBegin(connection, table) && IntegerBeginColumns(connection, table))
+                 .first;
+  *condition = "1=1";
+  if (!served->second) return true;
+  if (learnt == &local) ForgetBeginsOthersMayHaveWritten(connection);
+  auto ordered = learnt->sourcesOrdered.find({table, key});
+  if (ordered == learnt->sourcesOrdered.end())
+    ordered = learnt->sourcesOrdered
+                  .emplace(std::make_pair(table, key), BeginsInKeyOrder(connection, table, key))
+                  .first;
+  if (!ordered->second) return true;
+  return BoundsInKey(connection, table, key, begin, end, condition);
 }
 
 }  // namespace
 
 void SQL_dbForgetEntryTables() {
-  tablesServed.clear();
-  sourcesOrdered.clear();
+  local = Learnt();
   sqliteDataVersion.clear();
+  remote = Learnt();
 }
 
 bool SQL_dbSearchBounds(const char *table, DataKey key, long beginYear, long beginDay,
                         long beginMsec, long endYear, long endDay, long endMsec,
                         std::string *condition) {
   const SqlReader read = ReadBackEnd;
-  const Connection connection = {dbIsMySQL() != 0, read};
-  auto served = tablesServed.find(table);
-  if (served == tablesServed.end())
-    served = tablesServed
-                 .emplace(table,
-                          KeyedByBegin(connection, table) && IntegerBeginColumns(connection, table))
-                 .first;
-  *condition = "1=1";
-  if (!served->second) return true;
-  ForgetBeginsOthersMayHaveWritten(connection);
-  auto ordered = sourcesOrdered.find({table, key});
-  if (ordered == sourcesOrdered.end())
-    ordered =
-        sourcesOrdered.emplace(std::make_pair(table, key), BeginsInKeyOrder(connection, table, key))
-            .first;
-  if (!ordered->second) return true;
-  return BoundsInKey(connection, table, key, {beginYear, beginDay, beginMsec},
-                     {endYear, endDay, endMsec}, condition);
+  return SearchBounds({dbIsMySQL() != 0, read}, &local, table, key,
+                      {beginYear, beginDay, beginMsec}, {endYear, endDay, endMsec}, condition);
 }
 
-bool SQL_dbRemoteSearchBounds(const SqlReader &remote, const char *table, DataKey key,
+bool SQL_dbRemoteSearchBounds(const SqlReader &reader, const char *table, DataKey key,
                               long beginYear, long beginDay, long beginMsec, long endYear,
                               long endDay, long endMsec, std::string *condition) {
-  const Connection connection = {true, remote};
-  *condition = "1=1";
-  if (!KeyedByBegin(connection, table) || !IntegerBeginColumns(connection, table) ||
-      !BeginsInKeyOrder(connection, table, key))
-    return true;
-  return BoundsInKey(connection, table, key, {beginYear, beginDay, beginMsec},
-                     {endYear, endDay, endMsec}, condition);
+  return SearchBounds({true, reader}, &remote, table, key, {beginYear, beginDay, beginMsec},
+                      {endYear, endDay, endMsec}, condition);
 }

@@ -42,12 +42,16 @@ class CatalogueOrder : public ::testing::Test {
   }
 
   // Converts the sample's job over the back end ("" dBase) in a fresh directory named run.
+  // More arguments may follow the job's name.
   static RunResult Convert(const std::string &job, const std::string &backEnd,
-                           const std::string &run, fs::path *dir) {
+                           const std::string &run, fs::path *dir,
+                           const std::vector<std::string> &more = {}) {
     *dir = sample_->root() / "runs" / run;
     fs::create_directories(*dir);
     fs::copy_file(sample_->Home() / "work" / (job + ".Z2P"), *dir / (job + ".Z2P"));
-    return RunProgram(*dir, *dir, {"-FName", job}, sample_->Environment(backEnd));
+    std::vector<std::string> arguments = {"-FName", job};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunProgram(*dir, *dir, arguments, sample_->Environment(backEnd));
   }
 
   static SampleSetup *sample_;
@@ -113,6 +117,51 @@ TEST_F(CatalogueOrder, TimeColumnsOfOtherTypesGiveTheProductsOfIntegerOnes) {
       EXPECT_EQ((run.out + run.err).find("Mirror"), std::string::npos) << run.out << run.err;
       EXPECT_TRUE(Products(dir) == expected) << "the products differ from the dBase catalogue's";
     }
+  }
+}
+
+// A span that begins on day 0 of 2004 (the last day of 2003): the ions source with a row from
+// 2003/365 00:00 to 2004/002 that serves it and 70 short rows later that day (past the rows the
+// searches count back over). Keyed tables answer as keyless ones, naming that row's file, over
+// SQLite and MariaDB.
+TEST_F(CatalogueOrder, ASpanBeginningOnDayZeroIsAnsweredAsWithoutTheKey) {
+  SqlCatalogue catalogue = sample_->catalogue();
+  uint32_t ions = 0;
+  for (const HierarchyRow &row : catalogue.hierarchy)
+    if (row.virtualName == "IONS") ions = row.dataKey;
+  ASSERT_NE(ions, 0u);
+  CatalogueEntry serving;
+  serving.dataKey = ions;
+  serving.virtualName = "IONS";
+  serving.begin = {2003, 365, 0};
+  serving.end = {2004, 2, 0};
+  catalogue.entries.push_back(serving);
+  for (long minute = 1; minute <= 70; ++minute) {
+    CatalogueEntry row = serving;
+    row.begin = {2003, 365, minute * 60000};
+    row.end = {2003, 365, minute * 60000 + 1000};
+    catalogue.entries.push_back(row);
+  }
+  for (const std::string backEnd : {"SQLite", "MySQL"}) {
+    std::string answers[2];
+    for (bool keyed : {false, true}) {
+      SCOPED_TRACE(backEnd + (keyed ? ", keyed" : ", keyless"));
+      catalogue.keylessEntries = !keyed;
+      ASSERT_EQ(Write(backEnd, catalogue), "");
+      fs::path dir;
+      const std::string run = "day0-" + backEnd + (keyed ? "-keyed" : "-keyless");
+      const RunResult result =
+          Convert("ions", backEnd, run, &dir,
+                  {"-BTime", "2004/000:00:00:00", "-ETime", "2004/000:00:00:01"});
+      std::string answer = std::to_string(result.status) + "\n" + result.out + result.err;
+      for (size_t at; (at = answer.find(run)) != std::string::npos;)
+        answer.replace(at, run.size(), "RUN");
+      answers[keyed] = answer;
+    }
+    ASSERT_EQ(Write(backEnd, sample_->catalogue()), "");
+    EXPECT_EQ(answers[1], answers[0]) << backEnd;
+    // The row of 2003/365 names the header (the archive has no such file).
+    EXPECT_NE(answers[1].find("IONS20033650000H"), std::string::npos) << answers[1];
   }
 }
 

@@ -3,7 +3,9 @@
 // a millisecond, cross a year's end, begin on day 366 of a year of 365 days or past a day's
 // length, on day 0 or below, at negative milliseconds, in tables with their key and without
 // (rows shuffled), with time columns of integers, text, no type or floating point, in both
-// engines. The key serves only when it is a whole index of the four begin columns.
+// engines. The key serves only when it is a whole index of the four begin columns, and only
+// while every begin its day-by-day walk meets is one it orders as its time; a span's begin is
+// placed where the key orders its time; a new conversion learns the begins afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -424,6 +426,209 @@ TEST(SqlSearchBounds, BeginsThatAreNoNumbersAreNotCopiedIntoTheBounds) {
       << bounds;
   EXPECT_EQ(LookUp(key, {{2004, day, 0}, {2004, day, 0}}), std::to_string(DB_FIELD_FAILED) + " ");
   EXPECT_EQ(sqltest::Rows("SELECT COUNT(*) FROM hierarchy;").size(), 1u);
+  sqltest::UseDBase();
+}
+
+// The rows of key on many days of many years (each year's first, second, 100th and last day, at
+// 00:00, 01:00 and a millisecond before the day's end), and a year with one day, ending an hour
+// after they begin.
+std::vector<CatalogueEntry> DaysOfManyYears(DataKey key) {
+  std::vector<CatalogueEntry> rows;
+  for (int year = 1999; year <= 2006; ++year) {
+    const int last = year % 4 == 0 ? 366 : 365;
+    for (int day : {1, 2, 100, last})
+      for (long msec : {0L, 3600000L, kDay - 1}) {
+        CatalogueEntry row;
+        row.dataKey = key;
+        row.begin = {year, day, msec};
+        row.end = {year, day, msec + 3600000};
+        rows.push_back(row);
+      }
+  }
+  CatalogueEntry lone;
+  lone.dataKey = key;
+  lone.begin = {2008, 50, 0};
+  lone.end = {2008, 50, 3600000};
+  rows.push_back(lone);
+  return rows;
+}
+
+// One begin the key's walk over the source meets, among the rows of DaysOfManyYears: whether the
+// key still orders every begin as its time (SQLite: the columns hold any value; MySQL: integer
+// columns only), and that the search within the bounds finds what the search of every row finds
+// for a span about it.
+TEST(SqlSearchBounds, TheKeyIsReadDayByDayAndEveryOddBeginIsSeen) {
+  struct Case {
+    const char *what;
+    bool mysql;         // also on MySQL (integer values)
+    const char *begin;  // b_yr, b_day, b_msec as SQL values
+    bool keyServes;
+    Span span;
+  };
+  const Span onDay100 = {{2003, 100, 7000000}, {2003, 100, 8000000}};
+  const Case cases[] = {
+      {"only whole days of their years", true, "2003, 150, 7200000", true, onDay100},
+      {"day 366 of a leap year",
+       true,
+       "2004, 366, 7200000",
+       true,
+       {{2004, 366, 7000000}, {2004, 366, 8000000}}},
+      {"day 0", true, "2004, 0, 7200000", false, {{2003, 365, 7000000}, {2003, 365, 8000000}}},
+      {"day 366 of a year of 365",
+       true,
+       "2003, 366, 7200000",
+       false,
+       {{2004, 1, 7000000}, {2004, 1, 8000000}}},
+      {"day 367 of a leap year",
+       true,
+       "2004, 367, 7200000",
+       false,
+       {{2005, 1, 7000000}, {2005, 1, 8000000}}},
+      {"year 0", true, "0, 100, 0", false, onDay100},
+      {"negative milliseconds", true, "2003, 101, -80000000", false, onDay100},
+      {"milliseconds of the next day", true, "2003, 99, 144007000", false, onDay100},
+      {"the last milliseconds of a day", true, "2003, 100, 143999999", true, onDay100},
+      {"the lone year's day out of range",
+       true,
+       "2008, 400, 0",
+       false,
+       {{2009, 35, 0}, {2009, 35, 1000}}},
+      {"a NULL year", false, "NULL, 100, 7200000", false, onDay100},
+      {"a NULL day", false, "2003, NULL, 7200000", false, onDay100},
+      {"NULL milliseconds", false, "2003, 100, NULL", false, onDay100},
+      {"a text year", false, "'2003', 100, 7200000", false, onDay100},
+      {"a text day", false, "2003, '100', 7200000", false, onDay100},
+      {"text milliseconds", false, "2003, 100, '7200000'", false, onDay100},
+      {"blob milliseconds", false, "2003, 100, x'01'", false, onDay100},
+      {"a real year", false, "2003.5, 100, 7200000", false, onDay100},
+      {"a real day", false, "2003, 100.5, 7200000", false, onDay100},
+      {"a real day of a whole number", false, "2003, 150.0, 7200000", false, onDay100},
+      {"real milliseconds between whole ones", false, "2003, 100, 7200000.5", true, onDay100},
+      {"real milliseconds the day's greatest", false, "2003, 100, 86399999.5", false, onDay100},
+  };
+  sqltest::Install();
+  const DataKey key = testinst::InsKey(ABC);
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = DaysOfManyYears(key);
+  for (const Case &c : cases) {
+    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+      if (engine == Engine::MySQL && !c.mysql) continue;
+      SCOPED_TRACE(sqltest::EngineName(engine) + ": " + c.what);
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      // SQLite's columns of no type keep each value as it is written (NULL too).
+      if (engine == Engine::SQLite)
+        sqltest::ExecBehind(
+            engine,
+            "ALTER TABLE hd_entries RENAME TO typed; CREATE TABLE hd_entries (data_key INTEGER, "
+            "b_yr, b_day, b_msec, e_yr, e_day, e_msec, size INTEGER, archive_label TEXT, "
+            "archive_date TEXT); CREATE INDEX k ON hd_entries (data_key, b_yr, b_day, b_msec); "
+            "INSERT INTO hd_entries SELECT * FROM typed; DROP TABLE typed;");
+      sqltest::ExecBehind(engine,
+                          "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+                          "e_msec) VALUES (" +
+                              std::to_string(key) + ", " + c.begin + ", 2009, 1, 0);");
+      dbConversionBegins();
+      std::string bounds;
+      ASSERT_TRUE(SQL_dbSearchBounds("hd_entries", key, c.span.begin.year, c.span.begin.day,
+                                     c.span.begin.msec, c.span.end.year, c.span.end.day,
+                                     c.span.end.msec, &bounds))
+          << dbErrorMsg();
+      EXPECT_EQ(bounds != "1=1", c.keyServes) << bounds;
+      EXPECT_EQ(Serving(key, c.span, bounds), Serving(key, c.span, ""));
+    }
+  }
+  sqltest::UseDBase();
+}
+
+// A mirror asks its remote for several parts of a span: what the remote's key and begins are is
+// read once for them all, and again only after the mirror ends (SQL_dbForgetEntryTables).
+TEST(SqlSearchBounds, ARemoteCataloguesBeginsAreLearntOncePerMirror) {
+  sqltest::Install();
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = DaysOfManyYears(testinst::InsKey(ABC));
+  ASSERT_NO_FATAL_FAILURE(sqltest::Use(Engine::MySQL, catalogue));
+  int statements = 0;
+  const SqlReader remote = [&statements](const std::string &sql, SqlRows *rows) {
+    ++statements;
+    for (const std::vector<std::string> &row : sqltest::Rows(sql)) rows->push_back(row);
+    return true;
+  };
+  // The statements of one part's bounds, the first time and after.
+  auto part = [&](int day) {
+    statements = 0;
+    std::string bounds;
+    EXPECT_TRUE(SQL_dbRemoteSearchBounds(remote, "hd_entries", testinst::InsKey(ABC), 2003, day, 0,
+                                         2003, day, 1000, &bounds));
+    EXPECT_NE(bounds, "1=1");
+    return statements;
+  };
+  const int first = part(100);
+  EXPECT_EQ(part(101), first - 3) << "the key, the columns and the begins are read once";
+  EXPECT_EQ(part(102), first - 3);
+  SQL_dbForgetEntryTables();
+  EXPECT_EQ(part(103), first);
+  sqltest::UseDBase();
+}
+
+// A span that begins on day 0 (the last day of the year before) counts the rows before it back
+// from that day's begin, where the key puts it: a row of the day before that serves it stays in
+// the bounds however many rows follow it on that day, with and without the key alike.
+TEST(SqlSearchBounds, ASpanBeginningOnDayZeroFindsTheRowsOfTheDayBefore) {
+  sqltest::Install();
+  const DataKey key = testinst::InsKey(ABC);
+  for (bool keyed : {true, false}) {
+    zolk::fixtures::SqlCatalogue catalogue;
+    catalogue.hierarchy = sqltest::InstallationHierarchy();
+    catalogue.keylessEntries = !keyed;
+    CatalogueEntry serving;
+    serving.dataKey = key;
+    serving.begin = {2003, 365, 0};
+    serving.end = {2004, 2, 0};
+    catalogue.entries.push_back(serving);
+    for (long minute = 1; minute <= kSqlBeginsSearchedBack + 6; ++minute) {
+      CatalogueEntry row;
+      row.dataKey = key;
+      row.begin = {2003, 365, minute * kMinute};
+      row.end = {2003, 365, minute * kMinute + 1000};
+      catalogue.entries.push_back(row);
+    }
+    for (Engine engine : {Engine::SQLite, Engine::MySQL}) {
+      SCOPED_TRACE(sqltest::EngineName(engine) + (keyed ? ", keyed" : ", keyless"));
+      ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+      const Span span = {{2004, 0, 0}, {2004, 0, 1000}};
+      const std::vector<std::vector<std::string>> found = ExpectBoundsHideNothing(key, span, keyed);
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0][1], "365");
+    }
+  }
+  sqltest::UseDBase();
+}
+
+// What the searches learnt of a MySQL source's begins holds within one conversion and is learnt
+// afresh when the next begins: another client adds a row of day 0 (which the key orders after the
+// day it is) that serves the span; the look-up that answered no data before finds it then.
+TEST(SqlSearchBounds, ANewConversionSeesWhatAnotherClientWrote) {
+  sqltest::Install();
+  const DataKey key = testinst::InsKey(ABC);
+  zolk::fixtures::SqlCatalogue catalogue;
+  catalogue.hierarchy = sqltest::InstallationHierarchy();
+  catalogue.entries = DaysOfManyYears(key);
+  for (Engine engine : {Engine::MySQL, Engine::SQLite}) {
+    SCOPED_TRACE(sqltest::EngineName(engine));
+    ASSERT_NO_FATAL_FAILURE(sqltest::Use(engine, catalogue));
+    const Span span = {{2003, 365, 43200000}, {2003, 365, 43201000}};
+    dbConversionBegins();
+    ASSERT_EQ(LookUp(key, span), std::to_string(DB_NO_DATA) + " ");
+    sqltest::ExecBehind(engine,
+                        "INSERT INTO hd_entries (data_key, b_yr, b_day, b_msec, e_yr, e_day, "
+                        "e_msec) VALUES (" +
+                            std::to_string(key) + ", 2004, 0, 40000000, 2004, 0, 50000000);");
+    dbConversionBegins();
+    EXPECT_EQ(LookUp(key, span), "1 " + testinst::InsPostPath() + "/" +
+                                     MakeFileName(dbVirtualName(key), 2004, 0, 40000000, 'H'));
+  }
   sqltest::UseDBase();
 }
 

@@ -162,7 +162,7 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
   std::string name = dbVirtualName(key);
   for (bool retried = false;; retried = true) {
     std::vector<CatalogueRowSpan> rows;
-    const int status = query(this, table, limit, &rows);
+    const int status = query(this, table, &rows);
     if (status != 1) {
       std::fprintf(stderr, "Promote::MakeList: %s\n", dbErrorMsg());
       // A row whose times are no whole numbers fails the listing, as it fails the look-up:
@@ -173,6 +173,9 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
       }
       return;
     }
+    // The files are fetched in the order listed, and the limit keeps the earliest rows.
+    if (limit >= 0 && rows.size() > static_cast<size_t>(limit))
+      rows.resize(static_cast<size_t>(limit));
     for (const CatalogueRowSpan &span : rows) {
       auto entry = std::make_unique<Entry>();
       entry->SetSource(key);
@@ -210,21 +213,16 @@ void Promote::MakeList_SQL(int kind, int limit, QueryFunction query) {
   }
 }
 
-int Promote::QueryEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows) {
+int Promote::QueryEntries(const char *table, std::vector<CatalogueRowSpan> *rows) {
+  // In time order, as the dBase catalogue lists from its index.
   const CatalogueSpan job = JobSpan();
-  // In time order, as the dBase catalogue lists from its index: the files are fetched in the
-  // order listed, and the limit keeps the earliest rows.
-  const int status = ReadServingRows(table, keys_[static_cast<size_t>(currentSource_)],
-                                     {job.begin.year, job.begin.day, job.begin.msec},
-                                     {job.end.year, job.end.day, job.end.msec}, rows);
-  if (status == 1 && limit >= 0 && rows->size() > static_cast<size_t>(limit))
-    rows->resize(static_cast<size_t>(limit));
-  return status;
+  return ReadServingRows(table, keys_[static_cast<size_t>(currentSource_)], job.begin, job.end,
+                         rows);
 }
 
-int Promote::QueryEntriesCallback(Promote *self, const char *table, int limit,
+int Promote::QueryEntriesCallback(Promote *self, const char *table,
                                   std::vector<CatalogueRowSpan> *rows) {
-  return self->QueryEntries(table, limit, rows);
+  return self->QueryEntries(table, rows);
 }
 
 int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
@@ -241,8 +239,7 @@ int Promote::BuildDBListOverlap(int flags, FileStatusType which, int limit) {
   return ListKinds_SQL(flags, which, limit, QueryOverlapEntriesCallback);
 }
 
-int Promote::QueryOverlapEntries(const char *table, int limit,
-                                 std::vector<CatalogueRowSpan> *rows) {
+int Promote::QueryOverlapEntries(const char *table, std::vector<CatalogueRowSpan> *rows) {
   char sql[1024];
   auto exec = [&sql]() { dbQueryExec(sql); };
   for (size_t i = 0; i < keys_.size(); ++i) {
@@ -284,8 +281,8 @@ int Promote::QueryOverlapEntries(const char *table, int limit,
   }
   std::snprintf(sql, sizeof sql, "DROP TABLE t0");
   exec();
-  // The answer in time order, its earliest limit rows, as every listing gives them (the rows of
-  // a table come in no set order).
+  // The answer in time order, as every listing gives it (the rows of a table come in no set
+  // order).
   DbResult result = dbQueryStore("SELECT b_yr, b_day, b_msec, e_yr, e_day, e_msec FROM answer;");
   const int status = result ? ReadRowSpans(result, table, keys_[0], rows) : DB_OPEN_FAILED;
   if (result) dbFreeResult(result);
@@ -293,12 +290,10 @@ int Promote::QueryOverlapEntries(const char *table, int limit,
   exec();
   std::snprintf(sql, sizeof sql, "DROP INDEX index_answer");
   exec();
-  if (status == 1 && limit >= 0 && rows->size() > static_cast<size_t>(limit))
-    rows->resize(static_cast<size_t>(limit));
   return status;
 }
 
-int Promote::QueryOverlapEntriesCallback(Promote *self, const char *table, int limit,
+int Promote::QueryOverlapEntriesCallback(Promote *self, const char *table,
                                          std::vector<CatalogueRowSpan> *rows) {
-  return self->QueryOverlapEntries(table, limit, rows);
+  return self->QueryOverlapEntries(table, rows);
 }

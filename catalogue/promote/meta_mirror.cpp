@@ -108,8 +108,7 @@ typedef std::array<long, 3> RowBegin;
 std::vector<CatalogueRowSpan> LocalServingRows(const char *table, DataKey key,
                                                const CatalogueSpan &span) {
   std::vector<CatalogueRowSpan> rows;
-  if (ReadServingRows(table, key, {span.begin.year, span.begin.day, span.begin.msec},
-                      {span.end.year, span.end.day, span.end.msec}, &rows) != 1)
+  if (ReadServingRows(table, key, span.begin, span.end, &rows) != 1)
     throw MirrorError(std::string("PromoteMetaForSource_MySQL() - the local rows of ") + table +
                       ": " + dbErrorMsg() + "\n");
   return rows;

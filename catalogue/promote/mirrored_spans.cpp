@@ -120,14 +120,10 @@ bool Covers(const CatalogueSpan &r, const CatalogueSpan &span) {
 // are no whole numbers among them too.
 bool ReadRowsMeeting(const char *table, DataKey key, const CatalogueSpan &span, HeldRows *held) {
   std::vector<CatalogueRowSpan> rows;
-  if (ReadServingRows(table, key, {span.begin.year, span.begin.day, span.begin.msec},
-                      {span.end.year, span.end.day, span.end.msec}, &rows) != 1)
-    return false;
+  if (ReadServingRows(table, key, span.begin, span.end, &rows) != 1) return false;
   for (const CatalogueRowSpan &row : rows) {
     ++held->count;
-    const CatalogueSpan times = {{row.begin.year, row.begin.day, row.begin.msec},
-                                 {row.end.year, row.end.day, row.end.msec}};
-    held->rows.insert({table, times});
+    held->rows.insert({table, row});
   }
   return true;
 }
@@ -241,10 +237,10 @@ bool operator<(const SeenRow &a, const SeenRow &b) {
 }
 
 bool RowSpan(char **row, CatalogueSpan *span) {
-  CatalogueRowTime begin, end;
-  if (!ReadCatalogueRowTime(row, 6, 0, &begin) || !ReadCatalogueRowTime(row, 6, 3, &end))
+  CatalogueRowSpan read;
+  if (!ReadCatalogueRowTime(row, 6, 0, &read.begin) || !ReadCatalogueRowTime(row, 6, 3, &read.end))
     return false;
-  *span = {{begin.year, begin.day, begin.msec}, {end.year, end.day, end.msec}};
+  *span = read;
   return true;
 }
 

@@ -30,20 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/db/catalogue_row_time.h"
 #include "catalogue/db/db.h"
 
-// A catalogue time: year, day of year, milliseconds of day.
-struct SpanTime {
-  long year = 0;
-  long day = 0;
-  long msec = 0;
-};
-
-// A span of catalogue time, both ends included.
-struct CatalogueSpan {
-  SpanTime begin;
-  SpanTime end;
-};
+// A catalogue time (year, day of year, milliseconds of day) and a span of them, both ends
+// included: the times the catalogue's reader of rows' times gives.
+using SpanTime = CatalogueRowTime;
+using CatalogueSpan = CatalogueRowSpan;
 
 // The span of a catalogue row's first six columns (b_yr, b_day, b_msec, e_yr, e_day, e_msec),
 // read as every catalogue query reads them (ReadCatalogueRowTime): true, or false when a column

@@ -158,7 +158,7 @@ class Promote {
  private:
   // A listing query: the current source's rows of table that it lists, in time order, into *rows:
   // 1, or a failure status of ReadServingRows (dbErrorMsg).
-  typedef int (*QueryFunction)(Promote *self, const char *table, int limit,
+  typedef int (*QueryFunction)(Promote *self, const char *table,
                                std::vector<CatalogueRowSpan> *rows);
 
   void SetupDefaultServers(unsigned int index);
@@ -207,17 +207,17 @@ class Promote {
   // Lists the kinds flags name for the current source: reads all their rows, ends listingView_,
   // then keeps their entries that which selects (and the KEBO file first): the count kept.
   int ListKinds_SQL(int flags, FileStatusType which, int limit, QueryFunction query);
-  // Reads the current source's rows of kind in the span into readEntries_; when a table holds
-  // none, fetches the catalogue data once per listing and reads again.
+  // Reads the current source's rows of kind in the span into readEntries_, the earliest limit of
+  // them; when a table holds none, fetches the catalogue data once per listing and reads again.
   void MakeList_SQL(int kind, int limit, QueryFunction query);
-  // The rows of table that serve the job's span (ReadServingRows), the earliest limit of them.
-  int QueryEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows);
+  // The rows of table that serve the job's span (ReadServingRows).
+  int QueryEntries(const char *table, std::vector<CatalogueRowSpan> *rows);
   // The rows of the first source in table that serve the job's span and overlap a row of another
   // source in it, in time order.
-  int QueryOverlapEntries(const char *table, int limit, std::vector<CatalogueRowSpan> *rows);
-  static int QueryEntriesCallback(Promote *self, const char *table, int limit,
+  int QueryOverlapEntries(const char *table, std::vector<CatalogueRowSpan> *rows);
+  static int QueryEntriesCallback(Promote *self, const char *table,
                                   std::vector<CatalogueRowSpan> *rows);
-  static int QueryOverlapEntriesCallback(Promote *self, const char *table, int limit,
+  static int QueryOverlapEntriesCallback(Promote *self, const char *table,
                                          std::vector<CatalogueRowSpan> *rows);
 
   int BuildDBList_VEXOR(int flags, FileStatusType which, int limit);

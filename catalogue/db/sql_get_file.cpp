@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "catalogue/db/catalogue_row_time.h"
+#include "catalogue/db/source_names.h"
 #include "catalogue/db/sql.h"
 #include "catalogue/db/sql_internal.h"
 #include "catalogue/util/userinfo.h"
 
 namespace {
+
+// Records why the source has no PostTimePath path: the item is missing, or its path is too long.
+void record_no_post_time_path(DataKey key) {
+  std::string whole;
+  const bool there = cfg_whole_path_of_key(dbKeyToStrings, key, "PostTimePath", &whole);
+  sql_record_error("%s", no_path_text("PostTimePath", "archive's files", dbVirtualName(key),
+                                      there ? &whole : nullptr)
+                             .c_str());
+}
 
 // The directory of the file: the archive's PostTimePath, or for the user's own copies (a
 // non-empty extension) USER_DATA, else the home directory. 1 or DB_NO_PATH.
@@ -19,7 +29,7 @@ int file_directory(DataKey key, const char *extension, std::string *directory) {
   const char *value = nullptr;
   if (extension[0] == '\0') {
     value = dbCfgPath(key, "PostTimePath");
-    if (!value) sql_record_error("ERROR - dbZOLKGetFile - No PostTimePath for the source!");
+    if (!value) record_no_post_time_path(key);
   } else {
     value = std::getenv("USER_DATA");
     if (!value) value = GetHomeDirectory();

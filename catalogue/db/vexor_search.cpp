@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/config/config_hierarchy.h"
+#include "catalogue/db/source_names.h"
 #include "catalogue/db/vexor.h"
 #include "catalogue/db/vexor_state.h"
 #include "catalogue/dbf/dbf.h"
@@ -111,12 +112,7 @@ int path_too_long() {
 // than the configuration's paths may be, which is said with the path, since a stem too long
 // for the catalogue's path buffers would otherwise pass for a missing item. DB_NO_PATH.
 int no_path(StrHierNode *node, const char *item, const char *files, const std::string *whole) {
-  if (whole)
-    vexor_record_error(
-        "ERROR - dbZOLKGetFile - The path of the %s of %s is longer than %d characters: %s!", files,
-        node->name, CFG_PATH_MAX, whole->c_str());
-  else
-    vexor_record_error("ERROR - dbZOLKGetFile - No %s for the source!", item);
+  vexor_record_error("%s", no_path_text(item, files, node->name, whole).c_str());
   return DB_NO_PATH;
 }
 

@@ -25,6 +25,7 @@
 #include "tests/engine_e2e/conversion_installation.h"
 #include "tests/engine_e2e/product.h"
 #include "tests/engine_e2e/traced_program.h"
+#include "tools/fixtures/sql_catalogue_writer.h"
 
 namespace e2e {
 namespace {
@@ -237,30 +238,43 @@ TEST(Failures, ARangeWithoutCatalogueEntryEndsWithItsMessageAndStatus255) {
   EXPECT_EQ(ProductFiles(installation), 0);
 }
 
-// A path the configuration makes (the catalogue files' stem, the archive directory) at the
-// longest it may be (255 characters) and one character past it: the first converts, the second
-// fails with a message that names the path and its limit, not a bare status code nor a missing
-// item. The directory above goes by a long name, a link to the installation's.
+// A path the configuration makes (the catalogue files' stem, the archive directory over the
+// dBase and the SQLite catalogue) at the longest it may be (255 characters) and one character
+// past it: the first converts, the second fails with a message that names the path and its
+// limit, not a bare status code nor a missing item. The directory above goes by a long name, a
+// link to the installation's.
 TEST(Failures, AConfiguredPathPastItsLimitFailsNamingThePath) {
   const struct {
     const char *directory;  // below the installation's root
     const char *below;      // what the configuration appends to it
     const char *files;      // as the message names them
-  } cases[] = {{"db", "/SPACE/M1/E1/Database/INS", "catalogue files"},
-               {"post", "/SPACE/M1/E1/INS", "archive's files"}};
+    const char *backEnd;    // ORMAK_DB_TYPE ("" the dBase catalogue)
+  } cases[] = {{"db", "/SPACE/M1/E1/Database/INS", "catalogue files", ""},
+               {"post", "/SPACE/M1/E1/INS", "archive's files", ""},
+               {"post", "/SPACE/M1/E1/INS", "archive's files", "SQLite"}};
   for (const auto &c : cases) {
     Installation installation;
     installation.Write(RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000));
+    const fs::path data = installation.root() / "data";
+    if (*c.backEnd) {
+      SqlCatalogue catalogue;
+      catalogue.entries = installation.Entries();
+      fs::create_directories(data);
+      WriteSqliteCatalogue(SqliteCatalogueFile(data), catalogue);
+    }
     const std::string dbCfg = FileText(installation.root() / "config" / "DB.cfg");
     const std::string root = installation.root().string() + "/";
     const std::string below = c.below;
     for (size_t length : {255u, 256u}) {
-      SCOPED_TRACE(std::string(c.files) + ", " + std::to_string(length) + " characters");
+      SCOPED_TRACE(std::string(c.files) + " " + c.backEnd + ", " + std::to_string(length) +
+                   " characters");
       const fs::path linked = root + std::string(length - root.size() - below.size(), 'd');
       fs::create_directory_symlink(installation.root() / c.directory, linked);
       std::ofstream(installation.root() / "config" / "DB.cfg", std::ios::binary)
           << std::regex_replace(dbCfg, std::regex(root + c.directory + "\\b"), linked.string());
-      const RunResult run = installation.Convert("long.Z2P", ShortJob());
+      const RunResult run = installation.Convert(
+          "long.Z2P", ShortJob(),
+          {{"ORMAK_DB_TYPE", c.backEnd}, {"ORMAK_DATA", *c.backEnd ? data.string() : ""}});
       fs::remove(linked);
       if (length == 255) {
         EXPECT_EQ(run.status, 0) << run.out << run.err;

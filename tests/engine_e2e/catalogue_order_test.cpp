@@ -22,6 +22,23 @@ namespace {
 using namespace zolk::fixtures;
 namespace fs = std::filesystem;
 
+// Writes catalogue as the back end's local catalogue (SQLite: in the directory data): "" or the
+// problem.
+std::string WriteLocalCatalogue(const std::string &backEnd, const fs::path &data,
+                                const SqlCatalogue &catalogue) {
+  if (backEnd == "SQLite") {
+    fs::create_directories(data);
+    WriteSqliteCatalogue(SqliteCatalogueFile(data), catalogue);
+    return "";
+  }
+  std::string problem;
+  MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
+  if (!connection) return problem;
+  WriteMySqlCatalogue(connection, catalogue);
+  mysql_close(connection);
+  return "";
+}
+
 class CatalogueOrder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { sample_ = new SampleSetup; }
@@ -29,16 +46,7 @@ class CatalogueOrder : public ::testing::Test {
 
   // Writes catalogue as the back end's local catalogue: "" or the problem.
   static std::string Write(const std::string &backEnd, const SqlCatalogue &catalogue) {
-    if (backEnd == "SQLite") {
-      WriteSqliteCatalogue(SqliteCatalogueFile(sample_->Home() / "data"), catalogue);
-      return "";
-    }
-    std::string problem;
-    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
-    if (!connection) return problem;
-    WriteMySqlCatalogue(connection, catalogue);
-    mysql_close(connection);
-    return "";
+    return WriteLocalCatalogue(backEnd, sample_->Home() / "data", catalogue);
   }
 
   // Converts the sample's job over the back end ("" dBase) in a fresh directory named run.
@@ -178,17 +186,7 @@ class TextTimes : public ::testing::Test {
     SqlCatalogue catalogue;
     catalogue.entries = installation.Entries();
     catalogue.entryTimes = times;
-    if (backEnd == "SQLite") {
-      fs::create_directories(installation.root() / "data");
-      WriteSqliteCatalogue(SqliteCatalogueFile(installation.root() / "data"), catalogue);
-      return "";
-    }
-    std::string problem;
-    MYSQL *connection = ConnectTestServerAdmin(TestServer::Local, &problem);
-    if (!connection) return problem;
-    WriteMySqlCatalogue(connection, catalogue);
-    mysql_close(connection);
-    return "";
+    return WriteLocalCatalogue(backEnd, installation.root() / "data", catalogue);
   }
 
   // Converts job over backEnd ("" dBase): the run, and its products in *products.

@@ -160,6 +160,18 @@ bool JobEndsInTime(const std::function<int()> &job, std::string *said) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A job that sends the display far more progress lines than the buffers of a connection on the
+// loopback hold: 1.
+int SendsFarMoreThanAConnectionHolds() {
+  Promote job("ZOLKtoPDS", 1);
+  job.SetXStatus(1);
+  job.InitializeTamsry(1);
+  const std::string line(64 * 1024, 'x');
+  for (int i = 0; i < 2000; ++i) job.WritePipeMessage(line.c_str());
+  job.CloseTamsry();
+  return 1;
+}
+
 // A job that lists nothing and reports to the display.
 int ReportEmptyJob() {
   Promote job("ZOLKtoPDS", 1);
@@ -305,16 +317,7 @@ TEST_F(StatusDisplay, ADisplayThatNeverReadsIsLetGoOf) {
   ASSERT_GE(deaf, 0);
   harness::WriteFile(PortFile(), std::to_string(BoundPort(deaf)) + "\n");
   ExpectTheJobGoesOnSaying(
-      [] {
-        Promote job("ZOLKtoPDS", 1);
-        job.SetXStatus(1);
-        job.InitializeTamsry(1);
-        // Far more than the buffers of a connection on the loopback hold.
-        const std::string line(64 * 1024, 'x');
-        for (int i = 0; i < 2000; ++i) job.WritePipeMessage(line.c_str());
-        job.CloseTamsry();
-        return 1;
-      },
+      SendsFarMoreThanAConnectionHolds,
       "The status display took no progress line within 3 seconds: no more are sent to it!\n",
       "a display that never reads");
   close(deaf);
@@ -421,18 +424,7 @@ TEST_F(StatusDisplay, ADisplayThatReadsSlowlyIsLetGoOfOnceTheLinksWaitIsSpent) {
     close(display);
   });
   std::string said;
-  EXPECT_TRUE(JobEndsInTime(
-      [] {
-        Promote job("ZOLKtoPDS", 1);
-        job.SetXStatus(1);
-        job.InitializeTamsry(1);
-        const std::string line(64 * 1024, 'x');
-        for (int i = 0; i < 2000; ++i) job.WritePipeMessage(line.c_str());
-        job.CloseTamsry();
-        return 1;
-      },
-      &said))
-      << said;
+  EXPECT_TRUE(JobEndsInTime(SendsFarMoreThanAConnectionHolds, &said)) << said;
   done = true;
   reader.join();
   close(slow);

@@ -252,6 +252,9 @@ class Promote {
   XFileStatusType xStatus_ = 1;
   int currentSource_ = 0;
   int statusSocket_ = 0;
+  // What is left of the display link's wait once connected, in milliseconds: what the set-up
+  // left, spent by the waits for room for progress lines.
+  long lineWaitLeftMs_ = 0;
   ORMAK_BOOL autoMeta_ = ORMAK_TRUE;
   ORMAK_BOOL fetchFlag_;
   bool continueListing_ = false;

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -96,13 +95,6 @@ timespec WaitEnd(long ms, const timespec &deadline) {
 void PauseUntil(const timespec &end) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
   }
-}
-
-// What is left of the link's wait for each connected display, in milliseconds, by its socket:
-// what the set-up left, spent by the waits for room for progress lines.
-std::map<int, long> &LineWaitLeft() {
-  static std::map<int, long> left;
-  return left;
 }
 
 // Waits until fd is ready for events or end has passed: true when it is ready (or in error).
@@ -324,7 +316,7 @@ int Promote::StartTamsry() {
     }
     const int sock = ConnectToDisplay(port, deadline);
     if (sock) {
-      LineWaitLeft()[sock] = MsUntil(deadline);
+      lineWaitLeftMs_ = MsUntil(deadline);
       return sock;
     }
     std::fprintf(stderr, "Attempt %d failed...\n", attempt);
@@ -343,7 +335,7 @@ void Promote::WritePipeMessage(const char *text) {
   if (statusSocket_ == 0) return;
   // A display that takes no line for kStepWaitSeconds, or that has spent the link's wait, is
   // let go of, so that it does not hold the promotion at each line.
-  switch (SendLine(statusSocket_, text, &LineWaitLeft()[statusSocket_])) {
+  switch (SendLine(statusSocket_, text, &lineWaitLeftMs_)) {
     case LineSent::kWhole:
     case LineSent::kFailed:
       return;
@@ -360,14 +352,12 @@ void Promote::WritePipeMessage(const char *text) {
                    kLinkWaitSeconds);
       break;
   }
-  LineWaitLeft().erase(statusSocket_);
   close(statusSocket_);
   statusSocket_ = 0;
 }
 
 void Promote::CloseTamsry() {
   if (xStatus_ == 1 && statusSocket_ != 0) {
-    LineWaitLeft().erase(statusSocket_);
     close(statusSocket_);
     statusSocket_ = 0;
   }

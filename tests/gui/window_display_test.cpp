@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 
 const char kTable[] = "ABC20040050300E_FLUS01.CSV";
 const char kLabel[] = "ABC20040050300E_FLUS01.LBL";
-// Far above the 22 seconds the display link may wait and the short conversion: a guard against
-// a conversion that hangs, no measure of speed.
-const auto kHangGuard = std::chrono::seconds(45);
+// Far above the 22 seconds the display link may wait and the short conversion, even under
+// valgrind on a loaded machine: a guard against a conversion that hangs, no measure of speed.
+const auto kHangGuard = std::chrono::seconds(180);
 
 // Exit statuses of the child.
 enum { kGenerated = 0, kNoWindow = 10, kNoJob, kNotGenerated };

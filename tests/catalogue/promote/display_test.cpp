@@ -125,9 +125,9 @@ void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string
   EXPECT_NE(std::string::npos, text.find(message)) << text;
 }
 
-// A guard against a job that hangs, far above the 22 seconds the display link may wait in all
-// (no measure of speed).
-const int kHangGuardSeconds = 30;
+// A guard against a job that hangs, far above the 22 seconds the display link may wait in all,
+// even on a loaded machine (no measure of speed).
+const int kHangGuardSeconds = 90;
 
 // Runs job in a child process, which is killed unless it ends within kHangGuardSeconds: true
 // when it ended so and job answered 1. *said is what it said on standard error.

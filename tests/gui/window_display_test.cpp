@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "catalogue/util/userinfo.h"
 #include "gui/main_window.h"
@@ -20,6 +18,7 @@
 #include "tests/engine_e2e/product.h"
 #include "tests/gui/main_window_stage.h"
 #include "tests/gui/window_steps.h"
+#include "tests/support/processes.h"
 #include "tests/support/window_harness.h"
 #include "tools/standins/listener.h"
 
@@ -61,19 +60,6 @@ int ConvertInTheWindow(const e2e::Installation &installation) {
   return result;
 }
 
-// Waits for the child pid until kHangGuard has passed, then kills it: true when it ended by
-// itself, with its wait status in *status.
-bool EndsInTime(pid_t pid, int *status) {
-  const auto until = std::chrono::steady_clock::now() + kHangGuard;
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, status, 0);
-  return false;
-}
-
 TEST(WindowStatusDisplay, ADisplayPortThatTakesNoConnectionDelaysTheConversionOnly) {
   e2e::Installation installation;
   Source source = RegularSource(SourceOptions{}, 3, Msec(3, 0), 60000);
@@ -91,8 +77,9 @@ TEST(WindowStatusDisplay, ADisplayPortThatTakesNoConnectionDelaysTheConversionOn
   ASSERT_GE(child, 0);
   close(report);
   int status = 0;
-  ASSERT_TRUE(EndsInTime(child, &status)) << "the display holds the conversion\n"
-                                          << installation.Output();
+  ASSERT_TRUE(process_test::WaitForChildEnd(child, &status, kHangGuard))
+      << "the display holds the conversion\n"
+      << installation.Output();
   const std::string output = installation.Output();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kGenerated) << status << "\n" << output;
   EXPECT_NE(output.find("Attempt 1 failed...\n"), std::string::npos) << output;

@@ -84,6 +84,17 @@ bool WaitUntil(const std::function<bool()> &found, pid_t pid, std::chrono::micro
   return false;
 }
 
+bool WaitForChildEnd(pid_t pid, int *status, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
+}
+
 bool WaitUntilGone(pid_t pid) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (kill(pid, 0) == 0 || errno != ESRCH) {

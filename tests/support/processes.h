@@ -36,6 +36,12 @@ std::string ReadToEnd(int fd, bool *ended,
 bool WaitUntil(const std::function<bool()> &found, pid_t pid,
                std::chrono::microseconds every = std::chrono::milliseconds(1));
 
+// Waits up to bound for the child process pid to end: true, with its wait status in *status;
+// after that it hangs: it is killed, and the answer is false. The bound only stops a broken
+// test from hanging.
+bool WaitForChildEnd(pid_t pid, int *status,
+                     std::chrono::milliseconds bound = std::chrono::minutes(1));
+
 // Waits up to a minute for the process pid (not a child of this process) to be gone: false when
 // it is still there.
 bool WaitUntilGone(pid_t pid);

@@ -120,7 +120,7 @@ void ExpectTheJobGoesOnSaying(const std::function<int()> &job, const std::string
   });
   close(err);
   int status = 0;
-  ASSERT_TRUE(harness::WaitForChildEnd(child, &status) && ended) << what << " holds the job";
+  ASSERT_TRUE(process_test::WaitForChildEnd(child, &status) && ended) << what << " holds the job";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << text;
   EXPECT_NE(std::string::npos, text.find(message)) << text;
 }
@@ -149,15 +149,8 @@ bool JobEndsInTime(const std::function<int()> &job, std::string *said) {
   }
   close(err);
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (msLeft() == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return false;
-    }
-    usleep(10000);
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return process_test::WaitForChildEnd(child, &status, std::chrono::milliseconds(msLeft())) &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A job that sends the display far more progress lines than the buffers of a connection on the
@@ -457,7 +450,7 @@ TEST_F(StatusDisplay, StartingTheDisplayKeepsTheTerminationHandlerOfLaterFetches
   const bool started = harness::WaitForPids(dir, 1).size() == 1;
   kill(run, SIGTERM);
   int status = 0;
-  ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+  ASSERT_TRUE(process_test::WaitForChildEnd(run, &status)) << "the run hangs";
   ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNotStarted) << "no display started";
   ASSERT_TRUE(started);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);

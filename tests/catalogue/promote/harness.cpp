@@ -137,15 +137,4 @@ std::vector<pid_t> WaitForPids(const std::string &dir, size_t count) {
   return pids;
 }
 
-bool WaitForChildEnd(pid_t pid, int *status) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(pid, status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, status, 0);
-  return false;
-}
-
 }  // namespace harness

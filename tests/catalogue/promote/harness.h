@@ -63,8 +63,5 @@ void EndProcessOfPidFile(const std::string &path);
 void WriteEndableScripts(const std::string &dir);
 // Waits up to a minute until dir/pids holds count process ids; answers those it holds.
 std::vector<pid_t> WaitForPids(const std::string &dir, size_t count);
-// Waits up to a minute for the child process pid to end: true, with its wait status in
-// *status; after that it hangs: it is killed, and the answer is false.
-bool WaitForChildEnd(pid_t pid, int *status);
 
 }  // namespace harness

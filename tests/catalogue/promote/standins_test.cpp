@@ -27,6 +27,7 @@
 #include "catalogue/dbf/dbf.h"
 #include "tests/catalogue/promote/harness.h"
 #include "tests/catalogue/promote/installation.h"
+#include "tests/support/processes.h"
 #include "tools/fixtures/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -254,7 +255,7 @@ int FetchHeaderAfter(const std::function<void(pid_t)> &plant) {
     _exit(127);
   }
   int status = -1;
-  if (pid < 0 || !harness::WaitForChildEnd(pid, &status)) return -1;
+  if (pid < 0 || !process_test::WaitForChildEnd(pid, &status)) return -1;
   return status;
 }
 

@@ -330,7 +330,7 @@ std::string OutputOfRun(const std::function<pid_t(int)> &start, bool *ended, int
   close(output[1]);
   const std::string text = process_test::ReadToEnd(output[0], ended);
   close(output[0]);
-  if (run < 0 || !harness::WaitForChildEnd(run, status)) *status = -1;
+  if (run < 0 || !process_test::WaitForChildEnd(run, status)) *status = -1;
   return text;
 }
 
@@ -377,7 +377,7 @@ TEST(Process, EndingItsRunGivesTheCommandTimeToCleanUpAndThenEndsAllOfIt) {
 
         kill(run, signal);
         int status = 0;
-        ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+        ASSERT_TRUE(process_test::WaitForChildEnd(run, &status)) << "the run hangs";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
         if (signal != SIGKILL) {
           for (pid_t pid : pids) EXPECT_TRUE(Gone(pid)) << pid << " outlived its run";
@@ -449,7 +449,7 @@ TEST(Process, ACommandOutlivesNeitherOfItsSupervisors) {
 
       kill(supervisors[supervisor ? 0 : 1], SIGKILL);
       int status = 0;
-      ASSERT_TRUE(harness::WaitForChildEnd(run, &status)) << "the run hangs";
+      ASSERT_TRUE(process_test::WaitForChildEnd(run, &status)) << "the run hangs";
       ASSERT_TRUE(WIFEXITED(status)) << status;
       if (supervisor) {
         EXPECT_EQ(WEXITSTATUS(status), kSupervisorLostExit);

@@ -134,8 +134,11 @@ ms_ns_time ir_instrument_timing(uint32_t value, int8_t unit) {
   if (unit >= -3) {
     const int exponent = unit + 3;
     if (value == 0) return {0, 0};
-    if (exponent > kMaxPow10) return {INT32_MAX, 0};
-    return {saturate(int64_t(value) * kPow10[exponent]), 0};
+    // Past INT32_MAX the product saturates; checked before multiplying, since a count times
+    // 10^10 passes even 64 bits.
+    if (exponent > kMaxPow10 || int64_t(value) > INT32_MAX / kPow10[exponent])
+      return {INT32_MAX, 0};
+    return {int32_t(int64_t(value) * kPow10[exponent]), 0};
   }
   // A 32-bit count stays below 10^10: beyond that power a quotient is 0.
   const int divisor_exponent = -(unit + 3);  // 1 or more

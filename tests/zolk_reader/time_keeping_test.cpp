@@ -66,6 +66,9 @@ TEST(InstrumentTiming, UnitExponentsGiveMillisecondsAndNanoseconds) {
       {1234567, int8_t(250), 1234, 567000},
       {123456789, -12, 0, 123456},
       {4000000000u, 9, INT32_MAX, 0},  // saturates
+      {3556771292u, 7, INT32_MAX, 0},  // times 10^10: past 64 bits
+      {2147483647u, -3, INT32_MAX, 0},
+      {214748364u, -2, 2147483640, 0},
       {4000000000u, 127, INT32_MAX, 0},
       {0, 127, 0, 0},
       {4000000000u, -128, 0, 0},

@@ -217,10 +217,11 @@ TEST(SqliteGetFile, TimesAreReadAsWholeNumbersAndOthersAreRefused) {
       EXPECT_EQ(std::string(path),
                 testinst::InsPostPath() + "/" + MakeFileName("ABD", year, day, msec, 'H'));
     }
-    if (c.status == DB_FIELD_FAILED)
+    if (c.status == DB_FIELD_FAILED) {
       EXPECT_EQ(std::string(dbErrorMsg()),
                 "ERROR - a row of hd_entries for ABD (data key " + std::to_string(key) +
                     ") holds a time that is no whole number: " + c.named);
+    }
   }
   sqltest::UseDBase();
 }

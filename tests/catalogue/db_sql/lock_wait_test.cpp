@@ -178,8 +178,15 @@ class HeldTable {
   ~HeldTable() { Release(); }
   HeldTable(const HeldTable &) = delete;
   HeldTable &operator=(const HeldTable &) = delete;
+  // Lets the table go before this returns: the server drops the lock of a closed connection
+  // only some time after it is closed, and a statement that may wait for no lock would fail
+  // meanwhile.
   void Release() {
-    if (connection_) mysql_close(connection_);
+    if (!connection_) return;
+    std::string problem, value;
+    EXPECT_TRUE(zolk::fixtures::QueryFirstValue(connection_, "UNLOCK TABLES", &value, &problem))
+        << problem;
+    mysql_close(connection_);
     connection_ = nullptr;
   }
 
